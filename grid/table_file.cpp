@@ -1,0 +1,394 @@
+#include "grid/table_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "grid/byte_io.h"
+#include "grid/table_format.h"
+#include "platform/encoding.h"
+
+using namespace table_format;
+
+namespace {
+
+void WriteFont(ByteWriter& w, const LogFont& f) {
+  w.Int(f.height);
+  w.Int(f.width);
+  w.Int(f.escapement);
+  w.Int(f.orientation);
+  w.Int(f.weight);
+  const char flags[8] = {static_cast<char>(f.italic),         static_cast<char>(f.underline),
+                         static_cast<char>(f.strike_out),     static_cast<char>(f.char_set),
+                         static_cast<char>(f.out_precision),  static_cast<char>(f.clip_precision),
+                         static_cast<char>(f.quality),        static_cast<char>(f.pitch_and_family)};
+  w.Raw(std::string_view(flags, 8));
+  w.Raw(std::string_view(f.face_name, sizeof f.face_name));
+}
+
+bool ReadFont(ByteReader& r, LogFont* f) {
+  std::string_view flags, face;
+  if (!r.Int(&f->height) || !r.Int(&f->width) || !r.Int(&f->escapement) || !r.Int(&f->orientation) ||
+      !r.Int(&f->weight) || !r.Bytes(8, &flags) || !r.Bytes(sizeof f->face_name, &face)) {
+    return false;
+  }
+  uint8_t* fields[8] = {&f->italic,        &f->underline,      &f->strike_out, &f->char_set,
+                        &f->out_precision, &f->clip_precision, &f->quality,    &f->pitch_and_family};
+  for (int i = 0; i < 8; ++i) *fields[i] = static_cast<uint8_t>(flags[i]);
+  std::memcpy(f->face_name, face.data(), sizeof f->face_name);
+  return true;
+}
+
+// The per-cell records of one section, collected in row-major order.
+struct ValueRecord {
+  int32_t row, column;
+  uint32_t value;
+};
+
+}  // namespace
+
+std::string EncodeTableFile(const GridModel& grid) {
+  const GridSettings& s = grid.settings();
+  const int32_t rows = grid.RowCount(), columns = grid.ColumnCount();
+
+  ByteWriter contents, fonts;
+  std::vector<ValueRecord> backgrounds, text_colours, formats, diagonals, insets, masked, states;
+  int32_t content_count = 0, font_count = 0;
+  for (int32_t r = 0; r < rows; ++r) {
+    for (int32_t c = 0; c < columns; ++c) {
+      const Cell& cell = grid.CellAt(r, c);
+      if (!cell.text.empty() || cell.check != 0 || !cell.picture.empty()) {
+        ++content_count;
+        contents.Int(r);
+        contents.Int(c);
+        contents.Int(static_cast<int32_t>(cell.text.size() + 1));
+        contents.Raw(cell.text);
+        contents.Raw(std::string_view("\0", 1));
+        contents.Int(cell.check);
+        contents.Int(static_cast<int32_t>(cell.picture.size()));
+        contents.Raw(cell.picture);
+      }
+      if (FontsDiffer(cell.font, grid.default_font())) {
+        ++font_count;
+        fonts.Int(r);
+        fonts.Int(c);
+        WriteFont(fonts, cell.font);
+      }
+      if (cell.background <= 0xFFFFFF && cell.background != s.cell_background) {
+        backgrounds.push_back({r, c, cell.background});
+      }
+      if (cell.text_colour <= 0xFFFFFF && cell.text_colour != s.cell_text_colour) {
+        text_colours.push_back({r, c, cell.text_colour});
+      }
+      if (cell.format != kDefaultCellFormat) formats.push_back({r, c, cell.format});
+      if (cell.diagonal != 0) diagonals.push_back({r, c, static_cast<uint32_t>(cell.diagonal)});
+      if (cell.picture_inset != kDefaultPictureInset) insets.push_back({r, c, static_cast<uint32_t>(cell.picture_inset)});
+      if (cell.masked != 0) masked.push_back({r, c, 1});
+      if (cell.state != 0) states.push_back({r, c, cell.state});
+    }
+  }
+
+  ByteWriter w;
+  w.Raw(std::string_view(kMagic, 4));
+  w.Int(kWrittenVersion);
+  w.Short(0);
+  w.Short(0);
+
+  const PrintSettings& p = grid.print_settings();
+  const int32_t block[] = {
+      rows, columns, grid.FixedRowCount(), grid.FixedColumnCount(), s.default_row_height, s.default_column_width,
+      static_cast<int32_t>(s.grid_line_colour), static_cast<int32_t>(s.cell_background),
+      static_cast<int32_t>(s.cell_text_colour), static_cast<int32_t>(s.focus_frame_colour), s.grid_lines,
+      s.row_resizing, s.column_resizing, s.editable, s.print_dialog, s.selection, s.print_option2, s.banding,
+      s.banding_by_rows, static_cast<int32_t>(s.banding_odd), static_cast<int32_t>(s.banding_even),
+      static_cast<int32_t>(grid.column_types().size()), static_cast<int32_t>(grid.merged_ranges().size()),
+      content_count, font_count, static_cast<int32_t>(backgrounds.size()), static_cast<int32_t>(text_colours.size()),
+      static_cast<int32_t>(formats.size()), static_cast<int32_t>(diagonals.size()),
+      static_cast<int32_t>(insets.size()), static_cast<int32_t>(masked.size()), static_cast<int32_t>(states.size()),
+      static_cast<int32_t>(grid.row_formulas().size()), static_cast<int32_t>(grid.column_totals().size())};
+  static_assert(sizeof block == kPrintTitle);
+  for (int32_t v : block) w.Int(v);
+  w.Field(p.title, kPrintTitleSize, kPrintTitleSize - 1);
+  w.Field(p.face_name, kPrintFaceNameSize, kPrintFaceNameSize - 1);
+  w.Int(p.title_height);
+  w.Int(p.title_bold);
+  w.Int(p.title_alignment);
+  for (int32_t v : p.page_layout) w.Int(v);
+
+  for (int32_t r = 0; r < rows; ++r) w.Int(grid.RowHeight(r));
+  for (int32_t c = 0; c < columns; ++c) w.Int(grid.ColumnWidth(c));
+  for (const ColumnType& t : grid.column_types()) {
+    w.Int(t.column);
+    w.Int(t.type);
+    w.Field(t.text_a, kColumnTypeTextASize, kColumnTypeTextASize);
+    w.Field(t.text_b, kColumnTypeTextBSize, kColumnTypeTextBSize);
+    w.Int(t.value_a);
+    w.Int(t.value_b);
+    w.Int(static_cast<int32_t>(t.items.size()));
+    for (const Text& item : t.items) w.Field(item, kColumnTypeItemSize, kColumnTypeItemSize);
+  }
+  for (const MergedRange& m : grid.merged_ranges()) {
+    for (int32_t v : {m.master_row, m.master_column, m.top, m.left, m.bottom, m.right}) w.Int(v);
+  }
+  w.Raw(contents.bytes());
+  w.Raw(fonts.bytes());
+  for (const auto* section : {&backgrounds, &text_colours, &formats, &diagonals, &insets, &masked, &states}) {
+    for (const ValueRecord& rec : *section) {
+      w.Int(rec.row);
+      w.Int(rec.column);
+      w.UInt(rec.value);
+    }
+  }
+  for (const auto* rules : {&grid.row_formulas(), &grid.column_totals()}) {
+    for (const GridRule& rule : *rules) {
+      for (int32_t v : {rule.a, rule.b, rule.c, rule.d}) w.Int(v);
+    }
+  }
+  return std::move(w.bytes());
+}
+
+namespace {
+
+TableLoadResult Refuse(std::string why) { return {false, false, std::move(why)}; }
+TableLoadResult Damaged(std::string why) { return {false, true, std::move(why)}; }
+
+// Checks the header and the fixed-size sections before the grid is touched.
+TableLoadResult Validate(std::string_view data) {
+  if (data.size() < kMinimumFileSize) {
+    return Refuse("file too short: " + std::to_string(data.size()) + " bytes, a table file has at least " +
+                  std::to_string(kMinimumFileSize));
+  }
+  if (data.compare(0, 4, std::string_view(kMagic, 4)) != 0) return Refuse("wrong magic: not a table file");
+  int32_t version = IntAt(data, 4);
+  if (version < kOldestVersion || version > kWrittenVersion) {
+    return Refuse("unsupported version " + std::to_string(version));
+  }
+  ByteReader r(data);
+  r.Seek(kHeaderSize);
+  std::string_view block;
+  if (!r.Bytes(SettingsBlockSize(version), &block)) return Refuse("settings block ends early");
+  uint32_t rows = static_cast<uint32_t>(IntAt(block, 0)), columns = static_cast<uint32_t>(IntAt(block, 4));
+  if (!r.Skip(4ull * rows)) return Refuse("row heights end early");
+  if (!r.Skip(4ull * columns)) return Refuse("column widths end early");
+  uint32_t types = static_cast<uint32_t>(IntAt(block, kCountColumnTypes));
+  if (4ull * types * 10 > r.remaining()) return Refuse("column-type records end early");
+  for (uint32_t i = 0; i < types; ++i) {
+    int32_t items = 0;
+    if (!r.Skip(kColumnTypeRecordSize - 4) || !r.Int(&items)) return Refuse("column-type records end early");
+    if (!r.Skip(kColumnTypeItemSize * static_cast<uint64_t>(static_cast<uint32_t>(items)))) {
+      return Refuse("column-type items end early");
+    }
+  }
+  uint32_t merged = static_cast<uint32_t>(IntAt(block, kCountMergedRanges));
+  if (kMergedRangeRecordSize * static_cast<uint64_t>(merged) > r.remaining()) {
+    return Refuse("merged-range records end early");
+  }
+  int32_t fixed_rows = IntAt(block, 8), fixed_columns = IntAt(block, 12);
+  if (fixed_rows < 0 || fixed_columns < 0 || static_cast<uint32_t>(fixed_rows) > rows ||
+      static_cast<uint32_t>(fixed_columns) > columns) {
+    return Refuse("fixed row or column count outside the grid");
+  }
+  if (static_cast<int64_t>(rows) * columns > kMaxTableCells) {
+    return Refuse("grid of " + std::to_string(rows) + " x " + std::to_string(columns) + " cells is too large");
+  }
+  return {true, false, {}};
+}
+
+bool InGrid(const GridModel& grid, int32_t row, int32_t column) { return grid.CellExists(row, column); }
+
+}  // namespace
+
+TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
+  TableLoadResult valid = Validate(data);
+  if (!valid.ok) return valid;
+
+  ByteReader r(data);
+  r.Seek(4);
+  int32_t version = 0;
+  r.Int(&version);
+  r.Seek(kHeaderSize);
+  grid.Clear();
+  std::string_view block;
+  r.Bytes(SettingsBlockSize(version), &block);
+  auto at = [&](size_t offset) { return IntAt(block, offset); };
+
+  GridSettings& s = grid.settings();
+  PrintSettings& p = grid.print_settings();
+  if (version >= 5) {
+    ByteReader pr(block.substr(kPrintTitle));
+    pr.Field(kPrintTitleSize, &p.title);
+    pr.Field(kPrintFaceNameSize, &p.face_name);
+    pr.Int(&p.title_height);
+    pr.Int(&p.title_bold);
+    pr.Int(&p.title_alignment);
+    for (int32_t& v : p.page_layout) pr.Int(&v);
+  }
+  grid.SetRowCount(at(0));
+  s.default_row_height = at(16);
+  grid.SetColumnCount(at(4));
+  s.default_column_width = at(20);
+  grid.SetFixedRowCount(at(8));
+  grid.SetFixedColumnCount(at(12));
+  s.grid_line_colour = static_cast<uint32_t>(at(24));
+  s.cell_background = static_cast<uint32_t>(at(28));
+  s.cell_text_colour = static_cast<uint32_t>(at(32));
+  s.focus_frame_colour = static_cast<uint32_t>(at(36));
+  s.grid_lines = at(40);
+  s.row_resizing = at(44) != 0;
+  s.column_resizing = at(48) != 0;
+  s.editable = at(52) != 0;
+  s.print_dialog = at(56);
+  s.selection = at(60) != 0;
+  s.print_option2 = at(64);
+  s.banding = at(68) != 0;
+  s.banding_by_rows = at(72);
+  s.banding_odd = static_cast<uint32_t>(at(76));
+  s.banding_even = static_cast<uint32_t>(at(80));
+
+  const int32_t minimum = s.grid_line_width + 6;
+  for (int32_t i = 0; i < grid.RowCount(); ++i) {
+    int32_t h = 0;
+    r.Int(&h);
+    grid.SetRowHeight(i, std::max(h, minimum));
+  }
+  for (int32_t i = 0; i < grid.ColumnCount(); ++i) {
+    int32_t w = 0;
+    r.Int(&w);
+    grid.SetColumnWidth(i, std::max(w, minimum));
+  }
+  for (int32_t i = 0, n = at(kCountColumnTypes); i < n; ++i) {
+    ColumnType t;
+    int32_t items = 0;
+    r.Int(&t.column);
+    r.Int(&t.type);
+    r.Field(kColumnTypeTextASize, &t.text_a);
+    r.Field(kColumnTypeTextBSize, &t.text_b);
+    r.Int(&t.value_a);
+    r.Int(&t.value_b);
+    r.Int(&items);
+    t.items.resize(static_cast<size_t>(items));
+    for (Text& item : t.items) r.Field(kColumnTypeItemSize, &item);
+    grid.column_types().push_back(std::move(t));
+  }
+  for (int32_t i = 0, n = at(kCountMergedRanges); i < n; ++i) {
+    MergedRange m;
+    for (int32_t* v : {&m.master_row, &m.master_column, &m.top, &m.left, &m.bottom, &m.right}) r.Int(v);
+    grid.merged_ranges().push_back(m);
+    for (int32_t row = std::max(0, m.top); row <= m.bottom && row < grid.RowCount(); ++row) {
+      for (int32_t col = std::max(0, m.left); col <= m.right && col < grid.ColumnCount(); ++col) {
+        if (row == m.master_row && col == m.master_column) {
+          grid.MutableCellAt(row, col).merge_master = 1;
+        } else {
+          grid.MutableCellAt(row, col).state |= kStateMerged;
+        }
+      }
+    }
+  }
+
+  for (int32_t i = 0, n = at(kCountContents); i < n; ++i) {
+    int32_t row = 0, column = 0, check = 0, picture_size = 0;
+    Text text;
+    if (!r.Int(&row) || !r.Int(&column)) return Damaged("cell-content record " + std::to_string(i) + " ends early");
+    if (version >= 6) {
+      int32_t length = 0;
+      std::string_view raw;
+      if (!r.Int(&length)) return Damaged("cell-content record " + std::to_string(i) + " ends early");
+      if (length < 1) return Damaged("cell-content record " + std::to_string(i) + " has a text length below 1");
+      if (!r.Bytes(static_cast<size_t>(length), &raw)) {
+        return Damaged("cell-content record " + std::to_string(i) + " claims more text than the file holds");
+      }
+      text.assign(raw.substr(0, raw.find('\0')));
+    } else if (!r.Field(kOldCellTextSize, &text)) {
+      return Damaged("cell-content record " + std::to_string(i) + " ends early");
+    }
+    std::string_view picture;
+    if (!r.Int(&check) || !r.Int(&picture_size) || picture_size < 0 ||
+        !r.Bytes(static_cast<size_t>(picture_size), &picture)) {
+      return Damaged("cell-content record " + std::to_string(i) + " ends early");
+    }
+    if (!InGrid(grid, row, column)) continue;
+    if (picture_size > 0) grid.MutableCellAt(row, column).picture.assign(picture);
+    grid.SetCellTextAsEdited(row, column, text);
+    grid.MutableCellAt(row, column).check = check;
+  }
+
+  for (int32_t i = 0, n = at(kCountFonts); i < n; ++i) {
+    int32_t row = 0, column = 0;
+    LogFont font;
+    if (!r.Int(&row) || !r.Int(&column) || !ReadFont(r, &font)) return Damaged("cell-font records end early");
+    if (InGrid(grid, row, column)) grid.MutableCellAt(row, column).font = font;
+  }
+
+  struct ValueSection {
+    size_t count_offset;
+    const char* name;
+    void (*apply)(Cell&, uint32_t);
+  };
+  const ValueSection sections[] = {
+      {kCountBackgrounds, "background-colour", [](Cell& c, uint32_t v) { c.background = v; }},
+      {kCountTextColours, "text-colour", [](Cell& c, uint32_t v) { c.text_colour = v; }},
+      {kCountFormats, "format", [](Cell& c, uint32_t v) { c.format = v; }},
+      {kCountDiagonals, "diagonal-line", [](Cell& c, uint32_t v) { c.diagonal = static_cast<int32_t>(v); }},
+      {kCountInsets, "picture-inset", [](Cell& c, uint32_t v) { c.picture_inset = static_cast<int32_t>(v); }},
+      {kCountMasked, "masked", [](Cell& c, uint32_t v) { c.masked = static_cast<int32_t>(v); }},
+      // The focus is not kept in the file; a state word never brings one back.
+      {kCountStates, "state", [](Cell& c, uint32_t v) { c.state = v & ~kStateFocus; }},
+  };
+  for (const ValueSection& section : sections) {
+    if (section.count_offset >= SettingsBlockSize(version)) break;
+    for (int32_t i = 0, n = at(section.count_offset); i < n; ++i) {
+      int32_t row = 0, column = 0;
+      uint32_t value = 0;
+      if (!r.Int(&row) || !r.Int(&column) || !r.UInt(&value)) {
+        return Damaged(std::string(section.name) + " records end early");
+      }
+      if (InGrid(grid, row, column)) section.apply(grid.MutableCellAt(row, column), value);
+    }
+  }
+  const std::pair<size_t, std::vector<GridRule>*> rule_sections[] = {{kCountRowFormulas, &grid.row_formulas()},
+                                                                      {kCountColumnTotals, &grid.column_totals()}};
+  for (const auto& [offset, rules] : rule_sections) {
+    if (offset >= SettingsBlockSize(version)) break;
+    for (int32_t i = 0, n = at(offset); i < n; ++i) {
+      GridRule rule;
+      if (!r.Int(&rule.a) || !r.Int(&rule.b) || !r.Int(&rule.c) || !r.Int(&rule.d)) {
+        return Damaged(offset == kCountRowFormulas ? "row-formula rules end early" : "column-total rules end early");
+      }
+      rules->push_back(rule);
+    }
+  }
+  grid.NotifyChanged();
+  return {true, true, {}};
+}
+
+bool ReadWholeFile(const Text& path, std::string* data) {
+  std::ifstream in(GbkToUtf8(path), std::ios::binary);
+  if (!in) return false;
+  data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool SaveTableFile(const GridModel& grid, const Text& path, const WriteFault* fault) {
+  return ReplaceFileAtomically(GbkToUtf8(path), EncodeTableFile(grid), fault);
+}
+
+TableLoadResult LoadTableFile(GridModel& grid, const Text& path) {
+  std::string data;
+  if (!ReadWholeFile(path, &data)) return Refuse("cannot open the file");
+  return DecodeTableFile(data, grid);
+}
+
+TableFileSummary SummariseTableFile(std::string_view data) {
+  TableFileSummary summary;
+  summary.size = data.size();
+  if (data.size() < kHeaderSize) return summary;
+  summary.version = IntAt(data, 4);
+  int32_t version = std::clamp(summary.version, kOldestVersion, kWrittenVersion);
+  std::string_view block = data.substr(kHeaderSize, SettingsBlockSize(version));
+  for (size_t i = 0; i < summary.counts.size(); ++i) {
+    size_t offset = kCountColumnTypes + 4 * i;
+    summary.counts[i] = offset + 4 <= block.size() ? IntAt(block, offset) : -1;
+  }
+  return summary;
+}

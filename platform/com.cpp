@@ -1,0 +1,143 @@
+#include "platform/com.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+namespace com {
+namespace {
+
+struct Registry {
+  std::mutex mutex;
+  std::map<std::string, ClassFactory> classes;
+};
+
+Registry& TheRegistry() {
+  static Registry registry;
+  return registry;
+}
+
+thread_local int co_initialize_count = 0;
+
+std::u16string Ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+
+std::string Narrow(std::u16string_view s) {
+  std::string out;
+  for (char16_t c : s) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  return out;
+}
+
+std::u16string NumberText(double d) {
+  if (std::isnan(d)) return u"NaN";
+  if (std::isinf(d)) return d > 0 ? u"Infinity" : u"-Infinity";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.15g", d);
+  return Ascii(buf);
+}
+
+std::optional<double> ParseNumber(const std::u16string& s) {
+  std::string narrow = Narrow(s);
+  size_t begin = narrow.find_first_not_of(" \t");
+  if (begin == std::string::npos) return std::nullopt;
+  size_t end = narrow.find_last_not_of(" \t");
+  narrow = narrow.substr(begin, end - begin + 1);
+  char* stop = nullptr;
+  double d = std::strtod(narrow.c_str(), &stop);
+  if (stop == narrow.c_str() || *stop != '\0' || !std::isfinite(d)) return std::nullopt;
+  return d;
+}
+
+}  // namespace
+
+std::optional<std::u16string> ChangeToText(const Variant& v) {
+  switch (v.kind()) {
+    case Variant::Kind::kEmpty:
+      return u"";
+    case Variant::Kind::kNull:
+      return std::nullopt;
+    case Variant::Kind::kBool:
+      return std::get<bool>(v.value()) ? u"True" : u"False";
+    case Variant::Kind::kInt32:
+      return Ascii(std::to_string(std::get<int32_t>(v.value())));
+    case Variant::Kind::kDouble:
+      return NumberText(std::get<double>(v.value()));
+    case Variant::Kind::kText:
+      return std::get<std::u16string>(v.value());
+  }
+  return std::nullopt;
+}
+
+std::optional<double> ChangeToNumber(const Variant& v) {
+  switch (v.kind()) {
+    case Variant::Kind::kEmpty:
+      return 0.0;
+    case Variant::Kind::kNull:
+      return std::nullopt;
+    case Variant::Kind::kBool:
+      return std::get<bool>(v.value()) ? -1.0 : 0.0;
+    case Variant::Kind::kInt32:
+      return std::get<int32_t>(v.value());
+    case Variant::Kind::kDouble:
+      return std::get<double>(v.value());
+    case Variant::Kind::kText:
+      return ParseNumber(std::get<std::u16string>(v.value()));
+  }
+  return std::nullopt;
+}
+
+std::optional<bool> ChangeToBool(const Variant& v) {
+  if (v.kind() == Variant::Kind::kText) {
+    const auto& s = std::get<std::u16string>(v.value());
+    if (s == u"True" || s == u"true" || s == u"#TRUE#") return true;
+    if (s == u"False" || s == u"false" || s == u"#FALSE#") return false;
+  }
+  if (v.kind() == Variant::Kind::kDouble && std::isnan(std::get<double>(v.value()))) return std::nullopt;
+  auto number = ChangeToNumber(v);
+  if (!number) return std::nullopt;
+  return *number != 0.0;
+}
+
+void RegisterClass(const std::string& progid, ClassFactory factory) {
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  r.classes[progid] = std::move(factory);
+}
+
+void UnregisterClass(const std::string& progid) {
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  r.classes.erase(progid);
+}
+
+HResult CreateInstance(const std::string& name, uint32_t context, ComPtr* out) {
+  std::string progid = name;
+  if (!name.empty() && name.front() == '{') {
+    if (name.size() < 2 || name.back() != '}') return kInvalidArg;
+    progid = name.substr(1, name.size() - 2);
+  }
+  ClassFactory factory;
+  {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.classes.find(progid);
+    if (it == r.classes.end()) return kClassNotRegistered;
+    factory = it->second;
+  }
+  Unknown* object = nullptr;
+  HResult hr = factory(context, &object);
+  if (!Succeeded(hr) || object == nullptr) return Succeeded(hr) ? kFail : hr;
+  *out = ComPtr::Adopt(object);
+  return kOk;
+}
+
+HResult CoInitialize() {
+  ++co_initialize_count;
+  return co_initialize_count == 1 ? kOk : kFalse;
+}
+
+void CoUninitialize() { --co_initialize_count; }
+
+int CoInitializeCount() { return co_initialize_count; }
+
+}  // namespace com

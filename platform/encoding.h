@@ -1,0 +1,31 @@
+// Character-encoding conversion at the program's boundaries (iconv underneath).
+// Strict conversions report failure as empty bytes; the lenient helpers never fail.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/types.h"
+
+// Converts `data` from encoding `from` to `to` in one strict pass. Returns empty
+// bytes on any failure (unknown name, invalid or cut-off input, a character the
+// target cannot hold). `ok`, when given, is set to false first and to true on
+// success only.
+Bytes ConvertEncoding(std::string_view data, const Text& from, const Text& to, bool* ok = nullptr);
+
+// Converts UTF-8 `data` to `to`, writing `replacement` for every character the
+// target cannot hold. Invalid or cut-off UTF-8 still fails with empty bytes.
+Bytes ConvertUtf8Replacing(std::string_view data, const Text& to, char replacement = '?');
+
+// The bytes up to the first zero byte, taken as text without conversion.
+Text BytesToText(std::string_view data);
+
+// Conversions between the program's GBK text and the encodings of the toolkits.
+// Unmappable or invalid input becomes '?' (GBK) or U+FFFD (Unicode).
+std::u16string GbkToUtf16(std::string_view gbk);
+Text Utf16ToGbk(std::u16string_view utf16);
+std::string GbkToUtf8(std::string_view gbk);
+Text Utf8ToGbk(std::string_view utf8);
+
+// The GBK form of a text written in UTF-8 source code.
+inline Text Gbk(std::string_view utf8) { return Utf8ToGbk(utf8); }

@@ -1,0 +1,22 @@
+// Byte-wise searching and replacing in GBK text that never matches from the
+// second byte of a double-byte character.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "platform/types.h"
+
+// Length in bytes of the character that starts at `pos` (1 or 2).
+size_t GbkCharLength(std::string_view text, size_t pos);
+
+// Position of the first match of `needle` starting on a character boundary at or
+// after `from`, or npos.
+size_t GbkFind(std::string_view text, std::string_view needle, size_t from = 0);
+
+inline bool GbkContains(std::string_view text, std::string_view needle) {
+  return GbkFind(text, needle) != std::string_view::npos;
+}
+
+// Replaces every match of `needle` (found as GbkFind finds it) with `replacement`.
+Text GbkReplaceAll(std::string_view text, std::string_view needle, std::string_view replacement);

@@ -1,0 +1,263 @@
+#include "platform/script_control.h"
+
+#include <QDateTime>
+#include <QJSEngine>
+#include <QLocale>
+#include <QObject>
+#include <QRegularExpression>
+#include <array>
+#include <cmath>
+#include <memory>
+
+#include "platform/com.h"
+#include "platform/script_watchdog.h"
+
+namespace com {
+namespace {
+
+// Renders instants for Date.prototype.toLocaleString in the user's locale,
+// always to the second, since traders read limit-up times to the second.
+class LocalTimeRenderer : public QObject {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE QString render(double ms) const {
+    if (!std::isfinite(ms)) return QStringLiteral("Invalid Date");
+    QLocale locale = QLocale::system();
+    QString format = locale.dateTimeFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1Char('s'))) {
+      qsizetype minutes = format.indexOf(QLatin1String("mm"));
+      if (minutes >= 0) format.insert(minutes + 2, QLatin1String(":ss"));
+    }
+    format.replace(QRegularExpression(QStringLiteral("(^|[^y])yy([^y]|$)")), QStringLiteral("\\1yyyy\\2"));
+    QDateTime when = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms));
+    return locale.toString(when, format);
+  }
+};
+
+enum Member {
+  kLanguage,
+  kTimeout,
+  kState,
+  kAllowUI,
+  kSitehWnd,
+  kAddCode,
+  kEval,
+  kExecuteStatement,
+  kRun,
+  kReset,
+};
+
+struct MemberInfo {
+  const char16_t* name;
+  Member id;
+  bool is_property;
+  int method_params;
+  bool var_args;
+};
+
+constexpr std::array<MemberInfo, 10> kMembers = {{
+    {u"Language", kLanguage, true, 0, false},
+    {u"Timeout", kTimeout, true, 0, false},
+    {u"State", kState, true, 0, false},
+    {u"AllowUI", kAllowUI, true, 0, false},
+    {u"SitehWnd", kSitehWnd, true, 0, false},
+    {u"AddCode", kAddCode, false, 1, false},
+    {u"Eval", kEval, false, 1, false},
+    {u"ExecuteStatement", kExecuteStatement, false, 1, false},
+    {u"Run", kRun, false, 1, true},
+    {u"Reset", kReset, false, 0, false},
+}};
+
+bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+QString ToQString(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+
+QJSValue ToScript(const Variant& v) {
+  switch (v.kind()) {
+    case Variant::Kind::kEmpty:
+      return QJSValue(QJSValue::UndefinedValue);
+    case Variant::Kind::kNull:
+      return QJSValue(QJSValue::NullValue);
+    case Variant::Kind::kBool:
+      return QJSValue(std::get<bool>(v.value()));
+    case Variant::Kind::kInt32:
+      return QJSValue(std::get<int32_t>(v.value()));
+    case Variant::Kind::kDouble:
+      return QJSValue(std::get<double>(v.value()));
+    case Variant::Kind::kText:
+      return QJSValue(ToQString(std::get<std::u16string>(v.value())));
+  }
+  return {};
+}
+
+Variant FromScript(const QJSValue& value) {
+  if (value.isUndefined()) return {};
+  if (value.isNull()) return Variant(Null{});
+  if (value.isBool()) return Variant(value.toBool());
+  if (value.isNumber()) {
+    double d = value.toNumber();
+    if (std::trunc(d) == d && d >= INT32_MIN && d <= INT32_MAX && !(d == 0 && std::signbit(d))) {
+      return Variant(static_cast<int32_t>(d));
+    }
+    return Variant(d);
+  }
+  return Variant(value.toString().toStdU16String());
+}
+
+class ScriptControl final : public Unknown, public Dispatch {
+ public:
+  ScriptControl() { NewEngine(); }
+
+  Dispatch* QueryDispatch() override { return this; }
+  bool HasTypeInfo() const override { return true; }
+
+  std::optional<MemberBinding> Bind(std::u16string_view name, InvokeKind kind) const override {
+    for (const MemberInfo& m : kMembers) {
+      if (!SameNameIgnoringCase(name, m.name)) continue;
+      if (m.is_property && kind == InvokeKind::kPropertyGet) return MemberBinding{m.id, 0, false};
+      if (m.is_property && kind == InvokeKind::kPropertyPut) return MemberBinding{m.id, 1, false};
+      if (!m.is_property && kind == InvokeKind::kMethod) return MemberBinding{m.id, m.method_params, m.var_args};
+    }
+    return std::nullopt;
+  }
+
+  HResult Invoke(int id, InvokeKind kind, const std::vector<Variant>& args, Variant* result) override {
+    *result = Variant();
+    if (kind == InvokeKind::kPropertyGet) return GetProperty(static_cast<Member>(id), result);
+    if (kind == InvokeKind::kPropertyPut) {
+      if (args.size() != 1) return kDispBadParamCount;
+      return PutProperty(static_cast<Member>(id), args[0]);
+    }
+    return CallMethod(static_cast<Member>(id), args, result);
+  }
+
+ private:
+  void NewEngine() {
+    engine_ = std::make_unique<QJSEngine>();
+    renderer_ = engine_->newQObject(new LocalTimeRenderer);
+    QJSValue install = engine_->evaluate(QStringLiteral(
+        "(function (renderer) {"
+        "  Object.defineProperty(Date.prototype, 'toLocaleString', {"
+        "    value: function () { return renderer.render(this.getTime()); },"
+        "    writable: true, configurable: true, enumerable: false });"
+        "})"));
+    install.call({renderer_});
+  }
+
+  HResult GetProperty(Member id, Variant* result) {
+    switch (id) {
+      case kLanguage:
+        *result = Variant(language_);
+        return kOk;
+      case kTimeout:
+        *result = Variant(timeout_ms_);
+        return kOk;
+      case kState:
+        *result = Variant(state_);
+        return kOk;
+      case kAllowUI:
+        *result = Variant(allow_ui_);
+        return kOk;
+      case kSitehWnd:
+        *result = Variant(site_window_);
+        return kOk;
+      default:
+        return kDispMemberNotFound;
+    }
+  }
+
+  HResult PutProperty(Member id, const Variant& value) {
+    if (id == kLanguage) {
+      auto text = ChangeToText(value);
+      if (!text) return kDispTypeMismatch;
+      if (!SameNameIgnoringCase(*text, u"JScript") && !SameNameIgnoringCase(*text, u"JavaScript")) {
+        return kDispException;  // the only language this component speaks
+      }
+      language_ = *text;
+      return kOk;
+    }
+    if (id == kAllowUI) {
+      auto flag = ChangeToBool(value);
+      if (!flag) return kDispTypeMismatch;
+      allow_ui_ = *flag;
+      return kOk;
+    }
+    auto number = ChangeToNumber(value);
+    if (!number) return kDispTypeMismatch;
+    if (*number < INT32_MIN || *number > INT32_MAX) return kDispOverflow;
+    int32_t n = static_cast<int32_t>(std::trunc(*number));
+    switch (id) {
+      case kTimeout:
+        timeout_ms_ = n;
+        return kOk;
+      case kState:
+        state_ = n;
+        return kOk;
+      case kSitehWnd:
+        site_window_ = n;
+        return kOk;
+      default:
+        return kDispMemberNotFound;
+    }
+  }
+
+  HResult CallMethod(Member id, const std::vector<Variant>& args, Variant* result) {
+    if (id == kReset) {
+      NewEngine();
+      return kOk;
+    }
+    if (args.empty()) return kDispBadParamCount;
+    auto text = ChangeToText(args[0]);
+    if (!text) return kDispTypeMismatch;
+    QString code = ToQString(*text);
+    QJSValue value;
+    {
+      ScriptDeadline deadline(engine_.get(), timeout_ms_);
+      if (id == kRun) {
+        QJSValue function = engine_->globalObject().property(code);
+        if (!function.isCallable()) return kDispException;
+        QJSValueList call_args;
+        for (size_t i = 1; i < args.size(); ++i) call_args.append(ToScript(args[i]));
+        value = function.call(call_args);
+      } else {
+        value = engine_->evaluate(code);
+      }
+    }
+    if (value.isError() || engine_->hasError()) {
+      if (engine_->hasError()) engine_->catchError();
+      return kDispException;
+    }
+    if (id == kEval || id == kRun) *result = FromScript(value);
+    return kOk;
+  }
+
+  std::unique_ptr<QJSEngine> engine_;
+  QJSValue renderer_;
+  std::u16string language_ = u"JScript";
+  int32_t timeout_ms_ = kDefaultScriptTimeoutMs;
+  int32_t state_ = 0;
+  bool allow_ui_ = true;
+  int32_t site_window_ = 0;
+};
+
+}  // namespace
+
+void RegisterScriptControl() {
+  ClassFactory factory = [](uint32_t, Unknown** out) -> HResult {
+    *out = new ScriptControl;
+    return kOk;
+  };
+  RegisterClass("ScriptControl", factory);
+  RegisterClass("MSScriptControl.ScriptControl", factory);
+}
+
+}  // namespace com
+
+#include "script_control.moc"

@@ -1,0 +1,73 @@
+#include "platform/script_watchdog.h"
+
+#include <QJSEngine>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace com {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Watchdog {
+ public:
+  static Watchdog& Instance() {
+    // Never destroyed: the thread must outlive every engine, static ones included.
+    static Watchdog* watchdog = new Watchdog;
+    return *watchdog;
+  }
+
+  void Arm(QJSEngine* engine, Clock::time_point deadline) {
+    std::lock_guard lock(mutex_);
+    deadlines_[engine] = deadline;
+    wake_.notify_one();
+  }
+
+  void Disarm(QJSEngine* engine) {
+    std::lock_guard lock(mutex_);
+    deadlines_.erase(engine);
+    // An interrupt that raced with the end of the script must not leak into the next one.
+    engine->setInterrupted(false);
+  }
+
+ private:
+  Watchdog() { std::thread([this] { Loop(); }).detach(); }
+
+  void Loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (deadlines_.empty()) {
+        wake_.wait(lock);
+        continue;
+      }
+      auto next = deadlines_.begin();
+      for (auto it = deadlines_.begin(); it != deadlines_.end(); ++it) {
+        if (it->second < next->second) next = it;
+      }
+      if (Clock::now() >= next->second) {
+        next->first->setInterrupted(true);
+        deadlines_.erase(next);
+        continue;
+      }
+      wake_.wait_until(lock, next->second);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::map<QJSEngine*, Clock::time_point> deadlines_;
+};
+
+}  // namespace
+
+ScriptDeadline::ScriptDeadline(QJSEngine* engine, int limit_ms) : engine_(engine), armed_(limit_ms >= 0) {
+  if (armed_) Watchdog::Instance().Arm(engine_, Clock::now() + std::chrono::milliseconds(limit_ms));
+}
+
+ScriptDeadline::~ScriptDeadline() {
+  if (armed_) Watchdog::Instance().Disarm(engine_);
+}
+
+}  // namespace com

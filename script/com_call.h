@@ -1,0 +1,51 @@
+// The call layer over the COM-like objects: creation by ProgID and late-bound
+// method calls and property access with GBK text, a per-thread last call status
+// (0 success, -1 to -18 failures) and its error text. Failures give empty values.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/com.h"
+#include "platform/types.h"
+
+// A counted reference to one component instance, or empty.
+using ComObject = com::ComPtr;
+
+// One argument of a call, with its given-or-omitted flag.
+struct CallArg {
+  enum class Kind { kText, kInt, kBool, kNumber };
+  Kind kind = Kind::kText;
+  bool given = false;
+  Text text;
+  int32_t integer = 0;
+  bool truth = false;
+  double number = 0;
+
+  static CallArg Of(const Text& t) { return {Kind::kText, true, t, 0, false, 0}; }
+  static CallArg OfInt(int32_t i) { return {Kind::kInt, true, {}, i, false, 0}; }
+  static CallArg OfBool(bool b) { return {Kind::kBool, true, {}, 0, b, 0}; }
+  static CallArg OfNumber(double d) { return {Kind::kNumber, true, {}, 0, false, d}; }
+  static CallArg Omitted(Kind kind = Kind::kText) { return {kind, false, {}, 0, false, 0}; }
+};
+
+// Creates an instance from a ProgID (or "{class id}") into `object`; on failure
+// `object` keeps what it held.
+bool CreateComObject(ComObject& object, const Text& progid);
+
+// Method calls: the member is bound as a method, then as a property get.
+Text CallText(const ComObject& object, const char* name, const std::vector<CallArg>& args = {});
+double CallNumber(const ComObject& object, const char* name, const std::vector<CallArg>& args = {});
+bool CallTruth(const ComObject& object, const char* name, const std::vector<CallArg>& args = {});
+void CallVoid(const ComObject& object, const char* name, const std::vector<CallArg>& args = {});
+
+Text GetPropertyText(const ComObject& object, const char* name);
+double GetPropertyNumber(const ComObject& object, const char* name);
+bool GetPropertyTruth(const ComObject& object, const char* name);
+// Writes a property (put, then put by reference); true when the status is 0.
+bool PutProperty(const ComObject& object, const char* name, const CallArg& value);
+
+// The status of the calling thread's most recent call, and its error text.
+int LastCallStatus();
+Text LastCallErrorText();
+Text CallStatusText(int status);

@@ -1,0 +1,45 @@
+// ScriptEngine: one script-control instance used to define and call script
+// functions. Made, used and destroyed on the user-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/types.h"
+#include "script/com_call.h"
+
+class ScriptEngine {
+ public:
+  // Initialises COM for the thread and creates the component under `progid`
+  // with the language JScript; on failure the engine stays empty for life.
+  explicit ScriptEngine(const Text& progid = "ScriptControl");
+  virtual ~ScriptEngine();
+  ScriptEngine& operator=(const ScriptEngine&) = delete;
+
+  // A second object sharing this instance; it does not initialise COM but
+  // uninitialises it once when destroyed.
+  virtual std::unique_ptr<ScriptEngine> Copy() const;
+  virtual bool ExecuteStatement(const Text& statement);
+  virtual Text Eval(const Text& expression);
+  virtual void Reset();
+  // The error text of the thread's last call status.
+  virtual Text GetError() const;
+  virtual ComObject GetEngine() const;
+  // Calls a global script function with the leading given arguments.
+  virtual Text Run(const Text& name, const CallArg& a1 = CallArg::Omitted(), const CallArg& a2 = CallArg::Omitted(),
+                   const CallArg& a3 = CallArg::Omitted(), const CallArg& a4 = CallArg::Omitted(),
+                   const CallArg& a5 = CallArg::Omitted(), const CallArg& a6 = CallArg::Omitted());
+  virtual Text Language(const CallArg& code = CallArg::Omitted(CallArg::Kind::kInt));
+  virtual int64_t Timeout(const CallArg& value = CallArg::Omitted(CallArg::Kind::kInt));
+  virtual int64_t State(const CallArg& value = CallArg::Omitted(CallArg::Kind::kInt));
+  virtual bool AllowUI(const CallArg& flag = CallArg::Omitted(CallArg::Kind::kBool));
+  virtual int64_t SitehWnd(const CallArg& handle = CallArg::Omitted(CallArg::Kind::kInt));
+  virtual void AddCode(const Text& code);
+
+ protected:
+  struct ShareTag {};
+  ScriptEngine(ShareTag, const ComObject& engine);
+
+ private:
+  ComObject engine_;
+};
