@@ -8,7 +8,10 @@ ScriptEngine::ScriptEngine(const Text& progid) {
   PutProperty(engine_, "Language", CallArg::Of("JScript"));
 }
 
-ScriptEngine::ScriptEngine(ShareTag, const ComObject& engine) : engine_(engine) {}
+ScriptEngine::ScriptEngine(ShareTag, const ComObject& engine) : engine_(engine) {
+  // A copy is an object of its own and balances its own COM initialisation.
+  com::CoInitialize();
+}
 
 ScriptEngine::~ScriptEngine() {
   engine_.Clear();

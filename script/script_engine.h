@@ -16,8 +16,8 @@ class ScriptEngine {
   virtual ~ScriptEngine();
   ScriptEngine& operator=(const ScriptEngine&) = delete;
 
-  // A second object sharing this instance; it does not initialise COM but
-  // uninitialises it once when destroyed.
+  // A second object sharing this instance; like every ScriptEngine it
+  // initialises COM once and uninitialises it once.
   virtual std::unique_ptr<ScriptEngine> Copy() const;
   virtual bool ExecuteStatement(const Text& statement);
   virtual Text Eval(const Text& expression);

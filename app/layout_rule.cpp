@@ -1,0 +1,9 @@
+#include "app/layout_rule.h"
+
+#include <algorithm>
+
+int ClampControlSize(int size) { return std::clamp(size, 0, kMaxControlSize); }
+
+TableSize TableSizeForWindow(int window_width, int window_height, int button_height) {
+  return {ClampControlSize(window_width - 20), ClampControlSize(window_height - button_height - 20)};
+}

@@ -1,0 +1,155 @@
+#include "app/main_window.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QTimer>
+
+#include "app/layout_rule.h"
+#include "platform/encoding.h"
+
+namespace {
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A red rising bar chart on a rounded tile: the board's own 64 x 64 icon.
+QIcon BoardIcon() {
+  QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(QColor(0x20, 0x24, 0x30));
+  p.setPen(Qt::NoPen);
+  p.drawRoundedRect(QRectF(2, 2, 60, 60), 10, 10);
+  p.setBrush(QColor(0xE5, 0x39, 0x35));
+  const int heights[] = {14, 22, 30, 44};
+  for (int i = 0; i < 4; ++i) p.drawRect(QRectF(10 + i * 12, 54 - heights[i], 8, heights[i]));
+  QPainterPath arrow;
+  arrow.moveTo(46, 8);
+  arrow.lineTo(56, 18);
+  arrow.lineTo(36, 18);
+  arrow.closeSubpath();
+  p.setBrush(QColor(0xFF, 0xD5, 0x4F));
+  p.drawPath(arrow);
+  return QIcon(QPixmap::fromImage(image));
+}
+
+}  // namespace
+
+MainWindow::MainWindow(MainWindowHandlers handlers) : handlers_(std::move(handlers)) {
+  setWindowTitle(QString());
+  setWindowIcon(BoardIcon());
+  resize(kWidth, kHeight);
+
+  button1_ = new QPushButton(Q("按钮"), this);
+  button1_->setObjectName(Q("按钮1"));
+  button1_->setGeometry(8, 8, 80, 32);
+  button2_ = new QPushButton(Q("打开表格"), this);
+  button2_->setObjectName(Q("按钮2"));
+  button2_->setGeometry(504, 8, 136, 40);
+  for (QPushButton* b : {button1_, button2_}) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
+
+  auto model = std::make_shared<GridModel>();
+  GridSettings& s = model->settings();
+  s.default_row_height = 24;
+  s.default_column_width = 60;
+  s.grid_lines = 3;
+  s.grid_line_colour = 0xC0C0C0;
+  s.grid_line_width = 0;
+  s.cell_background = 0xFF8080;
+  s.cell_text_colour = 0x000000;
+  s.fixed_background = kDefaultColour;
+  s.focus_frame_colour = 0x000000;
+  s.editable = true;
+  s.selection = false;
+  s.whole_row_selection = false;
+  s.row_resizing = s.column_resizing = true;
+  s.show_zero = true;
+  s.border = 4;
+  model->SetRowCount(5);
+  model->SetColumnCount(8);
+  model->SetFixedRowCount(1);
+  model->SetFixedColumnCount(1);
+  table_ = new GridWidget(model, this);
+  table_->setObjectName(Q("高级表格1"));
+  table_->setGeometry(8, 56, 936, 328);
+  table_->SetDoubleClickHandler([this](int, int, int) -> std::optional<bool> {
+    if (handlers_.table_double_clicked) handlers_.table_double_clicked();
+    return std::nullopt;
+  });
+
+  connect(button1_, &QPushButton::clicked, this, [this] {
+    if (handlers_.fetch_clicked) handlers_.fetch_clicked();
+  });
+  connect(button2_, &QPushButton::clicked, this, [this] {
+    if (handlers_.open_clicked) handlers_.open_clicked();
+  });
+}
+
+void MainWindow::OnCreated() {
+  GridModel& t = table_->model();
+  t.SetReadOnly(0, 2, t.RowCount() - 1, 3, true);
+  const char* headers[] = {"序号", "股票代码", "连板", "股票名称", "题材", "首次涨停时间", "最后涨停时间", "涨停原因"};
+  for (int32_t c = 0; c < 8; ++c) t.SetCellData(0, c, kDataText, Gbk(headers[c]));
+  const int32_t widths[] = {60, 70, 50, 70, 80, 150, 150, 2000};
+  for (int32_t c = 0; c < 8; ++c) t.SetColumnWidth(c, widths[c]);
+  t.SetAlignment(0, 0, 150, 3, 2);
+}
+
+void MainWindow::Load() {
+  OnCreated();
+  ApplyLayout(kWidth, kHeight);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect area = screen->geometry();
+    move(area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - kHeight) / 2);
+  }
+  show();
+}
+
+void MainWindow::ApplyLayout(int outer_width, int outer_height) {
+  TableSize size = TableSizeForWindow(outer_width, outer_height, button1_->height());
+  table_->resize(size.width, size.height);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (outer_size_fixed_) return;
+  outer_size_fixed_ = true;
+  // The frame's size is known only once the window manager has framed the
+  // window; the stored size is the outer size, so take the frame off it then.
+  QTimer::singleShot(0, this, [this] {
+    QSize frame = frameGeometry().size() - size();
+    if (!frame.isEmpty()) resize(kWidth - frame.width(), kHeight - frame.height());
+  });
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (isMinimized()) return;
+  QRect outer = frameGeometry();
+  ApplyLayout(outer.width(), outer.height());
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  if (isMinimized()) {
+    ApplyLayout(0, 0);  // a minimised window has no size of its own
+  } else {
+    QRect outer = frameGeometry();
+    ApplyLayout(outer.width(), outer.height());
+  }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}

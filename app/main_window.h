@@ -1,0 +1,51 @@
+// The board's one window: the fetch button, the open-table button and the
+// table, laid out by the layout rule, with the three events bound to handlers.
+#pragma once
+
+#include <QPushButton>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "grid/grid_widget.h"
+
+struct MainWindowHandlers {
+  std::function<void()> fetch_clicked;         // 按钮1
+  std::function<void()> open_clicked;          // 按钮2
+  std::function<void()> table_double_clicked;  // 高级表格1
+};
+
+class MainWindow : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kWidth = 958;
+  static constexpr int kHeight = 423;
+
+  explicit MainWindow(MainWindowHandlers handlers);
+
+  // Creates the controls' content (the created handler), fits the table once
+  // (the size-changed handler) and shows the window centred on the screen.
+  void Load();
+
+  QPushButton* fetch_button() const { return button1_; }
+  QPushButton* open_button() const { return button2_; }
+  GridWidget* table() const { return table_; }
+  std::shared_ptr<GridModel> table_model() const { return table_->shared_model(); }
+  // The size-changed handler for an outer window size.
+  void ApplyLayout(int outer_width, int outer_height);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void OnCreated();
+
+  MainWindowHandlers handlers_;
+  QPushButton* button1_;
+  QPushButton* button2_;
+  GridWidget* table_;
+  bool outer_size_fixed_ = false;
+};

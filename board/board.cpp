@@ -1,0 +1,13 @@
+#include "board/board.h"
+
+#include <cstdlib>
+
+#include "platform/encoding.h"
+
+Text TableFilePath(const Text& folder) { return folder + "/" + Gbk("涨停原因.txt"); }
+
+Text PoolUrl() {
+  const char* host = std::getenv("LIMITUP_POOL_HOST");
+  std::string chosen = host && *host ? host : LIMITUP_DEFAULT_POOL_HOST;
+  return Utf8ToGbk("https://" + chosen + "/api/pool/detail?pool_name=limit_up");
+}

@@ -1,0 +1,22 @@
+// What the board's handlers work on: the table, the global script engine, the
+// table file and the pool service. The table is held weakly, so a handler that
+// resumes after its window was closed finds it gone and stops.
+#pragma once
+
+#include <memory>
+
+#include "grid/grid_model.h"
+#include "platform/types.h"
+#include "script/script_engine.h"
+
+struct Board {
+  std::weak_ptr<GridModel> table;
+  ScriptEngine* script_engine = nullptr;
+  Text table_path;  // GBK
+  Text pool_url;    // GBK
+};
+
+// "涨停原因.txt" in `folder`.
+Text TableFilePath(const Text& folder);
+// The pool's URL on the host of LIMITUP_POOL_HOST, or on the built-in host.
+Text PoolUrl();

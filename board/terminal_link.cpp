@@ -1,0 +1,66 @@
+#include "board/terminal_link.h"
+
+#include <limits>
+
+#include "platform/encoding.h"
+#include "platform/gbk_text.h"
+
+namespace {
+
+WindowHandle found_window = 0;
+
+// The digit value of the character at `pos` and its length, or -1.
+int DigitAt(const Text& text, size_t pos, size_t* length) {
+  unsigned char c = static_cast<unsigned char>(text[pos]);
+  if (c >= '0' && c <= '9') {
+    *length = 1;
+    return c - '0';
+  }
+  if (c == 0xA3 && pos + 1 < text.size()) {
+    unsigned char t = static_cast<unsigned char>(text[pos + 1]);
+    if (t >= 0xB0 && t <= 0xB9) {  // full-width digits of GBK
+      *length = 2;
+      return t - 0xB0;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+int32_t MarketPrefixedCode(const Text& code) {
+  Text text = (!code.empty() && code[0] == '6' ? "7" : "6") + code;
+  int64_t value = 0;
+  size_t length = 0;
+  for (size_t pos = 0; pos < text.size(); pos += length) {
+    int digit = DigitAt(text, pos, &length);
+    if (digit < 0) break;
+    // A code too long for 32 bits stays at the largest number rather than wrapping.
+    value = std::min<int64_t>(value * 10 + digit, std::numeric_limits<int32_t>::max());
+  }
+  return static_cast<int32_t>(value);
+}
+
+void MatchTerminalWindow(WindowHandle window) {
+  if (!GbkContains(GetWindowTitle(window), Gbk("通达信"))) return;
+  if (!GbkContains(GetWindowClass(window), "TdxW_MainFrame_Class")) return;
+  found_window = window;
+}
+
+void SendToTerminal(int32_t code) {
+  found_window = 0;
+  for (WindowHandle window : EnumTopLevelWindows()) MatchTerminalWindow(window);
+  if (found_window == 0) {
+    ShowMessageBox(Gbk("请打开通达信！"), Gbk("信息："), MessageBoxIcon::kNone);
+    return;
+  }
+  PostWindowMessage(found_window, RegisterWindowMessage("Stock"), code, 0);
+}
+
+void OnTableDoubleClicked(const GridModel& table) {
+  CellValue value = table.GetCellData(table.GetCursorRow(), 1);
+  const Text* code = std::get_if<Text>(&value);
+  // No focus cell, or one of the empty rows at the end: there is no stock to show.
+  if (code == nullptr || code->empty()) return;
+  SendToTerminal(MarketPrefixedCode(*code));
+}

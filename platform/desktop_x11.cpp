@@ -1,0 +1,147 @@
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <functional>
+
+#include "platform/desktop.h"
+#include "platform/encoding.h"
+
+namespace {
+
+// One connection of our own for the life of the process, opened on first use.
+Display* Connection() {
+  static Display* display = XOpenDisplay(nullptr);
+  return display;
+}
+
+Atom Intern(Display* d, const char* name, bool only_if_exists = false) { return XInternAtom(d, name, only_if_exists); }
+
+bool HasProperty(Display* d, Window w, Atom property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  int rc = XGetWindowProperty(d, w, property, 0, 0, False, AnyPropertyType, &type, &format, &items, &after, &data);
+  if (data) XFree(data);
+  return rc == Success && type != None;
+}
+
+bool IsMapped(Display* d, Window w) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(d, w, &attributes) && attributes.map_state == IsViewable;
+}
+
+// The client window inside a window manager's frame: the first one carrying WM_STATE.
+Window FindClient(Display* d, Window w, Atom wm_state, int depth) {
+  if (HasProperty(d, w, wm_state)) return w;
+  if (depth > 4) return None;
+  Window root = None, parent = None, *children = nullptr;
+  unsigned int count = 0;
+  Window found = None;
+  if (XQueryTree(d, w, &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count && found == None; ++i) found = FindClient(d, children[i], wm_state, depth + 1);
+    if (children) XFree(children);
+  }
+  return found;
+}
+
+Text ToWindowText(const std::string& utf8) {
+  Text gbk = Utf8ToGbk(utf8);
+  if (gbk.size() > kWindowTextLimit) gbk.resize(kWindowTextLimit);
+  return gbk;
+}
+
+}  // namespace
+
+std::vector<WindowHandle> EnumTopLevelWindows() {
+  std::vector<WindowHandle> windows;
+  Display* d = Connection();
+  if (!d) return windows;
+  Window root = DefaultRootWindow(d);
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, root, Intern(d, "_NET_CLIENT_LIST"), 0, 1 << 16, False, XA_WINDOW, &type, &format,
+                         &items, &after, &data) == Success &&
+      type == XA_WINDOW && format == 32) {
+    auto* list = reinterpret_cast<unsigned long*>(data);
+    for (unsigned long i = 0; i < items; ++i) windows.push_back(list[i]);
+    XFree(data);
+    return windows;
+  }
+  if (data) XFree(data);
+  Atom wm_state = Intern(d, "WM_STATE");
+  Window root_return = None, parent = None, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(d, root, &root_return, &parent, &children, &count)) return windows;
+  for (unsigned int i = 0; i < count; ++i) {
+    if (!IsMapped(d, children[i])) continue;
+    Window client = FindClient(d, children[i], wm_state, 0);
+    windows.push_back(client != None ? client : children[i]);
+  }
+  if (children) XFree(children);
+  return windows;
+}
+
+Text GetWindowTitle(WindowHandle window) {
+  Display* d = Connection();
+  if (!d || window == 0) return {};
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, window, Intern(d, "_NET_WM_NAME"), 0, 1 << 14, False, Intern(d, "UTF8_STRING"), &type,
+                         &format, &items, &after, &data) == Success &&
+      data && format == 8) {
+    std::string utf8(reinterpret_cast<char*>(data), items);
+    XFree(data);
+    return ToWindowText(utf8);
+  }
+  if (data) XFree(data);
+  XTextProperty property{};
+  if (!XGetWMName(d, window, &property) || !property.value) return {};
+  std::string utf8;
+  char** list = nullptr;
+  int n = 0;
+  if (Xutf8TextPropertyToTextList(d, &property, &list, &n) >= Success && list) {
+    if (n > 0 && list[0]) utf8 = list[0];
+    XFreeStringList(list);
+  }
+  XFree(property.value);
+  return ToWindowText(utf8);
+}
+
+Text GetWindowClass(WindowHandle window) {
+  Display* d = Connection();
+  if (!d || window == 0) return {};
+  XClassHint hint{};
+  if (!XGetClassHint(d, window, &hint)) return {};
+  std::string cls = hint.res_class ? hint.res_class : "";
+  if (hint.res_name) XFree(hint.res_name);
+  if (hint.res_class) XFree(hint.res_class);
+  return ToWindowText(cls);
+}
+
+uint32_t RegisterWindowMessage(const Text& name) {
+  Display* d = Connection();
+  if (!d) return 0;
+  return static_cast<uint32_t>(Intern(d, GbkToUtf8(name).c_str()));
+}
+
+bool PostWindowMessage(WindowHandle window, uint32_t message, int64_t wparam, int64_t lparam) {
+  Display* d = Connection();
+  if (!d || window == 0 || message == 0) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = message;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(wparam);
+  event.xclient.data.l[1] = static_cast<long>(lparam);
+  // No event mask: the event goes to the client that created the window.
+  Status sent = XSendEvent(d, window, False, NoEventMask, &event);
+  XFlush(d);
+  return sent != 0;
+}

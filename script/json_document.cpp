@@ -1,0 +1,192 @@
+#include "script/json_document.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/gbk_text.h"
+#include "script/helper_library.h"
+
+namespace {
+
+const Text kRestoreBackslashes = ".replace(str_reg, '\\\\')";
+
+Text Quoted(const Opt<Text>& value, const Opt<bool>& raw) {
+  if (raw.value) return value.value;
+  return "'" + EscapeForScriptLiteral(value.value) + "'";
+}
+
+}  // namespace
+
+Text EscapeForScriptLiteral(const Text& text) {
+  Text e = GbkReplaceAll(text, "\\", "\\\\");
+  e = GbkReplaceAll(e, "'", "\\'");
+  e = GbkReplaceAll(e, "\"", "\\\"");
+  e = GbkReplaceAll(e, "\r", "\\r");
+  return GbkReplaceAll(e, "\n", "\\n");
+}
+
+JsonDocument::JsonDocument() : root_name_("da") { Init(); }
+
+JsonDocument::JsonDocument(ShareTag, const JsonDocument& other) : root_name_(other.root_name_), engine_(other.engine_) {
+  // A copy is an object of its own and balances its own COM initialisation.
+  com::CoInitialize();
+  com_initialized_ = true;
+}
+
+JsonDocument::~JsonDocument() {
+  engine_.Clear();
+  if (com_initialized_) com::CoUninitialize();
+}
+
+std::unique_ptr<JsonDocument> JsonDocument::Copy() const {
+  return std::unique_ptr<JsonDocument>(new JsonDocument(ShareTag{}, *this));
+}
+
+void JsonDocument::Init() {
+  if (!com_initialized_) {
+    com::CoInitialize();
+    com_initialized_ = true;
+  }
+  if (!CreateComObject(engine_, "MSScriptControl.ScriptControl")) return;
+  PutProperty(engine_, "Language", CallArg::Of("JavaScript"));
+  CallVoid(engine_, "AddCode", {CallArg::Of(ScriptHelperLibrary())});
+  EvalTruth("var " + root_name_ + " = {}, str_Code = String.fromCharCode(9216), str_reg = new RegExp(str_Code, 'g')");
+}
+
+bool JsonDocument::EvalTruth(const Text& expression) { return CallTruth(engine_, "Eval", {CallArg::Of(expression)}); }
+
+Text JsonDocument::EvalText(const Text& expression) { return CallText(engine_, "Eval", {CallArg::Of(expression)}); }
+
+bool JsonDocument::Parse(const Text& text) {
+  if (engine_.IsEmpty()) return false;
+  engine_.Clear();
+  Init();
+  if (engine_.IsEmpty()) return false;
+  EvalTruth("var " + root_name_ + " = null");
+  // The reply reaches the engine only as the content of a string literal, never as script.
+  CallVoid(engine_, "AddCode", {CallArg::Of(root_name_ + " = JSON.parse('" + EscapeForScriptLiteral(text) + "')")});
+  return EvalTruth(root_name_ + " != null");
+}
+
+bool JsonDocument::Clear() { return EvalTruth(root_name_ + " = {}"); }
+
+Text JsonDocument::ToJson() { return EvalText("JSON.stringify(" + root_name_ + ")" + kRestoreBackslashes); }
+
+bool JsonDocument::ResolvePath(Text& path) {
+  if (path.compare(0, root_name_.size(), root_name_) == 0 && EvalTruth(path + " != null")) return true;
+  if (path.empty()) {
+    path = root_name_;
+  } else if (path[0] == '[') {
+    path = root_name_ + path;
+  } else {
+    path = root_name_ + "." + path;
+  }
+  return EvalTruth(path + " != null");
+}
+
+Text JsonDocument::Resolved(const Opt<Text>& path, bool* present) {
+  Text p = path.value;
+  bool found = ResolvePath(p);
+  if (present) *present = found;
+  return p;
+}
+
+bool JsonDocument::SetValue(Opt<Text> path, Opt<Text> value, Opt<bool> json) {
+  bool present = false;
+  Text p = Resolved(path, &present);
+  const Text& v = value.value;
+  if (json.value) {
+    if (present) return EvalTruth(p + " = get__extend(" + p + ", " + (v.empty() ? Text("{}") : v) + ")");
+    return EvalTruth(p + " = eval(" + v + ")");
+  }
+  return EvalTruth(p + " = '" + EscapeForScriptLiteral(v) + "'.replace(/\\\\/g, str_Code)");
+}
+
+bool JsonDocument::SetExpression(Opt<Text> path, Opt<Text> expression) {
+  return EvalTruth(Resolved(path) + " = eval(" + expression.value + ")");
+}
+
+int32_t JsonDocument::TypeOf(Opt<Text> path) {
+  Text p = Resolved(path);
+  if (EvalTruth(p + " == null")) return 0;
+  Text type = EvalText("Object.prototype.toString.call(" + p + ")");
+  if (type == "[object String]") return 6;
+  if (type == "[object Array]") return 5;
+  if (type == "[object Object]") return 4;
+  if (type == "[object Number]") return 2;
+  if (type == "[object Boolean]") return 1;
+  return -1;
+}
+
+Text JsonDocument::GetText(Opt<Text> path, Opt<bool> json) {
+  Text p = Resolved(path);
+  if (json.value) return EvalText("JSON.stringify(" + p + ")" + kRestoreBackslashes);
+  return EvalText(p + ".toString()" + kRestoreBackslashes);
+}
+
+int32_t JsonDocument::GetMemberNames(std::vector<Text>& names, Opt<Text> path) {
+  Text all = EvalText("get__name_All(" + Resolved(path) + ")");
+  std::vector<Text> parts;
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = GbkFind(all, "\r\n", start);
+    if (end == Text::npos) end = all.size();
+    parts.push_back(all.substr(start, end - start));
+    start = end + 2;
+  }
+  names = std::move(parts);
+  return static_cast<int32_t>(names.size());
+}
+
+int32_t JsonDocument::GetArrayCount(Opt<Text> path) {
+  double count = CallNumber(engine_, "Eval", {CallArg::Of("get__count(" + Resolved(path) + ")")});
+  if (!std::isfinite(count) || count < INT32_MIN || count > INT32_MAX) return 0;
+  return static_cast<int32_t>(std::trunc(count));
+}
+
+std::unique_ptr<JsonDocument> JsonDocument::DocumentFromJson(const Text& json_expression) {
+  auto temporary = std::make_unique<JsonDocument>();
+  Text json = EvalText("JSON.stringify(" + json_expression + ")" + kRestoreBackslashes);
+  temporary->Parse(json);
+  return temporary->Copy();
+}
+
+std::unique_ptr<JsonDocument> JsonDocument::GetDocument(Opt<Text> path) { return DocumentFromJson(Resolved(path)); }
+
+bool JsonDocument::Push(Opt<Text> value, Opt<Text> path, Opt<bool> raw) {
+  Text p = Resolved(path);
+  return EvalTruth("if (Object.prototype.toString.call(" + p + ") != '[object Array]') { " + p +
+                   " = new Array() } " + p + ".push(" + Quoted(value, raw) + ")");
+}
+
+std::unique_ptr<JsonDocument> JsonDocument::GetElementDocument(Opt<int32_t> index, Opt<Text> path) {
+  return DocumentFromJson(Resolved(path) + "[" + std::to_string(index.value) + "]");
+}
+
+Text JsonDocument::GetElementText(Opt<int32_t> index, Opt<Text> path, Opt<bool> json) {
+  Text element = Resolved(path) + "[" + std::to_string(index.value) + "]";
+  if (json.value) return EvalText("JSON.stringify(" + element + ")" + kRestoreBackslashes);
+  return EvalText(element + kRestoreBackslashes);
+}
+
+bool JsonDocument::SetElement(Opt<int32_t> index, Opt<Text> path, Opt<Text> value, Opt<bool> raw) {
+  return EvalTruth(Resolved(path) + "[" + std::to_string(index.value) + "] = " + Quoted(value, raw));
+}
+
+bool JsonDocument::RemoveElement(Opt<int32_t> index, Opt<Text> path) {
+  return EvalTruth(Resolved(path) + ".splice(" + std::to_string(index.value) + ", 1)");
+}
+
+bool JsonDocument::Delete(Opt<Text> path) { return EvalTruth("delete " + Resolved(path)); }
+
+bool JsonDocument::SetNumber(Opt<Text> path, Opt<double> number) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.13g", number.value);
+  return EvalTruth(Resolved(path) + " = " + buf);
+}
+
+double JsonDocument::GetNumber(Opt<Text> path) { return CallNumber(engine_, "Eval", {CallArg::Of(Resolved(path))}); }
+
+Text JsonDocument::GetJson(Opt<Text> path) { return EvalText("JSON.stringify(" + Resolved(path) + ")" + kRestoreBackslashes); }
+
+ComObject JsonDocument::GetEngine() const { return engine_; }

@@ -1,0 +1,75 @@
+// JsonDocument: one JSON value held in a script engine of its own, in the
+// global root variable, read and written by path. Texts stored in text form
+// keep their backslashes as U+2400 inside the engine. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/types.h"
+#include "script/com_call.h"
+
+// An optional argument with its given-or-omitted flag; omitted reads as the
+// type's empty value.
+template <typename T>
+struct Opt {
+  T value{};
+  bool given = false;
+  Opt() = default;
+  Opt(T v) : value(std::move(v)), given(true) {}
+  // A literal text is a given text.
+  template <typename U = T, typename = std::enable_if_t<std::is_same_v<U, Text>>>
+  Opt(const char* v) : value(v), given(true) {}
+};
+
+class JsonDocument {
+ public:
+  // Root name "da", then Init.
+  JsonDocument();
+  virtual ~JsonDocument();
+  JsonDocument& operator=(const JsonDocument&) = delete;
+
+  virtual std::unique_ptr<JsonDocument> Copy() const;
+  virtual void Init();
+  virtual bool Parse(const Text& text);
+  virtual bool Clear();
+  virtual Text ToJson();
+  virtual bool SetValue(Opt<Text> path = {}, Opt<Text> value = {}, Opt<bool> json = {});
+  virtual bool SetExpression(Opt<Text> path = {}, Opt<Text> expression = {});
+  // Rewrites `path` in place to the full expression; true when it names a value.
+  virtual bool ResolvePath(Text& path);
+  virtual int32_t TypeOf(Opt<Text> path = {});
+  virtual Text GetText(Opt<Text> path = {}, Opt<bool> json = {});
+  virtual int32_t GetMemberNames(std::vector<Text>& names, Opt<Text> path = {});
+  virtual int32_t GetArrayCount(Opt<Text> path = {});
+  virtual std::unique_ptr<JsonDocument> GetDocument(Opt<Text> path = {});
+  virtual bool Push(Opt<Text> value = {}, Opt<Text> path = {}, Opt<bool> raw = {});
+  virtual std::unique_ptr<JsonDocument> GetElementDocument(Opt<int32_t> index = {}, Opt<Text> path = {});
+  virtual Text GetElementText(Opt<int32_t> index = {}, Opt<Text> path = {}, Opt<bool> json = {});
+  virtual bool SetElement(Opt<int32_t> index = {}, Opt<Text> path = {}, Opt<Text> value = {}, Opt<bool> raw = {});
+  virtual bool RemoveElement(Opt<int32_t> index = {}, Opt<Text> path = {});
+  virtual bool Delete(Opt<Text> path = {});
+  virtual bool SetNumber(Opt<Text> path = {}, Opt<double> number = {});
+  virtual double GetNumber(Opt<Text> path = {});
+  virtual Text GetJson(Opt<Text> path = {});
+  virtual ComObject GetEngine() const;
+
+  const Text& root_name() const { return root_name_; }
+
+ private:
+  struct ShareTag {};
+  JsonDocument(ShareTag, const JsonDocument& other);
+  Text Resolved(const Opt<Text>& path, bool* present = nullptr);
+  bool EvalTruth(const Text& expression);
+  Text EvalText(const Text& expression);
+  std::unique_ptr<JsonDocument> DocumentFromJson(const Text& json_expression);
+
+  Text root_name_;
+  ComObject engine_;
+  bool com_initialized_ = false;
+};
+
+// The text as the content of a single-quoted script literal: backslashes,
+// apostrophes and double quotes escaped, CR and LF written as \r and \n.
+Text EscapeForScriptLiteral(const Text& text);
