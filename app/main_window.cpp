@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "app/board_table.h"
 #include "app/layout_rule.h"
-#include "platform/encoding.h"
 
 namespace {
 
@@ -54,28 +54,7 @@ MainWindow::MainWindow(MainWindowHandlers handlers) : handlers_(std::move(handle
     b->setDefault(false);
   }
 
-  auto model = std::make_shared<GridModel>();
-  GridSettings& s = model->settings();
-  s.default_row_height = 24;
-  s.default_column_width = 60;
-  s.grid_lines = 3;
-  s.grid_line_colour = 0xC0C0C0;
-  s.grid_line_width = 0;
-  s.cell_background = 0xFF8080;
-  s.cell_text_colour = 0x000000;
-  s.fixed_background = kDefaultColour;
-  s.focus_frame_colour = 0x000000;
-  s.editable = true;
-  s.selection = false;
-  s.whole_row_selection = false;
-  s.row_resizing = s.column_resizing = true;
-  s.show_zero = true;
-  s.border = 4;
-  model->SetRowCount(5);
-  model->SetColumnCount(8);
-  model->SetFixedRowCount(1);
-  model->SetFixedColumnCount(1);
-  table_ = new GridWidget(model, this);
+  table_ = new GridWidget(MakeBoardTable(), this);
   table_->setObjectName(Q("高级表格1"));
   table_->setGeometry(8, 56, 936, 328);
   table_->SetDoubleClickHandler([this](int, int, int) -> std::optional<bool> {
@@ -91,15 +70,7 @@ MainWindow::MainWindow(MainWindowHandlers handlers) : handlers_(std::move(handle
   });
 }
 
-void MainWindow::OnCreated() {
-  GridModel& t = table_->model();
-  t.SetReadOnly(0, 2, t.RowCount() - 1, 3, true);
-  const char* headers[] = {"序号", "股票代码", "连板", "股票名称", "题材", "首次涨停时间", "最后涨停时间", "涨停原因"};
-  for (int32_t c = 0; c < 8; ++c) t.SetCellData(0, c, kDataText, Gbk(headers[c]));
-  const int32_t widths[] = {60, 70, 50, 70, 80, 150, 150, 2000};
-  for (int32_t c = 0; c < 8; ++c) t.SetColumnWidth(c, widths[c]);
-  t.SetAlignment(0, 0, 150, 3, 2);
-}
+void MainWindow::OnCreated() { WriteTableHeader(table_->model()); }
 
 void MainWindow::Load() {
   OnCreated();

@@ -2,6 +2,7 @@
 // that never reads past the end of its buffer.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>

@@ -69,12 +69,13 @@ ScrollOffset ScrollToShow(const GridModel& grid, ScrollOffset offset, int32_t ro
   PixelRect cell = CellRect(grid, {}, row, column);
   int64_t fixed_w = FixedWidth(grid), fixed_h = FixedHeight(grid);
   if (column >= grid.FixedColumnCount()) {
-    if (cell.x - offset.x < fixed_w) offset.x = cell.x - fixed_w;
+    // A cell wider than the view shows its left edge.
     if (cell.x + cell.width - offset.x > viewport_width) offset.x = cell.x + cell.width - viewport_width;
+    if (cell.x - offset.x < fixed_w) offset.x = cell.x - fixed_w;
   }
   if (row >= grid.FixedRowCount()) {
-    if (cell.y - offset.y < fixed_h) offset.y = cell.y - fixed_h;
     if (cell.y + cell.height - offset.y > viewport_height) offset.y = cell.y + cell.height - viewport_height;
+    if (cell.y - offset.y < fixed_h) offset.y = cell.y - fixed_h;
   }
   offset.x = std::max<int64_t>(0, offset.x);
   offset.y = std::max<int64_t>(0, offset.y);

@@ -2,16 +2,25 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <functional>
+#include <cstdlib>
+#include <string>
 
 #include "platform/desktop.h"
 #include "platform/encoding.h"
 
 namespace {
 
-// One connection of our own for the life of the process, opened on first use.
+// A connection of our own to the display named by DISPLAY, opened on first
+// use and opened anew when DISPLAY names another one.
 Display* Connection() {
-  static Display* display = XOpenDisplay(nullptr);
+  static Display* display = nullptr;
+  static std::string opened_name;
+  const char* env = std::getenv("DISPLAY");
+  std::string name = env ? env : "";
+  if (display && name == opened_name) return display;
+  if (display) XCloseDisplay(display);
+  opened_name = name;
+  display = name.empty() ? nullptr : XOpenDisplay(name.c_str());
   return display;
 }
 

@@ -1,0 +1,61 @@
+// Writes the fuzzer's seed files: a realistic table saved by the writer, in
+// every version the reader accepts, plus a grid using every optional section.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "grid/table_file.h"
+#include "platform/encoding.h"
+#include "tests/support/old_table_files.h"
+
+namespace {
+
+GridModel BoardLikeGrid() {
+  GridModel g;
+  g.SetRowCount(6);
+  g.SetColumnCount(8);
+  g.SetFixedRowCount(1);
+  g.SetFixedColumnCount(1);
+  g.SetReadOnly(0, 2, 5, 3, true);
+  for (int c = 0; c < 8; ++c) g.SetCellData(0, c, kDataText, "h" + std::to_string(c));
+  g.SetCellData(1, 1, kDataText, Gbk("600519"));
+  g.SetCellData(1, 3, kDataText, Gbk("贵州茅台"));
+  g.SetAlignment(0, 0, 150, 3, 2);
+  return g;
+}
+
+GridModel EverySectionGrid() {
+  GridModel g = BoardLikeGrid();
+  g.column_types().push_back({4, kColumnList, "ab", "cd", 0, 0, {"x", "y"}});
+  g.merged_ranges().push_back({2, 2, 2, 2, 3, 3});
+  g.row_formulas().push_back({1, 2, 3, 4});
+  g.column_totals().push_back({5, 1, 3, 4});
+  Cell& cell = g.MutableCellAt(2, 4);
+  cell.font.weight = 700;
+  cell.background = 0x112233;
+  cell.text_colour = 0x445566;
+  cell.diagonal = 1;
+  cell.picture_inset = 4;
+  cell.masked = 1;
+  cell.check = 1;
+  return g;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make-fuzz-seeds FOLDER\n");
+    return 2;
+  }
+  int n = 0;
+  for (const GridModel& grid : {BoardLikeGrid(), EverySectionGrid()}) {
+    std::string v6 = EncodeTableFile(grid);
+    for (int version = 1; version <= 6; ++version) {
+      std::ofstream(std::string(argv[1]) + "/seed-" + std::to_string(n++) + "-v" + std::to_string(version),
+                    std::ios::binary)
+          << (version == 6 ? v6 : DowngradeTableFile(v6, version));
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,344 @@
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/board_table.h"
+#include "grid/byte_io.h"
+#include "grid/table_file.h"
+#include "grid/table_format.h"
+#include "platform/encoding.h"
+#include "tests/support/old_table_files.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// The table as the board leaves it after its first download of `stocks` rows.
+std::shared_ptr<GridModel> DownloadedTable(int stocks) {
+  auto t = MakeBoardTable();
+  WriteTableHeader(*t);
+  for (int i = 1; i <= stocks; ++i) {
+    t->InsertRow();
+    t->SetCellData(i, 0, kDataText, i);
+    t->SetCellData(i, 1, kDataText, Text("60051" + std::to_string(i)));
+    t->SetCellData(i, 2, kDataText, Text("2"));
+    t->SetCellData(i, 3, kDataText, Gbk("贵州茅台"));
+    t->SetCellData(i, 4, kDataText, i == 2 ? Text() : Gbk("白酒"));
+    t->SetCellData(i, 5, kDataText, Text("2023/11/14 09:25:00"));
+    t->SetCellData(i, 6, kDataText, Text("2023/11/14 09:31:12"));
+    t->SetCellData(i, 7, kDataText, Gbk("业绩超预期，机构资金\t大举买入"));
+  }
+  return t;
+}
+
+struct ValueRecords {
+  std::vector<std::array<int32_t, 3>> records;
+};
+
+// Reads the format and state sections of a version-6 file written by us.
+void ReadValueSections(const std::string& file, ValueRecords* formats, ValueRecords* states) {
+  using namespace table_format;
+  ByteReader r(file);
+  r.Seek(kHeaderSize);
+  std::string_view block;
+  ASSERT_TRUE(r.Bytes(464, &block));
+  int32_t rows = IntAt(block, 0), columns = IntAt(block, 4);
+  ASSERT_TRUE(r.Skip(4ull * (rows + columns)));
+  for (int32_t i = 0; i < IntAt(block, kCountContents); ++i) {
+    int32_t row, column, length, check, picture;
+    ASSERT_TRUE(r.Int(&row) && r.Int(&column) && r.Int(&length) && r.Skip(length) && r.Int(&check) &&
+                r.Int(&picture) && r.Skip(picture));
+  }
+  for (size_t offset = kCountBackgrounds; offset <= kCountStates; offset += 4) {
+    for (int32_t i = 0; i < IntAt(block, offset); ++i) {
+      int32_t row, column, value;
+      ASSERT_TRUE(r.Int(&row) && r.Int(&column) && r.Int(&value));
+      if (offset == kCountFormats) formats->records.push_back({row, column, value});
+      if (offset == kCountStates) states->records.push_back({row, column, value});
+    }
+  }
+  EXPECT_EQ(r.remaining(), 0u);
+}
+
+TEST(TableFile, FileAfterFirstDownloadOfThreeStocks) {
+  std::string file = EncodeTableFile(*DownloadedTable(3));
+  TableFileSummary s = SummariseTableFile(file);
+  EXPECT_EQ(file.substr(0, 4), "EGRD");
+  EXPECT_EQ(s.version, 6);
+  EXPECT_EQ(IntAt(file, 12), 8);  // rows
+  EXPECT_EQ(IntAt(file, 16), 8);  // columns
+  EXPECT_EQ(IntAt(file, 12 + 464), 24);             // height of row 0
+  EXPECT_EQ(IntAt(file, 12 + 464 + 32 + 28), 2000);  // width of column 7
+  EXPECT_EQ(s.counts[2], 8 + 3 * 8 - 1);  // headings and values; one theme is empty
+  EXPECT_EQ(s.counts[6], 32);
+  EXPECT_EQ(s.counts[10], 23);
+  ValueRecords formats, states;
+  ReadValueSections(file, &formats, &states);
+  for (auto& f : formats.records) {
+    EXPECT_EQ(f[2], 0x825);
+    EXPECT_LE(f[1], 3);
+  }
+  std::vector<std::array<int32_t, 3>> expected;
+  for (int c = 0; c < 8; ++c) expected.push_back({0, c, c == 2 || c == 3 ? 0x18 : 0x10});
+  for (int r = 1; r <= 4; ++r) {
+    expected.push_back({r, 0, 0x10});
+    expected.push_back({r, 2, 0x08});
+    expected.push_back({r, 3, 0x08});
+  }
+  for (int r = 5; r <= 7; ++r) expected.push_back({r, 0, 0x10});
+  EXPECT_EQ(states.records, expected);
+}
+
+TEST(TableFile, SaveLoadSaveAddsOnlyModifiedStates) {
+  auto original = DownloadedTable(3);
+  std::string first = EncodeTableFile(*original);
+  GridModel loaded;
+  ASSERT_TRUE(DecodeTableFile(first, loaded).ok);
+  std::string second = EncodeTableFile(loaded);
+
+  ValueRecords f1, s1, f2, s2;
+  ReadValueSections(first, &f1, &s1);
+  ReadValueSections(second, &f2, &s2);
+  EXPECT_EQ(f1.records, f2.records);
+  std::map<std::pair<int, int>, int> before, after;
+  for (auto& s : s1.records) before[{s[0], s[1]}] = s[2];
+  for (auto& s : s2.records) after[{s[0], s[1]}] = s[2];
+  for (int r = 0; r < loaded.RowCount(); ++r) {
+    for (int c = 0; c < loaded.ColumnCount(); ++c) {
+      SCOPED_TRACE(testing::Message() << r << "," << c);
+      bool gains_modified = r != 0 && c != 0 && !loaded.CellAt(r, c).text.empty() && !before.count({r, c});
+      if (gains_modified) {
+        EXPECT_EQ((after[{r, c}]), 0x20);
+      } else {
+        EXPECT_EQ(after.count({r, c}), before.count({r, c}));
+      }
+    }
+  }
+  // Everything else, the texts included, is the same.
+  for (int r = 0; r < loaded.RowCount(); ++r) {
+    for (int c = 0; c < loaded.ColumnCount(); ++c) EXPECT_EQ(loaded.CellAt(r, c).text, original->CellAt(r, c).text);
+  }
+  EXPECT_EQ(second.size(), first.size() + 12 * (after.size() - before.size()));
+}
+
+TEST(TableFile, EverySectionRoundTrips) {
+  auto t = DownloadedTable(2);
+  t->column_types().push_back({4, kColumnList, "abcdefghij", "B", 7, 2, {"one", Gbk("二")}});
+  t->merged_ranges().push_back({1, 5, 1, 5, 2, 6});
+  t->row_formulas().push_back({1, 2, 3, 4});
+  t->column_totals().push_back({6, 1, 2, 3});
+  t->print_settings().title = Gbk("涨停板");
+  t->print_settings().page_layout[6] = 99;
+  Cell& cell = t->MutableCellAt(2, 7);
+  cell.font.weight = 700;
+  std::strcpy(cell.font.face_name, "SimHei");
+  cell.background = 0x00FF00;
+  cell.text_colour = 0x0000FF;
+  cell.diagonal = 2;
+  cell.picture_inset = 3;
+  cell.masked = 1;
+  cell.check = 1;
+  cell.picture = "BM" + std::string(40, 'x');
+  GridModel loaded;
+  ASSERT_TRUE(DecodeTableFile(EncodeTableFile(*t), loaded).ok);
+  ASSERT_EQ(loaded.column_types().size(), 1u);
+  EXPECT_EQ(loaded.column_types()[0].text_a, "abcdefgh");  // the field holds 8 bytes
+  EXPECT_EQ(loaded.column_types()[0].items[1], Gbk("二"));
+  EXPECT_EQ(loaded.merged_ranges().size(), 1u);
+  EXPECT_EQ(loaded.CellAt(1, 5).merge_master, 1);
+  EXPECT_TRUE(loaded.CellAt(2, 6).state & kStateMerged);
+  EXPECT_EQ(loaded.row_formulas().size(), 1u);
+  EXPECT_EQ(loaded.column_totals()[0].d, 3);
+  EXPECT_EQ(loaded.print_settings().title, Gbk("涨停板"));
+  EXPECT_EQ(loaded.print_settings().page_layout[6], 99);
+  const Cell& back = loaded.CellAt(2, 7);
+  EXPECT_EQ(back.font.weight, 700);
+  EXPECT_STREQ(back.font.face_name, "SimHei");
+  EXPECT_EQ(back.background, 0x00FF00u);
+  EXPECT_EQ(back.text_colour, 0x0000FFu);
+  EXPECT_EQ(back.diagonal, 2);
+  EXPECT_EQ(back.picture_inset, 3);
+  EXPECT_EQ(back.masked, 1);
+  EXPECT_EQ(back.check, 1);
+  EXPECT_EQ(back.picture, cell.picture);
+  EXPECT_EQ(loaded.settings().cell_background, 0xFF8080u);
+}
+
+TEST(TableFile, OlderVersionsLoadWithTheirBlockSizes) {
+  auto t = DownloadedTable(2);
+  t->SetCellData(1, 7, kDataText, Text(300, 'r'));
+  std::string v6 = EncodeTableFile(*t);
+  for (int version = 1; version <= 6; ++version) {
+    SCOPED_TRACE(version);
+    std::string file = version == 6 ? v6 : DowngradeTableFile(v6, version);
+    GridModel g;
+    TableLoadResult result = DecodeTableFile(file, g);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(g.RowCount(), 7);
+    EXPECT_EQ(g.CellAt(1, 3).text, Gbk("贵州茅台"));
+    EXPECT_EQ(g.CellAt(1, 7).text.size(), version == 6 ? 300u : 256u);
+    EXPECT_EQ(g.CellAt(1, 0).format, 0x825u);
+    // Version 1 has no state records: read-only marks are lost, texts mark cells modified.
+    EXPECT_EQ((g.CellAt(1, 2).state & kStateReadOnly) != 0, version >= 2);
+  }
+}
+
+TEST(TableFile, MinimumSizesAppliedOnLoad) {
+  auto t = DownloadedTable(1);
+  t->SetColumnWidth(1, 3);
+  t->SetRowHeight(1, 0);
+  std::string file = EncodeTableFile(*t);
+  EXPECT_EQ(IntAt(file, 12 + 464 + 4 * 6 + 4), 3);
+  GridModel g;
+  ASSERT_TRUE(DecodeTableFile(file, g).ok);
+  EXPECT_EQ(g.ColumnWidth(1), 6);
+  EXPECT_EQ(g.RowHeight(1), 6);
+  EXPECT_EQ(g.ColumnWidth(7), 2000);
+}
+
+// Patches the 32-bit field at `offset`.
+std::string WithInt(std::string file, size_t offset, int32_t value) {
+  ByteWriter w;
+  w.Int(value);
+  file.replace(offset, 4, w.bytes());
+  return file;
+}
+
+TEST(TableFile, RejectedFilesLeaveTheGridUnchanged) {
+  const std::string good = EncodeTableFile(*DownloadedTable(3));
+  GridModel empty;
+  std::string reversed = good;
+  std::reverse(reversed.begin(), reversed.begin() + 4);
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* reason;
+  } cases[] = {
+      {"empty grid", EncodeTableFile(empty), "too short"},
+      {"reversed magic", reversed, "wrong magic"},
+      {"version 0", WithInt(good, 4, 0), "unsupported version 0"},
+      {"version 7", WithInt(good, 4, 7), "unsupported version 7"},
+      {"negative rows", WithInt(good, 12, -1), "row heights"},
+      {"too many columns", WithInt(good, 16, 100000), "column widths"},
+      {"column types", WithInt(good, 12 + 84, 1000), "column-type"},
+      {"merged ranges", WithInt(good, 12 + 88, 1 << 30), "merged-range"},
+      {"fixed rows", WithInt(good, 12 + 8, 9), "fixed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto grid = DownloadedTable(1);
+    grid->SetFocusCell(1, 1);
+    std::string before = EncodeTableFile(*grid);
+    TableLoadResult result = DecodeTableFile(c.file, *grid);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.grid_changed);
+    EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
+    EXPECT_EQ(EncodeTableFile(*grid), before);
+    EXPECT_EQ(grid->GetCursorRow(), 1);
+  }
+}
+
+TEST(TableFile, DamagedRecordsStopTheLoadWithoutOverreading) {
+  const std::string good = EncodeTableFile(*DownloadedTable(3));
+  const size_t first_record = 12 + 464 + 32 + 32;
+  struct Case {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"length claims 2 GiB", WithInt(good, first_record + 8, 0x7FFFFFFF)},
+      {"length below 1", WithInt(good, first_record + 8, 0)},
+      {"cut inside the last record", good.substr(0, good.size() - 5)},
+      {"more state records than the file holds", WithInt(good, 12 + 124, 1000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GridModel g;
+    TableLoadResult result = DecodeTableFile(c.file, g);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.grid_changed);
+    EXPECT_EQ(g.RowCount(), 8);  // settings and sizes were applied before the failure
+    EXPECT_EQ(g.GetCursorRow(), -1);
+  }
+}
+
+TEST(TableFile, RecordsOutsideTheGridAreSkipped) {
+  auto t = DownloadedTable(0);  // 5 rows
+  t->SetCellData(3, 4, kDataText, Text("after"));
+  std::string file = EncodeTableFile(*t);
+  // Point the first content record (row 0, column 0) at row 10.
+  file = WithInt(file, 12 + 464 + 20 + 32, 10);
+  GridModel g;
+  ASSERT_TRUE(DecodeTableFile(file, g).ok);
+  EXPECT_EQ(g.CellAt(0, 0).text, "");
+  EXPECT_EQ(g.CellAt(0, 1).text, Gbk("股票代码"));
+  EXPECT_EQ(g.CellAt(3, 4).text, "after");
+}
+
+TEST(TableFile, SaveAndLoadAtAChinesePath) {
+  TempDir dir;
+  Text path = Utf8ToGbk(dir.path()) + "/" + Gbk("涨停原因.txt");
+  auto t = DownloadedTable(2);
+  ASSERT_TRUE(t->SaveToFile(path));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("涨停原因.txt")));
+  auto other = MakeBoardTable();
+  ASSERT_TRUE(other->LoadFromFile(path));
+  EXPECT_EQ(other->RowCount(), 7);
+  EXPECT_EQ(other->CellAt(2, 1).text, "600512");
+  EXPECT_FALSE(other->LoadFromFile(path + "-missing"));
+  EXPECT_EQ(other->RowCount(), 7);
+}
+
+TEST(TableFile, FailedSavesKeepThePreviousFile) {
+  TempDir dir;
+  const std::string path = dir.File("table");
+  auto old_table = DownloadedTable(1);
+  ASSERT_TRUE(SaveTableFile(*old_table, path));
+  const std::string old_bytes = ReadFileBytes(path);
+  auto new_table = DownloadedTable(3);
+
+  for (size_t fail_after : {size_t{0}, size_t{100}, old_bytes.size() + 10}) {
+    SCOPED_TRACE(fail_after);
+    WriteFault fault{fail_after};
+    EXPECT_FALSE(SaveTableFile(*new_table, path, &fault));
+    EXPECT_EQ(ReadFileBytes(path), old_bytes);
+  }
+  if (::geteuid() != 0) {  // root writes to read-only folders anyway
+    ::chmod(dir.path().c_str(), 0500);
+    EXPECT_FALSE(SaveTableFile(*new_table, path));
+    ::chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(ReadFileBytes(path), old_bytes);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no temporary left
+}
+
+TEST(TableFile, ProcessKilledDuringSavesLeavesAWholeFile) {
+  TempDir dir;
+  const std::string path = dir.File("table");
+  auto small = DownloadedTable(1);
+  auto large = DownloadedTable(3000);
+  ASSERT_TRUE(SaveTableFile(*small, path));
+  const std::string small_bytes = ReadFileBytes(path), large_bytes = EncodeTableFile(*large);
+  for (int round = 0; round < 5; ++round) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) {
+        SaveTableFile(*large, path);
+        SaveTableFile(*small, path);
+      }
+    }
+    ::usleep(20000 + 7000 * round);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    std::string now = ReadFileBytes(path);
+    EXPECT_TRUE(now == small_bytes || now == large_bytes) << "round " << round << ": " << now.size() << " bytes";
+    GridModel g;
+    EXPECT_TRUE(DecodeTableFile(now, g).ok);
+  }
+}
+
+}  // namespace

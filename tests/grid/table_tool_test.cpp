@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "app/board_table.h"
+#include "grid/table_file.h"
+#include "platform/encoding.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string out;
+};
+
+ToolRun RunTool(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{BinaryPath("limitup-table")};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ChildProcess tool(argv);
+  ToolRun run{-1, {}};
+  while (auto line = tool.ReadLine(std::chrono::seconds(20))) run.out += *line + "\n";
+  run.status = tool.Wait().value_or(-1);
+  return run;
+}
+
+class TableTool : public testing::Test {
+ protected:
+  void SetUp() override {
+    auto t = MakeBoardTable();
+    WriteTableHeader(*t);
+    t->InsertRow();
+    t->SetCellData(5, 1, kDataText, Text("000001"));
+    t->SetCellData(5, 3, kDataText, Gbk("平安银行"));
+    t->SetCellData(5, 7, kDataText, Gbk("利好\t\"回购\",\\增持"));
+    ASSERT_TRUE(SaveTableFile(*t, dir_.File("table")));
+  }
+  TempDir dir_;
+};
+
+TEST_F(TableTool, InfoDumpAndCsv) {
+  ToolRun info = RunTool({"info", dir_.File("table")});
+  EXPECT_EQ(info.status, 0);
+  EXPECT_NE(info.out.find("version 6"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("rows 6 (fixed 1)"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("states 21"), std::string::npos) << info.out;
+
+  ToolRun dump = RunTool({"dump", dir_.File("table")});
+  EXPECT_EQ(dump.status, 0);
+  EXPECT_NE(dump.out.find("序号\t股票代码\t连板"), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("\t000001\t\t平安银行\t\t\t\t利好\\t\"回购\",\\\\增持\n"), std::string::npos) << dump.out;
+
+  ASSERT_EQ(RunTool({"csv", dir_.File("table"), dir_.File("out.csv")}).status, 0);
+  std::string csv = dir_.Read("out.csv");
+  EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_NE(csv.find(",000001,,平安银行,,,,\"利好\t\"\"回购\"\",\\增持\"\r\n"), std::string::npos) << csv;
+}
+
+TEST_F(TableTool, RejectedFilesNameTheReason) {
+  std::string file = dir_.Read("table");
+  dir_.Write("v7", file.substr(0, 4) + std::string("\x07\0\0\0", 4) + file.substr(8));
+  dir_.Write("short", file.substr(0, 100));
+  dir_.Write("cut", file.substr(0, file.size() - 3));
+  struct Case {
+    std::string file, reason;
+  } cases[] = {{"v7", "unsupported version 7"},
+               {"short", "too short"},
+               {"cut", "state records end early"},
+               {"missing", "cannot open"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> argv{BinaryPath("limitup-table"), "dump", dir_.File(c.file)};
+    std::string command;
+    for (auto& a : argv) command += "'" + a + "' ";
+    std::string err = dir_.File("err");
+    int status = std::system((command + "2>'" + err + "' >/dev/null").c_str());
+    EXPECT_NE(status, 0);
+    EXPECT_NE(ReadFileBytes(err).find(c.reason), std::string::npos) << ReadFileBytes(err);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// A plain HTTP server on 127.0.0.1 for fetch tests: records every request's
+// bytes exactly as they arrived and answers with bytes the test chooses,
+// including answers that stall or stop part-way.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class RawHttpServer {
+ public:
+  struct Reply {
+    std::string bytes;      // the whole response, status line included
+    bool stall = false;     // send `bytes`, then keep the connection open silently
+    int stall_ms = 0;       // how long a stall lasts before the connection closes
+  };
+  using Handler = std::function<Reply(const std::string& request)>;
+
+  explicit RawHttpServer(Handler handler);
+  ~RawHttpServer();
+
+  int port() const { return port_; }
+  std::string url(const std::string& path = "/") const;
+  std::vector<std::string> requests() const;
+
+  static Reply Response(int status, const std::string& body, const std::string& extra_headers = {});
+
+ private:
+  void Serve();
+
+  Handler handler_;
+  int listen_fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  mutable std::mutex mutex_;
+  std::vector<std::string> requests_;
+  std::thread thread_;
+  std::vector<std::thread> connections_;
+};

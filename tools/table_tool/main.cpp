@@ -1,0 +1,58 @@
+// limitup-table: looks into the board's table files from the command line.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/atomic_file.h"
+#include "tools/table_tool/table_report.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: limitup-table info FILE      header, settings and record counts\n"
+    "       limitup-table dump FILE      the cells as tab-separated UTF-8 text\n"
+    "       limitup-table csv FILE [OUT] the cells as CSV (UTF-8 with byte-order mark)\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3 || (std::strcmp(argv[1], "info") && std::strcmp(argv[1], "dump") && std::strcmp(argv[1], "csv")) ||
+      (argc > 3 && std::strcmp(argv[1], "csv")) || argc > 4) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const std::string command = argv[1], path = argv[2];
+  std::string data;
+  // Paths on the command line are already in the filesystem's encoding.
+  FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) {
+    std::fprintf(stderr, "limitup-table: %s: cannot open the file\n", path.c_str());
+    return 1;
+  }
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) data.append(buf, n);
+  bool read_error = std::ferror(in);
+  std::fclose(in);
+  if (read_error) {
+    std::fprintf(stderr, "limitup-table: %s: cannot read the file\n", path.c_str());
+    return 1;
+  }
+  GridModel grid;
+  TableLoadResult result = DecodeTableFile(data, grid);
+  if (!result.ok) {
+    std::fprintf(stderr, "limitup-table: %s: %s\n", path.c_str(), result.error.c_str());
+    return 1;
+  }
+  std::string report = command == "info"   ? InfoReport(SummariseTableFile(data), grid)
+                       : command == "dump" ? DumpReport(grid)
+                                           : CsvReport(grid);
+  if (argc == 4) {
+    if (!ReplaceFileAtomically(argv[3], report)) {
+      std::fprintf(stderr, "limitup-table: %s: cannot write the file\n", argv[3]);
+      return 1;
+    }
+    return 0;
+  }
+  return std::fwrite(report.data(), 1, report.size(), stdout) == report.size() ? 0 : 1;
+}
