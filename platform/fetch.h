@@ -8,9 +8,10 @@
 #include "platform/types.h"
 
 struct FetchOptions {
-  // Connect, send and receive (no data) time-outs of the request, and the
-  // longest wait without any event before the caller gives up.
-  int timeout_ms = 90000;
+  // Connect, send and receive (no data for this long) time-outs of the request.
+  int request_timeout_ms = 90000;
+  // The longest the caller waits without any event before it gives up.
+  int wait_timeout_ms = 90000;
   // PEM file of authorities to trust instead of the system's, or empty.
   std::string ca_file;
 

@@ -119,7 +119,7 @@ std::string WithoutCredentials(const std::string& url) {
 }
 
 void RunRequest(const std::shared_ptr<Request>& request) {
-  Transfer transfer{{}, std::chrono::steady_clock::now(), request->options.timeout_ms};
+  Transfer transfer{{}, std::chrono::steady_clock::now(), request->options.request_timeout_ms};
   CURL* curl = curl_easy_init();
   curl_slist* header_list = nullptr;
   if (curl) {
@@ -136,7 +136,7 @@ void RunRequest(const std::shared_ptr<Request>& request) {
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, header_list);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request->options.timeout_ms));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request->options.request_timeout_ms));
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -230,7 +230,7 @@ Bytes FetchUrl(const Text& url, const FetchOptions& options) {
 
   QEventLoop loop;
   QTimer check;
-  check.setInterval(std::clamp(options.timeout_ms / 10, 10, 1000));
+  check.setInterval(std::clamp(options.wait_timeout_ms / 10, 10, 1000));
   {
     std::lock_guard lock(request->mutex);
     request->waiter = &loop;
@@ -250,7 +250,7 @@ Bytes FetchUrl(const Text& url, const FetchOptions& options) {
     // Nothing to dispatch: wait for the worker or the time-out.
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < options.timeout_ms) {
+    while (waited.elapsed() < options.wait_timeout_ms) {
       {
         std::lock_guard lock(request->mutex);
         if (request->done) return std::move(request->body);
@@ -260,7 +260,7 @@ Bytes FetchUrl(const Text& url, const FetchOptions& options) {
   } else {
     ActivityWatch activity(&check);
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-      if (activity.idle_ms() >= options.timeout_ms) loop.quit();
+      if (activity.idle_ms() >= options.wait_timeout_ms) loop.quit();
     });
     check.start();
     // Returns when the worker is done, the wait gave up, or at once when the

@@ -1,1 +1,73 @@
 #include <gtest/gtest.h>
+
+#include "platform/encoding.h"
+#include "platform/gbk_text.h"
+
+namespace {
+
+TEST(ConvertEncoding, StrictUtf8ToGbk) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string out;
+    bool ok;
+  } cases[] = {
+      {"ascii", "abc", "abc", true},
+      {"two characters", "\xE6\xB6\xA8\xE5\x81\x9C", "\xD5\xC7\xCD\xA3", true},
+      {"cut-off sequence", "ab\xE6\xB6", "", false},
+      {"emoji among convertible text", "\xE6\xB6\xA8\xF0\x9F\x9A\x80" "abc", "", false},
+      {"malformed byte", "a\xFF" "b", "", false},
+      {"empty", "", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool ok = !c.ok;
+    EXPECT_EQ(ConvertEncoding(c.in, "UTF-8", "GBK", &ok), c.out);
+    EXPECT_EQ(ok, c.ok);
+  }
+  bool ok = true;
+  EXPECT_EQ(ConvertEncoding("abc", "UTF-8", "NO-SUCH-CODE", &ok), "");
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(ConvertEncoding("abc", "utf-8", "gbk"), "abc");  // names ignore case
+}
+
+TEST(ConvertEncoding, GrowsTheOutputForLongerTargets) {
+  std::string input(100000, 'a');
+  input += "\xE6\xB6\xA8";
+  Bytes utf32 = ConvertEncoding(input, "UTF-8", "UTF-32LE");
+  ASSERT_EQ(utf32.size(), 4 * 100001u);
+  EXPECT_EQ(utf32.substr(utf32.size() - 4), std::string("\xA8\x6D\0\0", 4));  // U+6DA8
+  EXPECT_EQ(ConvertEncoding(input, "UTF-8", "UTF-16LE").size(), 2 * 100001u);
+}
+
+TEST(ConvertEncoding, ReplacingOnlyUnrepresentableCharacters) {
+  EXPECT_EQ(ConvertUtf8Replacing("\xE6\xB6\xA8\xF0\x9F\x9A\x80" "abc", "GBK"), "\xD5\xC7?abc");
+  EXPECT_EQ(ConvertUtf8Replacing("ab\xE6\xB6", "GBK"), "");
+  EXPECT_EQ(ConvertUtf8Replacing("a\xFF" "b", "GBK"), "");
+}
+
+TEST(BytesToText, StopsAtTheFirstZeroByte) {
+  EXPECT_EQ(BytesToText(std::string("ab\0cd", 5)), "ab");
+  EXPECT_EQ(BytesToText(std::string("\0x", 2)), "");
+  EXPECT_EQ(BytesToText(""), "");
+  EXPECT_EQ(BytesToText("whole"), "whole");
+}
+
+TEST(GbkText, SearchesNeverStartInsideACharacter) {
+  // 0xD5C7 0xCDA3 "涨停"; the bytes "\xC7\xCD" straddle the two characters.
+  const Text text = "\xD5\xC7\xCD\xA3";
+  EXPECT_EQ(GbkFind(text, "\xC7\xCD"), Text::npos);
+  EXPECT_EQ(GbkFind(text, "\xCD\xA3"), 2u);
+  // A trail byte that equals a backslash is not a backslash.
+  const Text with_5c = "\x81\x5C" "\\";
+  EXPECT_EQ(GbkReplaceAll(with_5c, "\\", "\\\\"), "\x81\x5C\\\\");
+  EXPECT_TRUE(GbkContains(Gbk("通达信 终端"), Gbk("通达信")));
+}
+
+TEST(GbkText, ToolkitConversionsNeverFail) {
+  EXPECT_EQ(GbkToUtf8("\xD5\xC7\xCD\xA3"), "涨停");
+  EXPECT_EQ(Utf16ToGbk(u"涨\U0001F680"), "\xD5\xC7??");
+  EXPECT_EQ(GbkToUtf16("a\xFF"), std::u16string(u"a\uFFFD"));
+}
+
+}  // namespace
