@@ -22,7 +22,7 @@ class LocalTimeRenderer : public QObject {
  public:
   Q_INVOKABLE QString render(double ms) const {
     if (!std::isfinite(ms)) return QStringLiteral("Invalid Date");
-    QLocale locale = QLocale::system();
+    QLocale locale;  // the application's locale, the system's unless set otherwise
     QString format = locale.dateTimeFormat(QLocale::ShortFormat);
     if (!format.contains(QLatin1Char('s'))) {
       qsizetype minutes = format.indexOf(QLatin1String("mm"));
@@ -149,6 +149,13 @@ class ScriptControl final : public Unknown, public Dispatch {
         "    writable: true, configurable: true, enumerable: false });"
         "})"));
     install.call({renderer_});
+    // Script errors are caught inside the engine, so that a thrown value of
+    // any kind, not only an Error, reaches us as a failure.
+    guarded_eval_ = engine_->evaluate(QStringLiteral(
+        "(function (code) { try { return { ok: true, value: (0, eval)(code) }; } catch (e) { return { ok: false }; } })"));
+    guarded_call_ = engine_->evaluate(QStringLiteral(
+        "(function (f, args) { try { return { ok: true, value: f.apply(null, args) }; }"
+        " catch (e) { return { ok: false }; } })"));
   }
 
   HResult GetProperty(Member id, Variant* result) {
@@ -217,29 +224,29 @@ class ScriptControl final : public Unknown, public Dispatch {
     auto text = ChangeToText(args[0]);
     if (!text) return kDispTypeMismatch;
     QString code = ToQString(*text);
-    QJSValue value;
+    QJSValue outcome;
     {
       ScriptDeadline deadline(engine_.get(), timeout_ms_);
       if (id == kRun) {
         QJSValue function = engine_->globalObject().property(code);
         if (!function.isCallable()) return kDispException;
-        QJSValueList call_args;
-        for (size_t i = 1; i < args.size(); ++i) call_args.append(ToScript(args[i]));
-        value = function.call(call_args);
+        QJSValue call_args = engine_->newArray(static_cast<uint>(args.size() - 1));
+        for (size_t i = 1; i < args.size(); ++i) call_args.setProperty(static_cast<quint32>(i - 1), ToScript(args[i]));
+        outcome = guarded_call_.call({function, call_args});
       } else {
-        value = engine_->evaluate(code);
+        outcome = guarded_eval_.call({QJSValue(code)});
       }
     }
-    if (value.isError() || engine_->hasError()) {
-      if (engine_->hasError()) engine_->catchError();
-      return kDispException;
-    }
-    if (id == kEval || id == kRun) *result = FromScript(value);
+    if (engine_->hasError()) engine_->catchError();
+    if (!outcome.isObject() || !outcome.property(QStringLiteral("ok")).toBool()) return kDispException;
+    if (id == kEval || id == kRun) *result = FromScript(outcome.property(QStringLiteral("value")));
     return kOk;
   }
 
   std::unique_ptr<QJSEngine> engine_;
   QJSValue renderer_;
+  QJSValue guarded_eval_;
+  QJSValue guarded_call_;
   std::u16string language_ = u"JScript";
   int32_t timeout_ms_ = kDefaultScriptTimeoutMs;
   int32_t state_ = 0;

@@ -141,6 +141,13 @@ bool CallTruth(const ComObject& object, const char* name, const std::vector<Call
   return AsTruth(Invoke(object, name, kMethodKinds, args));
 }
 
+std::optional<com::Variant> CallValue(const ComObject& object, const char* name, const std::vector<CallArg>& args) {
+  Outcome outcome = Invoke(object, name, kMethodKinds, args);
+  last_status = outcome.status;
+  if (outcome.status != 0) return std::nullopt;
+  return std::move(outcome.value);
+}
+
 void CallVoid(const ComObject& object, const char* name, const std::vector<CallArg>& args) {
   last_status = Invoke(object, name, kMethodKinds, args).status;
 }

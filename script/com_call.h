@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/com.h"
@@ -37,6 +38,8 @@ bool CreateComObject(ComObject& object, const Text& progid);
 Text CallText(const ComObject& object, const char* name, const std::vector<CallArg>& args = {});
 double CallNumber(const ComObject& object, const char* name, const std::vector<CallArg>& args = {});
 bool CallTruth(const ComObject& object, const char* name, const std::vector<CallArg>& args = {});
+// The call's value as the component gave it, or nullopt when the call failed.
+std::optional<com::Variant> CallValue(const ComObject& object, const char* name, const std::vector<CallArg>& args = {});
 void CallVoid(const ComObject& object, const char* name, const std::vector<CallArg>& args = {});
 
 Text GetPropertyText(const ComObject& object, const char* name);

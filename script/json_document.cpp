@@ -55,6 +55,13 @@ void JsonDocument::Init() {
 
 bool JsonDocument::EvalTruth(const Text& expression) { return CallTruth(engine_, "Eval", {CallArg::Of(expression)}); }
 
+bool JsonDocument::EvalStored(const Text& expression) {
+  // The value of an assignment is what was stored: a text, an object or a
+  // zero is a success, so it is not converted to a truth value.
+  std::optional<com::Variant> value = CallValue(engine_, "Eval", {CallArg::Of(expression)});
+  return value && value->kind() != com::Variant::Kind::kEmpty;
+}
+
 Text JsonDocument::EvalText(const Text& expression) { return CallText(engine_, "Eval", {CallArg::Of(expression)}); }
 
 bool JsonDocument::Parse(const Text& text) {
@@ -68,7 +75,7 @@ bool JsonDocument::Parse(const Text& text) {
   return EvalTruth(root_name_ + " != null");
 }
 
-bool JsonDocument::Clear() { return EvalTruth(root_name_ + " = {}"); }
+bool JsonDocument::Clear() { return EvalStored(root_name_ + " = {}"); }
 
 Text JsonDocument::ToJson() { return EvalText("JSON.stringify(" + root_name_ + ")" + kRestoreBackslashes); }
 
@@ -96,14 +103,14 @@ bool JsonDocument::SetValue(Opt<Text> path, Opt<Text> value, Opt<bool> json) {
   Text p = Resolved(path, &present);
   const Text& v = value.value;
   if (json.value) {
-    if (present) return EvalTruth(p + " = get__extend(" + p + ", " + (v.empty() ? Text("{}") : v) + ")");
-    return EvalTruth(p + " = eval(" + v + ")");
+    if (present) return EvalStored(p + " = get__extend(" + p + ", " + (v.empty() ? Text("{}") : v) + ")");
+    return EvalStored(p + " = eval(" + v + ")");
   }
-  return EvalTruth(p + " = '" + EscapeForScriptLiteral(v) + "'.replace(/\\\\/g, str_Code)");
+  return EvalStored(p + " = '" + EscapeForScriptLiteral(v) + "'.replace(/\\\\/g, str_Code)");
 }
 
 bool JsonDocument::SetExpression(Opt<Text> path, Opt<Text> expression) {
-  return EvalTruth(Resolved(path) + " = eval(" + expression.value + ")");
+  return EvalStored(Resolved(path) + " = eval(" + expression.value + ")");
 }
 
 int32_t JsonDocument::TypeOf(Opt<Text> path) {
@@ -155,7 +162,7 @@ std::unique_ptr<JsonDocument> JsonDocument::GetDocument(Opt<Text> path) { return
 
 bool JsonDocument::Push(Opt<Text> value, Opt<Text> path, Opt<bool> raw) {
   Text p = Resolved(path);
-  return EvalTruth("if (Object.prototype.toString.call(" + p + ") != '[object Array]') { " + p +
+  return EvalStored("if (Object.prototype.toString.call(" + p + ") != '[object Array]') { " + p +
                    " = new Array() } " + p + ".push(" + Quoted(value, raw) + ")");
 }
 
@@ -170,19 +177,19 @@ Text JsonDocument::GetElementText(Opt<int32_t> index, Opt<Text> path, Opt<bool> 
 }
 
 bool JsonDocument::SetElement(Opt<int32_t> index, Opt<Text> path, Opt<Text> value, Opt<bool> raw) {
-  return EvalTruth(Resolved(path) + "[" + std::to_string(index.value) + "] = " + Quoted(value, raw));
+  return EvalStored(Resolved(path) + "[" + std::to_string(index.value) + "] = " + Quoted(value, raw));
 }
 
 bool JsonDocument::RemoveElement(Opt<int32_t> index, Opt<Text> path) {
-  return EvalTruth(Resolved(path) + ".splice(" + std::to_string(index.value) + ", 1)");
+  return EvalStored(Resolved(path) + ".splice(" + std::to_string(index.value) + ", 1)");
 }
 
-bool JsonDocument::Delete(Opt<Text> path) { return EvalTruth("delete " + Resolved(path)); }
+bool JsonDocument::Delete(Opt<Text> path) { return EvalStored("delete " + Resolved(path)); }
 
 bool JsonDocument::SetNumber(Opt<Text> path, Opt<double> number) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.13g", number.value);
-  return EvalTruth(Resolved(path) + " = " + buf);
+  return EvalStored(Resolved(path) + " = " + buf);
 }
 
 double JsonDocument::GetNumber(Opt<Text> path) { return CallNumber(engine_, "Eval", {CallArg::Of(Resolved(path))}); }

@@ -62,6 +62,8 @@ class JsonDocument {
   JsonDocument(ShareTag, const JsonDocument& other);
   Text Resolved(const Opt<Text>& path, bool* present = nullptr);
   bool EvalTruth(const Text& expression);
+  // True when a writing evaluation ran and gave a value (not undefined).
+  bool EvalStored(const Text& expression);
   Text EvalText(const Text& expression);
   std::unique_ptr<JsonDocument> DocumentFromJson(const Text& json_expression);
 
