@@ -1,1 +1,141 @@
 #include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "app/board_table.h"
+#include "board/pool_download.h"
+#include "grid/table_file.h"
+#include "platform/encoding.h"
+#include "tests/support/pool_service.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class PoolDownload : public testing::Test {
+ protected:
+  void SetUp() override {
+    qputenv("TZ", "Asia/Shanghai");
+    table_ = MakeBoardTable();
+    WriteTableHeader(*table_);
+    board_.table = table_;
+    board_.script_engine = &engine_;
+    board_.table_path = Utf8ToGbk(dir_.path()) + "/" + Gbk("涨停原因.txt");
+  }
+  // Starts a service answering with `json` (and `extra` options) and points the board at it.
+  void Serve(const std::string& json, const std::vector<std::string>& extra = {}) {
+    dir_.Write("reply.json", json);
+    service_ = std::make_unique<PoolService>(dir_.File("reply.json"), dir_.File("ca"), extra);
+    qputenv("LIMITUP_CA_FILE", service_->ca_file().c_str());
+    board_.pool_url = service_->pool_url();
+  }
+  std::string TableFile() const { return ReadFileBytes(dir_.File("涨停原因.txt")); }
+  Text Cell(int r, int c) const { return table_->CellAt(r, c).text; }
+
+  TempDir dir_;
+  ScriptEngine engine_;
+  std::shared_ptr<GridModel> table_;
+  Board board_;
+  std::unique_ptr<PoolService> service_;
+};
+
+TEST_F(PoolDownload, FirstClickFillsOneRowPerStockAndSavesTheTable) {
+  Serve(PoolJson(3));
+  OnFetchClicked(board_);
+  ASSERT_EQ(table_->RowCount(), 8);
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    const int k = i - 1;
+    EXPECT_EQ(Cell(i, 0), std::to_string(i));
+    EXPECT_EQ(Cell(i, 1), "60000" + std::to_string(k));  // cut to six bytes
+    EXPECT_EQ(Cell(i, 2), std::to_string(k + 1));
+    EXPECT_EQ(Cell(i, 3), Gbk("股票" + std::to_string(k)));
+    EXPECT_EQ(Cell(i, 4), k == 2 ? Text() : Gbk("题材" + std::to_string(k)));
+    EXPECT_EQ(Cell(i, 7), Gbk("业绩预增" + std::to_string(k)));
+  }
+  EXPECT_EQ(Cell(1, 5), "14 Nov 2023 09:25:00");  // first seal in the opening auction, to the second
+  EXPECT_EQ(Cell(1, 6), "14 Nov 2023 10:25:12");
+  for (int r = 4; r < 8; ++r) EXPECT_EQ(Cell(r, 1), "");
+  GridModel saved;
+  ASSERT_TRUE(DecodeTableFile(TableFile(), saved).ok);
+  // Reading marks the non-empty data cells that had no state modified: 5 + 5 + 4 new state records.
+  EXPECT_EQ(EncodeTableFile(saved).size(), EncodeTableFile(*table_).size() + 12 * 14);
+  for (int r = 0; r < 8; ++r) {
+    for (int c = 0; c < 8; ++c) EXPECT_EQ(saved.CellAt(r, c).text, Cell(r, c));
+  }
+}
+
+TEST_F(PoolDownload, ALaterShorterPoolRewritesOnlyTheFirstRows) {
+  Serve(PoolJson(3));
+  OnFetchClicked(board_);
+  dir_.Write("reply.json", PoolJson(2));
+  table_->SetCellData(3, 7, kDataText, Text("kept"));
+  OnFetchClicked(board_);
+  EXPECT_EQ(table_->RowCount(), 10);
+  EXPECT_EQ(Cell(2, 1), "600001");
+  EXPECT_EQ(Cell(3, 7), "kept");
+  EXPECT_EQ(Cell(9, 1), "");
+}
+
+TEST_F(PoolDownload, AnEmojiCostsOnlyItsOwnCharacter) {
+  Serve(PoolJson(3, "机器人订单\xF0\x9F\x9A\x80放量"));
+  OnFetchClicked(board_);
+  EXPECT_EQ(table_->RowCount(), 8);
+  EXPECT_EQ(Cell(2, 7), Gbk("机器人订单?放量"));
+}
+
+TEST_F(PoolDownload, FailedDownloadsChangeNothing) {
+  struct Case {
+    const char* name;
+    std::string json;
+    std::vector<std::string> extra;
+  } cases[] = {
+      {"404 page", "<html>404</html>", {"--status", "404"}},
+      {"not JSON", "<html>maintenance</html>", {}},
+      {"data missing", "{\"code\":1}", {}},
+      {"data not an array", "{\"data\":{\"symbol\":\"600519\"}}", {}},
+      {"empty data", "{\"data\":[]}", {}},
+      {"malformed UTF-8", "{\"data\":[{\"symbol\":\"600519\",\"stock_chi_name\":\"\xE6\xB6\"}]}", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Serve(c.json, c.extra);
+    OnFetchClicked(board_);
+    EXPECT_EQ(table_->RowCount(), 5);
+    EXPECT_EQ(TableFile(), "");
+  }
+  board_.pool_url = "https://127.0.0.1:1/api/pool/detail?pool_name=limit_up";  // no service at all
+  OnFetchClicked(board_);
+  EXPECT_EQ(table_->RowCount(), 5);
+}
+
+TEST_F(PoolDownload, ReopeningReplacesTheTableWithTheFile) {
+  OnOpenClicked(board_);  // no file yet: nothing happens, nothing is shown
+  EXPECT_EQ(table_->RowCount(), 5);
+  Serve(PoolJson(3));
+  OnFetchClicked(board_);
+  auto other = MakeBoardTable();
+  WriteTableHeader(*other);
+  other->SetCellData(1, 3, kDataText, Gbk("替换"));
+  ASSERT_TRUE(other->SaveToFile(board_.table_path));
+  OnOpenClicked(board_);
+  EXPECT_EQ(table_->RowCount(), 5);
+  EXPECT_EQ(Cell(1, 3), Gbk("替换"));
+}
+
+TEST_F(PoolDownload, AClickDuringTheFetchRunsAWholeDownloadOfItsOwn) {
+  Serve(PoolJson(3), {"--delay-ms", "400"});
+  QTimer::singleShot(100, [&] { OnFetchClicked(board_); });
+  OnFetchClicked(board_);
+  EXPECT_EQ(table_->RowCount(), 11);
+  EXPECT_EQ(Cell(3, 1), "600002");
+  EXPECT_EQ(Cell(6, 1), "");
+}
+
+TEST_F(PoolDownload, TheWindowClosedDuringTheFetchEndsTheDownload) {
+  Serve(PoolJson(3), {"--delay-ms", "300"});
+  QTimer::singleShot(50, [&] { table_.reset(); });
+  OnFetchClicked(board_);
+  EXPECT_EQ(TableFile(), "");
+}
+
+}  // namespace
