@@ -1,1 +1,121 @@
+// The real limitup-board, its pool service and the terminal stand-in, driven
+// with real pointer and key events through xdotool.
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include "app/board_table.h"
+#include "grid/table_file.h"
+#include "platform/encoding.h"
+#include "tests/support/child_process.h"
+#include "tests/support/pool_service.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Xdotool(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"/usr/bin/xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ChildProcess tool(argv);
+  std::string out = tool.ReadLine(20s).value_or("");
+  tool.Wait(20s);
+  return out;
+}
+
+// The table file once it holds `rows` rows.
+std::optional<GridModel> WaitForTable(const std::string& path, int rows) {
+  for (int i = 0; i < 500; ++i) {
+    GridModel g;
+    if (DecodeTableFile(ReadFileBytes(path), g).ok && g.RowCount() == rows) return g;
+    std::this_thread::sleep_for(20ms);
+  }
+  return std::nullopt;
+}
+
+class BoardEndToEnd : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy_file(BinaryPath("limitup-board"), dir_.File("limitup-board"));
+    std::filesystem::copy_file(SourcePath("tools/pool_service/fixture/pool.json"), dir_.File("reply.json"));
+    service_ = std::make_unique<PoolService>(dir_.File("reply.json"), dir_.File("ca"));
+    terminal_ = std::make_unique<ChildProcess>(std::vector<std::string>{BinaryPath("terminal-standin")});
+    ASSERT_TRUE(terminal_->ReadLine(20s));
+    board_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{dir_.File("limitup-board")},
+        std::vector<std::string>{"LIMITUP_POOL_HOST=" + service_->host(), "LIMITUP_CA_FILE=" + service_->ca_file(),
+                                 "TZ=Asia/Shanghai", "LANG=zh_CN.UTF-8"});
+    window_ = Xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(board_->pid())});
+    ASSERT_FALSE(window_.empty());
+  }
+  void Click(int x, int y, int repeat = 1) {
+    Xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y), "click", "--repeat",
+             std::to_string(repeat), "--delay", "80", "1"});
+  }
+  std::string TablePath() const { return dir_.File("涨停原因.txt"); }
+
+  TempDir dir_;
+  std::unique_ptr<PoolService> service_;
+  std::unique_ptr<ChildProcess> terminal_, board_;
+  std::string window_;
+};
+
+TEST_F(BoardEndToEnd, DownloadReopenAndTheTerminalLink) {
+  QFile fixture(QString::fromStdString(dir_.File("reply.json")));
+  ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+  const QJsonArray stocks = QJsonDocument::fromJson(fixture.readAll()).object()["data"].toArray();
+  ASSERT_EQ(stocks.size(), 80);
+
+  Click(48, 24);  // 按钮1
+  std::optional<GridModel> table = WaitForTable(TablePath(), 85);
+  ASSERT_TRUE(table);
+  const std::regex local_time(R"(\d{4}/\d{1,2}/\d{1,2} \d{2}:\d{2}:\d{2})");
+  for (int k = 0; k < 80; ++k) {
+    SCOPED_TRACE(k);
+    QJsonObject s = stocks[k].toObject();
+    QJsonArray plates = s["surge_reason"].toObject()["related_plates"].toArray();
+    auto cell = [&](int c) { return GbkToUtf8(table->CellAt(k + 1, c).text); };
+    EXPECT_EQ(cell(0), std::to_string(k + 1));
+    EXPECT_EQ(cell(1), s["symbol"].toString().left(6).toStdString());
+    EXPECT_EQ(cell(2), std::to_string(s["limit_up_days"].toInt()));
+    EXPECT_EQ(cell(3), s["stock_chi_name"].toString().toStdString());
+    EXPECT_EQ(cell(4), plates.isEmpty() ? "" : plates[0].toObject()["plate_name"].toString().toStdString());
+    EXPECT_TRUE(std::regex_match(cell(5), local_time)) << cell(5);
+    EXPECT_TRUE(std::regex_match(cell(6), local_time)) << cell(6);
+    EXPECT_EQ(cell(7), s["surge_reason"].toObject()["stock_reason"].toString().toStdString());
+  }
+  EXPECT_EQ(GbkToUtf8(table->CellAt(1, 5).text), "2026/12/21 09:25:00");  // an opening-auction seal
+
+  // A shorter pool rewrites the first rows and appends as many.
+  QJsonObject shorter;
+  shorter["data"] = QJsonArray{stocks[5], stocks[6]};
+  WriteFileBytes(dir_.File("reply.json"), QJsonDocument(shorter).toJson().toStdString());
+  Click(48, 24);
+  table = WaitForTable(TablePath(), 87);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->CellAt(1, 1).text, stocks[5].toObject()["symbol"].toString().left(6).toStdString());
+  EXPECT_EQ(table->CellAt(3, 1).text, stocks[2].toObject()["symbol"].toString().left(6).toStdString());
+
+  // 按钮2 reopens a replaced file; a double-click on its first row reaches the terminal.
+  auto replaced = MakeBoardTable();
+  WriteTableHeader(*replaced);
+  replaced->SetCellData(1, 1, kDataText, Text("000858"));
+  ASSERT_TRUE(replaced->SaveToFile(Utf8ToGbk(TablePath())));
+  Click(572, 28);
+  std::this_thread::sleep_for(300ms);
+  Click(8 + 60 + 35, 56 + 2 + 24 + 12, 2);
+  EXPECT_EQ(terminal_->ReadLine(5s), "6000858");
+
+  Click(20, 300);  // away from the editor the double-click opened
+  Xdotool({"key", "Escape"});
+  EXPECT_EQ(board_->Wait(10s), 0);
+}
+
+}  // namespace
