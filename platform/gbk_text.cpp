@@ -24,20 +24,3 @@ size_t GbkFind(std::string_view text, std::string_view needle, size_t from) {
   }
   return std::string_view::npos;
 }
-
-Text GbkReplaceAll(std::string_view text, std::string_view needle, std::string_view replacement) {
-  Text out;
-  out.reserve(text.size());
-  size_t pos = 0;
-  while (pos < text.size()) {
-    if (!needle.empty() && text.compare(pos, needle.size(), needle) == 0) {
-      out.append(replacement);
-      pos += needle.size();
-      continue;
-    }
-    size_t len = GbkCharLength(text, pos);
-    out.append(text.substr(pos, len));
-    pos += len;
-  }
-  return out;
-}

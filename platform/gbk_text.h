@@ -1,4 +1,4 @@
-// Byte-wise searching and replacing in GBK text that never matches from the
+// Byte-wise searching in GBK text that never matches from the
 // second byte of a double-byte character.
 #pragma once
 
@@ -17,6 +17,3 @@ size_t GbkFind(std::string_view text, std::string_view needle, size_t from = 0);
 inline bool GbkContains(std::string_view text, std::string_view needle) {
   return GbkFind(text, needle) != std::string_view::npos;
 }
-
-// Replaces every match of `needle` (found as GbkFind finds it) with `replacement`.
-Text GbkReplaceAll(std::string_view text, std::string_view needle, std::string_view replacement);

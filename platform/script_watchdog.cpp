@@ -22,7 +22,9 @@ class Watchdog {
   void Arm(QJSEngine* engine, Clock::time_point deadline) {
     std::lock_guard lock(mutex_);
     deadlines_[engine] = deadline;
-    wake_.notify_one();
+    // Scripts are called thousands of times a second; wake the thread only
+    // when it would otherwise sleep past this deadline.
+    if (deadline < wake_at_) wake_.notify_one();
   }
 
   void Disarm(QJSEngine* engine) {
@@ -39,6 +41,7 @@ class Watchdog {
     std::unique_lock lock(mutex_);
     for (;;) {
       if (deadlines_.empty()) {
+        wake_at_ = Clock::time_point::max();
         wake_.wait(lock);
         continue;
       }
@@ -51,13 +54,15 @@ class Watchdog {
         deadlines_.erase(next);
         continue;
       }
-      wake_.wait_until(lock, next->second);
+      wake_at_ = next->second;
+      wake_.wait_until(lock, wake_at_);
     }
   }
 
   std::mutex mutex_;
   std::condition_variable wake_;
   std::map<QJSEngine*, Clock::time_point> deadlines_;
+  Clock::time_point wake_at_ = Clock::time_point::max();
 };
 
 }  // namespace

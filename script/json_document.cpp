@@ -10,6 +10,11 @@ namespace {
 
 const Text kRestoreBackslashes = ".replace(str_reg, '\\\\')";
 
+bool IsIdentifierByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
 Text Quoted(const Opt<Text>& value, const Opt<bool>& raw) {
   if (raw.value) return value.value;
   return "'" + EscapeForScriptLiteral(value.value) + "'";
@@ -18,11 +23,26 @@ Text Quoted(const Opt<Text>& value, const Opt<bool>& raw) {
 }  // namespace
 
 Text EscapeForScriptLiteral(const Text& text) {
-  Text e = GbkReplaceAll(text, "\\", "\\\\");
-  e = GbkReplaceAll(e, "'", "\\'");
-  e = GbkReplaceAll(e, "\"", "\\\"");
-  e = GbkReplaceAll(e, "\r", "\\r");
-  return GbkReplaceAll(e, "\n", "\\n");
+  // One pass doing the five replacements; the second byte of a double-byte
+  // character is never taken for a backslash or a quote.
+  Text e;
+  e.reserve(text.size() + text.size() / 8);
+  for (size_t pos = 0; pos < text.size();) {
+    size_t length = GbkCharLength(text, pos);
+    char c = text[pos];
+    if (length == 1 && (c == '\\' || c == '\'' || c == '"')) {
+      e.push_back('\\');
+      e.push_back(c);
+    } else if (length == 1 && c == '\r') {
+      e.append("\\r");
+    } else if (length == 1 && c == '\n') {
+      e.append("\\n");
+    } else {
+      e.append(text, pos, length);
+    }
+    pos += length;
+  }
+  return e;
 }
 
 JsonDocument::JsonDocument() : root_name_("da") { Init(); }
@@ -79,8 +99,12 @@ bool JsonDocument::Clear() { return EvalStored(root_name_ + " = {}"); }
 
 Text JsonDocument::ToJson() { return EvalText("JSON.stringify(" + root_name_ + ")" + kRestoreBackslashes); }
 
-bool JsonDocument::ResolvePath(Text& path) {
-  if (path.compare(0, root_name_.size(), root_name_) == 0 && EvalTruth(path + " != null")) return true;
+bool JsonDocument::RewritePath(Text& path) {
+  // A path written from the root starts with the root name as a whole word;
+  // "data" starts with "da" but names a member of the root.
+  bool from_root = path.compare(0, root_name_.size(), root_name_) == 0 &&
+                   (path.size() == root_name_.size() || !IsIdentifierByte(path[root_name_.size()]));
+  if (from_root && EvalTruth(path + " != null")) return false;
   if (path.empty()) {
     path = root_name_;
   } else if (path[0] == '[') {
@@ -88,13 +112,21 @@ bool JsonDocument::ResolvePath(Text& path) {
   } else {
     path = root_name_ + "." + path;
   }
+  return true;
+}
+
+bool JsonDocument::ResolvePath(Text& path) {
+  if (!RewritePath(path)) return true;
   return EvalTruth(path + " != null");
 }
 
 Text JsonDocument::Resolved(const Opt<Text>& path, bool* present) {
   Text p = path.value;
-  bool found = ResolvePath(p);
-  if (present) *present = found;
+  if (present) {
+    *present = ResolvePath(p);
+  } else {
+    RewritePath(p);  // the caller does not look at whether the path names a value
+  }
   return p;
 }
 

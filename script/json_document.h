@@ -60,6 +60,10 @@ class JsonDocument {
  private:
   struct ShareTag {};
   JsonDocument(ShareTag, const JsonDocument& other);
+  // Rewrites a path that does not name a value from the root to one relative
+  // to it; false when the path was left as it was.
+  bool RewritePath(Text& path);
+  // The resolved path; `present`, when asked for, tells whether it names a value.
   Text Resolved(const Opt<Text>& path, bool* present = nullptr);
   bool EvalTruth(const Text& expression);
   // True when a writing evaluation ran and gave a value (not undefined).

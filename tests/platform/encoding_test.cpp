@@ -58,9 +58,6 @@ TEST(GbkText, SearchesNeverStartInsideACharacter) {
   const Text text = "\xD5\xC7\xCD\xA3";
   EXPECT_EQ(GbkFind(text, "\xC7\xCD"), Text::npos);
   EXPECT_EQ(GbkFind(text, "\xCD\xA3"), 2u);
-  // A trail byte that equals a backslash is not a backslash.
-  const Text with_5c = "\x81\x5C" "\\";
-  EXPECT_EQ(GbkReplaceAll(with_5c, "\\", "\\\\"), "\x81\x5C\\\\");
   EXPECT_TRUE(GbkContains(Gbk("通达信 终端"), Gbk("通达信")));
 }
 

@@ -119,6 +119,16 @@ TEST(JsonDocument, BackslashesRoundTripThroughTextForm) {
   EXPECT_EQ(d.GetText("multi"), "line\r\nwith 'quotes' and \"more\"");
 }
 
+TEST(JsonDocument, ATrailByteThatLooksLikeABackslashIsNotEscaped) {
+  // 0x81 0x5C is one GBK character whose second byte equals a backslash.
+  EXPECT_EQ(EscapeForScriptLiteral("\x81\x5C'\\"), "\x81\x5C\\'\\\\");
+  JsonDocument d;
+  ASSERT_TRUE(d.Parse("{\"a\":\"\x81\x5C\"}"));
+  EXPECT_EQ(d.GetText("a"), "\x81\x5C");
+  ASSERT_TRUE(d.SetValue("b", "\x81\x5C"));
+  EXPECT_EQ(d.GetText("b"), "\x81\x5C");
+}
+
 TEST(JsonDocument, DocumentsOfPartsAreIndependentCopies) {
   JsonDocument d;
   d.Parse(R"({"list":[{"v":1},{"v":2}]})");

@@ -1,0 +1,55 @@
+// Reading the pool reply: Parse of a 200- and a 5,000-stock reply, the seven
+// reads of one row, and a whole 200-stock reply read as the download reads it
+// (target: under 40 ms).
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include "platform/encoding.h"
+#include "platform/script_control.h"
+#include "script/json_document.h"
+#include "tests/support/pool_service.h"
+
+namespace {
+
+const char* kSuffixes[] = {"].stock_chi_name", "].symbol", "].surge_reason.stock_reason", "].first_limit_up",
+                           "].last_limit_up", "].limit_up_days", "].surge_reason.related_plates[0].plate_name"};
+
+void BM_Parse(benchmark::State& state) {
+  const Text reply = Utf8ToGbk(PoolJson(static_cast<int>(state.range(0))));
+  JsonDocument document;
+  for (auto _ : state) benchmark::DoNotOptimize(document.Parse(reply));
+}
+BENCHMARK(BM_Parse)->Arg(200)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_SevenReadsOfOneRow(benchmark::State& state) {
+  JsonDocument document;
+  document.Parse(Utf8ToGbk(PoolJson(200)));
+  for (auto _ : state) {
+    for (const char* suffix : kSuffixes) benchmark::DoNotOptimize(document.GetText(Text("data[100") + suffix));
+  }
+}
+BENCHMARK(BM_SevenReadsOfOneRow)->Unit(benchmark::kMicrosecond);
+
+void BM_WholeReplyOf200Stocks(benchmark::State& state) {
+  const Text reply = Utf8ToGbk(PoolJson(200));
+  for (auto _ : state) {
+    JsonDocument document;
+    document.Parse(reply);
+    int n = document.GetArrayCount("data");
+    for (int k = 0; k < n; ++k) {
+      for (const char* suffix : kSuffixes) benchmark::DoNotOptimize(document.GetText("data[" + std::to_string(k) + suffix));
+    }
+  }
+}
+BENCHMARK(BM_WholeReplyOf200Stocks)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  com::RegisterScriptControl();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
