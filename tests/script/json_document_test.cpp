@@ -96,10 +96,14 @@ TEST(JsonDocument, HostileRepliesNeverRunAsScript) {
     SCOPED_TRACE(reply);
     JsonDocument d;
     bool parsed = d.Parse(reply);
-    if (parsed) EXPECT_EQ(d.TypeOf("pwned"), 0);
+    if (parsed) {
+      EXPECT_EQ(d.TypeOf("pwned"), 0);
+    }
     ComObject engine = d.GetEngine();
     EXPECT_EQ(CallText(engine, "Eval", {CallArg::Of("typeof pwned")}), "undefined");
-    if (parsed) EXPECT_EQ(d.TypeOf(), 4);
+    if (parsed) {
+      EXPECT_EQ(d.TypeOf(), 4);
+    }
   }
   JsonDocument d;
   ASSERT_TRUE(d.Parse(R"({"a":"it's \"x\" \\ \u2028 done"})"));
