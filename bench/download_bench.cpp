@@ -41,7 +41,7 @@ void BM_Click(benchmark::State& state) {
     // The window stays responsive during the fetch: a timer keeps firing.
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++repaints; });
-    ticker.start(1);
+    ticker.start(16);  // a repaint cadence
     QElapsedTimer click;
     click.start();
     OnFetchClicked(board);
@@ -49,7 +49,7 @@ void BM_Click(benchmark::State& state) {
   }
   state.counters["reply_ms"] = reply_ms / state.iterations();
   state.counters["after_reply_ms"] = (total_ms - reply_ms) / state.iterations();
-  state.counters["events_during_click"] = repaints / state.iterations();
+  state.counters["ticks_during_click"] = repaints / state.iterations();
 }
 BENCHMARK(BM_Click)->Arg(80)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
