@@ -32,6 +32,7 @@ class ByteWriter {
     uint32_t u = static_cast<uint32_t>(v);
     for (int i = 0; i < 4; ++i) out_[offset + i] = static_cast<char>(u >> (8 * i));
   }
+  void Reserve(size_t n) { out_.reserve(n); }
   size_t size() const { return out_.size(); }
   std::string& bytes() { return out_; }
 

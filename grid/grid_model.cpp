@@ -142,6 +142,8 @@ void GridModel::SetFocusCell(int32_t row, int32_t column) {
 }
 
 void GridModel::ClearSelection() {
+  if (!may_have_selection_) return;  // saves a scan of every cell on every row appended and saved
+  may_have_selection_ = false;
   for (auto& row : rows_) {
     for (Cell& cell : row) cell.state &= ~kStateSelected;
   }

@@ -49,6 +49,11 @@ class GridModel {
   bool IsFixed(int32_t row, int32_t column) const { return row < fixed_rows_ || column < fixed_columns_; }
   const Cell& CellAt(int32_t row, int32_t column) const { return rows_[row][column]; }
   Cell& MutableCellAt(int32_t row, int32_t column) { return rows_[row][column]; }
+  // Replaces a cell's whole state word.
+  void SetCellState(int32_t row, int32_t column, uint32_t state) {
+    rows_[row][column].state = state;
+    if (state & kStateSelected) may_have_selection_ = true;
+  }
   // Sets a cell's text as the grid does for the user and the file: number
   // columns reformat it, and a cell outside row 0 and column 0 is marked modified.
   void SetCellTextAsEdited(int32_t row, int32_t column, const Text& text);
@@ -110,4 +115,5 @@ class GridModel {
   std::vector<GridRule> column_totals_;
   PrintSettings print_;
   std::function<void()> observer_;
+  bool may_have_selection_ = false;  // false: no cell carries the selected bit
 };

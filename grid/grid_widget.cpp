@@ -40,8 +40,18 @@ GridWidget::GridWidget(std::shared_ptr<GridModel> model, QWidget* parent)
 GridWidget::~GridWidget() { model_->SetObserver(nullptr); }
 
 void GridWidget::ModelChanged() {
-  UpdateScrollBars();
   viewport()->update();
+  // A load or a download changes thousands of cells in a row; the scroll
+  // ranges, which sum every row, are brought up to date once afterwards.
+  if (scroll_update_pending_) return;
+  scroll_update_pending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        scroll_update_pending_ = false;
+        UpdateScrollBars();
+      },
+      Qt::QueuedConnection);
 }
 
 ScrollOffset GridWidget::Offset() const { return {horizontalScrollBar()->value(), verticalScrollBar()->value()}; }

@@ -55,4 +55,5 @@ class GridWidget : public QAbstractScrollArea {
   int32_t editor_row_ = -1, editor_column_ = -1;
   int32_t dragging_column_ = -1, dragging_row_ = -1;
   int drag_origin_ = 0, drag_start_size_ = 0;
+  bool scroll_update_pending_ = false;
 };

@@ -52,7 +52,9 @@ std::string EncodeTableFile(const GridModel& grid) {
   const GridSettings& s = grid.settings();
   const int32_t rows = grid.RowCount(), columns = grid.ColumnCount();
 
+  const size_t cells = static_cast<size_t>(rows) * static_cast<size_t>(columns);
   ByteWriter contents, fonts;
+  contents.Reserve(cells * 40);
   std::vector<ValueRecord> backgrounds, text_colours, formats, diagonals, insets, masked, states;
   int32_t content_count = 0, font_count = 0;
   for (int32_t r = 0; r < rows; ++r) {
@@ -90,6 +92,8 @@ std::string EncodeTableFile(const GridModel& grid) {
   }
 
   ByteWriter w;
+  w.Reserve(kHeaderSize + SettingsBlockSize(kWrittenVersion) + 4 * static_cast<size_t>(rows + columns) +
+            contents.size() + fonts.size() + 12 * (formats.size() + states.size() + cells / 8));
   w.Raw(std::string_view(kMagic, 4));
   w.Int(kWrittenVersion);
   w.Short(0);
@@ -332,8 +336,7 @@ TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
       {kCountDiagonals, "diagonal-line", [](Cell& c, uint32_t v) { c.diagonal = static_cast<int32_t>(v); }},
       {kCountInsets, "picture-inset", [](Cell& c, uint32_t v) { c.picture_inset = static_cast<int32_t>(v); }},
       {kCountMasked, "masked", [](Cell& c, uint32_t v) { c.masked = static_cast<int32_t>(v); }},
-      // The focus is not kept in the file; a state word never brings one back.
-      {kCountStates, "state", [](Cell& c, uint32_t v) { c.state = v & ~kStateFocus; }},
+      {kCountStates, "state", nullptr},
   };
   for (const ValueSection& section : sections) {
     if (section.count_offset >= SettingsBlockSize(version)) break;
@@ -343,7 +346,12 @@ TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
       if (!r.Int(&row) || !r.Int(&column) || !r.UInt(&value)) {
         return Damaged(std::string(section.name) + " records end early");
       }
-      if (InGrid(grid, row, column)) section.apply(grid.MutableCellAt(row, column), value);
+      if (!InGrid(grid, row, column)) continue;
+      if (section.apply) {
+        section.apply(grid.MutableCellAt(row, column), value);
+      } else {
+        grid.SetCellState(row, column, value & ~kStateFocus);  // the focus is not kept in the file
+      }
     }
   }
   const std::pair<size_t, std::vector<GridRule>*> rule_sections[] = {{kCountRowFormulas, &grid.row_formulas()},
