@@ -37,29 +37,47 @@ PixelRect CellRect(const GridModel& grid, ScrollOffset offset, int32_t row, int3
   return {ColumnLeft(grid, offset, column), RowTop(grid, offset, row), grid.ColumnWidth(column), grid.RowHeight(row)};
 }
 
+namespace {
+
+// One axis of a hit test: the item under `pos` and the divider within grip of
+// it. Fixed items stay in place; the others are shifted back by `scroll` and
+// hidden under the fixed band. Dividers count only where `in_fixed_band`.
+struct AxisHit {
+  int32_t item = -1;
+  int32_t divider = -1;
+};
+
+AxisHit HitAxis(int32_t count, int32_t fixed, int32_t (GridModel::*size)(int32_t) const, const GridModel& grid,
+                int64_t pos, int64_t scroll, int64_t fixed_extent, bool in_fixed_band) {
+  AxisHit hit;
+  int64_t edge = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    bool is_fixed = i < fixed;
+    int64_t start = is_fixed ? edge : edge - scroll;
+    int64_t end = start + (grid.*size)(i);
+    bool visible = is_fixed || end > fixed_extent;
+    if (visible && pos >= (is_fixed ? start : std::max(start, fixed_extent)) && pos < end) hit.item = i;
+    if (visible && in_fixed_band && std::abs(pos - end) <= kDividerGrip) hit.divider = i;
+    edge += (grid.*size)(i);
+  }
+  return hit;
+}
+
+}  // namespace
+
 GridHit HitTest(const GridModel& grid, ScrollOffset offset, int64_t x, int64_t y) {
-  GridHit hit;
   int64_t fixed_w = FixedWidth(grid), fixed_h = FixedHeight(grid);
-  // Columns: fixed ones at their place, the others shifted left by the scroll.
-  int64_t left = 0;
-  for (int32_t c = 0; c < grid.ColumnCount(); ++c) {
-    int64_t start = c < grid.FixedColumnCount() ? left : left - offset.x;
-    int64_t end = start + grid.ColumnWidth(c);
-    bool visible = c < grid.FixedColumnCount() || end > fixed_w;
-    if (visible && x >= std::max(start, c < grid.FixedColumnCount() ? start : fixed_w) && x < end) hit.column = c;
-    if (visible && y < fixed_h && std::abs(x - end) <= kDividerGrip) hit.column_divider = c;
-    left += grid.ColumnWidth(c);
+  AxisHit column = HitAxis(grid.ColumnCount(), grid.FixedColumnCount(), &GridModel::ColumnWidth, grid, x, offset.x,
+                           fixed_w, y < fixed_h);
+  AxisHit row = HitAxis(grid.RowCount(), grid.FixedRowCount(), &GridModel::RowHeight, grid, y, offset.y, fixed_h,
+                        x < fixed_w);
+  GridHit hit;
+  hit.column_divider = column.divider;
+  hit.row_divider = row.divider;
+  if (row.item >= 0 && column.item >= 0) {
+    hit.row = row.item;
+    hit.column = column.item;
   }
-  int64_t top = 0;
-  for (int32_t r = 0; r < grid.RowCount(); ++r) {
-    int64_t start = r < grid.FixedRowCount() ? top : top - offset.y;
-    int64_t end = start + grid.RowHeight(r);
-    bool visible = r < grid.FixedRowCount() || end > fixed_h;
-    if (visible && y >= std::max(start, r < grid.FixedRowCount() ? start : fixed_h) && y < end) hit.row = r;
-    if (visible && x < fixed_w && std::abs(y - end) <= kDividerGrip) hit.row_divider = r;
-    top += grid.RowHeight(r);
-  }
-  if (hit.row < 0 || hit.column < 0) hit.row = hit.column = -1;
   return hit;
 }
 

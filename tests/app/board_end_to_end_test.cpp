@@ -42,10 +42,11 @@ std::optional<GridModel> WaitForTable(const std::string& path, int rows) {
 
 class BoardEndToEnd : public testing::Test {
  protected:
-  void SetUp() override {
+  // Starts the service (with `service_options`), the stand-in and the board.
+  void Start(const std::vector<std::string>& service_options = {}) {
     std::filesystem::copy_file(BinaryPath("limitup-board"), dir_.File("limitup-board"));
     std::filesystem::copy_file(SourcePath("tools/pool_service/fixture/pool.json"), dir_.File("reply.json"));
-    service_ = std::make_unique<PoolService>(dir_.File("reply.json"), dir_.File("ca"));
+    service_ = std::make_unique<PoolService>(dir_.File("reply.json"), dir_.File("ca"), service_options);
     terminal_ = std::make_unique<ChildProcess>(std::vector<std::string>{BinaryPath("terminal-standin")});
     ASSERT_TRUE(terminal_->ReadLine(20s));
     board_ = std::make_unique<ChildProcess>(
@@ -68,6 +69,7 @@ class BoardEndToEnd : public testing::Test {
 };
 
 TEST_F(BoardEndToEnd, DownloadReopenAndTheTerminalLink) {
+  ASSERT_NO_FATAL_FAILURE(Start());
   QFile fixture(QString::fromStdString(dir_.File("reply.json")));
   ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
   const QJsonArray stocks = QJsonDocument::fromJson(fixture.readAll()).object()["data"].toArray();
@@ -116,6 +118,16 @@ TEST_F(BoardEndToEnd, DownloadReopenAndTheTerminalLink) {
   Click(20, 300);  // away from the editor the double-click opened
   Xdotool({"key", "Escape"});
   EXPECT_EQ(board_->Wait(10s), 0);
+}
+
+TEST_F(BoardEndToEnd, ClosingTheWindowDuringAFetchEndsTheProgramCleanly) {
+  ASSERT_NO_FATAL_FAILURE(Start({"--delay-ms", "5000"}));
+  Click(48, 24);
+  std::this_thread::sleep_for(300ms);
+  Click(20, 300);
+  Xdotool({"key", "Escape"});
+  EXPECT_EQ(board_->Wait(3s), 0);
+  EXPECT_FALSE(std::filesystem::exists(TablePath()));
 }
 
 }  // namespace
