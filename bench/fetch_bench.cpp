@@ -30,6 +30,11 @@ void BM_FetchAndConvert(benchmark::State& state) {
 }
 BENCHMARK(BM_FetchAndConvert)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_FetchOnly(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(FetchUrl(Server().url("/pool")));
+}
+BENCHMARK(BM_FetchOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_CurlCommandLine(benchmark::State& state) {
   const std::string command = "curl -s -o /dev/null " + Server().url("/pool");
   for (auto _ : state) benchmark::DoNotOptimize(std::system(command.c_str()));
