@@ -2,8 +2,8 @@
 // table file beside the executable and links the table to the trading terminal.
 #include <QApplication>
 #include <cstdio>
-#include <memory>
 #include <exception>
+#include <memory>
 
 #include "app/exit_hooks.h"
 #include "app/fatal_error.h"

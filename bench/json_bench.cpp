@@ -12,8 +12,13 @@
 
 namespace {
 
-const char* kSuffixes[] = {"].stock_chi_name", "].symbol", "].surge_reason.stock_reason", "].first_limit_up",
-                           "].last_limit_up", "].limit_up_days", "].surge_reason.related_plates[0].plate_name"};
+const char* kSuffixes[] = {"].stock_chi_name",
+                           "].symbol",
+                           "].surge_reason.stock_reason",
+                           "].first_limit_up",
+                           "].last_limit_up",
+                           "].limit_up_days",
+                           "].surge_reason.related_plates[0].plate_name"};
 
 void BM_Parse(benchmark::State& state) {
   const Text reply = Utf8ToGbk(PoolJson(static_cast<int>(state.range(0))));
@@ -38,7 +43,8 @@ void BM_WholeReplyOf200Stocks(benchmark::State& state) {
     document.Parse(reply);
     int n = document.GetArrayCount("data");
     for (int k = 0; k < n; ++k) {
-      for (const char* suffix : kSuffixes) benchmark::DoNotOptimize(document.GetText("data[" + std::to_string(k) + suffix));
+      for (const char* suffix : kSuffixes)
+        benchmark::DoNotOptimize(document.GetText("data[" + std::to_string(k) + suffix));
     }
   }
 }

@@ -9,4 +9,3 @@ extern const char kGetLocalTimeSource[];
 
 void OnFetchClicked(const Board& board);
 void OnOpenClicked(const Board& board);
-

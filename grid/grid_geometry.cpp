@@ -69,8 +69,8 @@ GridHit HitTest(const GridModel& grid, ScrollOffset offset, int64_t x, int64_t y
   int64_t fixed_w = FixedWidth(grid), fixed_h = FixedHeight(grid);
   AxisHit column = HitAxis(grid.ColumnCount(), grid.FixedColumnCount(), &GridModel::ColumnWidth, grid, x, offset.x,
                            fixed_w, y < fixed_h);
-  AxisHit row = HitAxis(grid.RowCount(), grid.FixedRowCount(), &GridModel::RowHeight, grid, y, offset.y, fixed_h,
-                        x < fixed_w);
+  AxisHit row =
+      HitAxis(grid.RowCount(), grid.FixedRowCount(), &GridModel::RowHeight, grid, y, offset.y, fixed_h, x < fixed_w);
   GridHit hit;
   hit.column_divider = column.divider;
   hit.row_divider = row.divider;

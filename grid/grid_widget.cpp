@@ -261,8 +261,7 @@ void GridWidget::keyPressEvent(QKeyEvent* event) {
   int page = std::max(1, viewport()->height() / std::max(1, model_->settings().default_row_height));
   if (event->matches(QKeySequence::Copy)) {
     if (has_focus_cell) {
-      QApplication::clipboard()->setText(
-          QString::fromStdU16String(GbkToUtf16(model_->CellAt(row, column).text)));
+      QApplication::clipboard()->setText(QString::fromStdU16String(GbkToUtf16(model_->CellAt(row, column).text)));
     }
     return;
   }

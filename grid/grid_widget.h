@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QLineEdit>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -10,8 +11,6 @@
 
 #include "grid/grid_geometry.h"
 #include "grid/grid_model.h"
-
-#include <QLineEdit>
 
 class GridWidget : public QAbstractScrollArea {
   Q_OBJECT

@@ -19,10 +19,10 @@ void WriteFont(ByteWriter& w, const LogFont& f) {
   w.Int(f.escapement);
   w.Int(f.orientation);
   w.Int(f.weight);
-  const char flags[8] = {static_cast<char>(f.italic),         static_cast<char>(f.underline),
-                         static_cast<char>(f.strike_out),     static_cast<char>(f.char_set),
-                         static_cast<char>(f.out_precision),  static_cast<char>(f.clip_precision),
-                         static_cast<char>(f.quality),        static_cast<char>(f.pitch_and_family)};
+  const char flags[8] = {static_cast<char>(f.italic),        static_cast<char>(f.underline),
+                         static_cast<char>(f.strike_out),    static_cast<char>(f.char_set),
+                         static_cast<char>(f.out_precision), static_cast<char>(f.clip_precision),
+                         static_cast<char>(f.quality),       static_cast<char>(f.pitch_and_family)};
   w.Raw(std::string_view(flags, 8));
   w.Raw(std::string_view(f.face_name, sizeof f.face_name));
 }
@@ -85,7 +85,8 @@ std::string EncodeTableFile(const GridModel& grid) {
       }
       if (cell.format != kDefaultCellFormat) formats.push_back({r, c, cell.format});
       if (cell.diagonal != 0) diagonals.push_back({r, c, static_cast<uint32_t>(cell.diagonal)});
-      if (cell.picture_inset != kDefaultPictureInset) insets.push_back({r, c, static_cast<uint32_t>(cell.picture_inset)});
+      if (cell.picture_inset != kDefaultPictureInset)
+        insets.push_back({r, c, static_cast<uint32_t>(cell.picture_inset)});
       if (cell.masked != 0) masked.push_back({r, c, 1});
       if (cell.state != 0) states.push_back({r, c, cell.state});
     }
@@ -100,17 +101,40 @@ std::string EncodeTableFile(const GridModel& grid) {
   w.Short(0);
 
   const PrintSettings& p = grid.print_settings();
-  const int32_t block[] = {
-      rows, columns, grid.FixedRowCount(), grid.FixedColumnCount(), s.default_row_height, s.default_column_width,
-      static_cast<int32_t>(s.grid_line_colour), static_cast<int32_t>(s.cell_background),
-      static_cast<int32_t>(s.cell_text_colour), static_cast<int32_t>(s.focus_frame_colour), s.grid_lines,
-      s.row_resizing, s.column_resizing, s.editable, s.print_dialog, s.selection, s.print_option2, s.banding,
-      s.banding_by_rows, static_cast<int32_t>(s.banding_odd), static_cast<int32_t>(s.banding_even),
-      static_cast<int32_t>(grid.column_types().size()), static_cast<int32_t>(grid.merged_ranges().size()),
-      content_count, font_count, static_cast<int32_t>(backgrounds.size()), static_cast<int32_t>(text_colours.size()),
-      static_cast<int32_t>(formats.size()), static_cast<int32_t>(diagonals.size()),
-      static_cast<int32_t>(insets.size()), static_cast<int32_t>(masked.size()), static_cast<int32_t>(states.size()),
-      static_cast<int32_t>(grid.row_formulas().size()), static_cast<int32_t>(grid.column_totals().size())};
+  const int32_t block[] = {rows,
+                           columns,
+                           grid.FixedRowCount(),
+                           grid.FixedColumnCount(),
+                           s.default_row_height,
+                           s.default_column_width,
+                           static_cast<int32_t>(s.grid_line_colour),
+                           static_cast<int32_t>(s.cell_background),
+                           static_cast<int32_t>(s.cell_text_colour),
+                           static_cast<int32_t>(s.focus_frame_colour),
+                           s.grid_lines,
+                           s.row_resizing,
+                           s.column_resizing,
+                           s.editable,
+                           s.print_dialog,
+                           s.selection,
+                           s.print_option2,
+                           s.banding,
+                           s.banding_by_rows,
+                           static_cast<int32_t>(s.banding_odd),
+                           static_cast<int32_t>(s.banding_even),
+                           static_cast<int32_t>(grid.column_types().size()),
+                           static_cast<int32_t>(grid.merged_ranges().size()),
+                           content_count,
+                           font_count,
+                           static_cast<int32_t>(backgrounds.size()),
+                           static_cast<int32_t>(text_colours.size()),
+                           static_cast<int32_t>(formats.size()),
+                           static_cast<int32_t>(diagonals.size()),
+                           static_cast<int32_t>(insets.size()),
+                           static_cast<int32_t>(masked.size()),
+                           static_cast<int32_t>(states.size()),
+                           static_cast<int32_t>(grid.row_formulas().size()),
+                           static_cast<int32_t>(grid.column_totals().size())};
   static_assert(sizeof block == kPrintTitle);
   for (int32_t v : block) w.Int(v);
   w.Field(p.title, kPrintTitleSize, kPrintTitleSize - 1);
@@ -355,7 +379,7 @@ TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
     }
   }
   const std::pair<size_t, std::vector<GridRule>*> rule_sections[] = {{kCountRowFormulas, &grid.row_formulas()},
-                                                                      {kCountColumnTotals, &grid.column_totals()}};
+                                                                     {kCountColumnTotals, &grid.column_totals()}};
   for (const auto& [offset, rules] : rule_sections) {
     if (offset >= SettingsBlockSize(version)) break;
     for (int32_t i = 0, n = at(offset); i < n; ++i) {

@@ -72,8 +72,8 @@ std::vector<WindowHandle> EnumTopLevelWindows() {
   int format = 0;
   unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(d, root, Intern(d, "_NET_CLIENT_LIST"), 0, 1 << 16, False, XA_WINDOW, &type, &format,
-                         &items, &after, &data) == Success &&
+  if (XGetWindowProperty(d, root, Intern(d, "_NET_CLIENT_LIST"), 0, 1 << 16, False, XA_WINDOW, &type, &format, &items,
+                         &after, &data) == Success &&
       type == XA_WINDOW && format == 32) {
     auto* list = reinterpret_cast<unsigned long*>(data);
     for (unsigned long i = 0; i < items; ++i) windows.push_back(list[i]);

@@ -48,8 +48,8 @@ enum class OnUnmappable { kFail, kReplaceUtf8Char, kReplaceUnit };
 
 // Converts with one converter, growing the output by `data.size() / 2 + 128`
 // whenever it fills, at most kMaxConversionCalls times.
-bool Convert(Converter& conv, std::string_view data, OnUnmappable mode, std::string_view replacement,
-             size_t unit, Bytes* out) {
+bool Convert(Converter& conv, std::string_view data, OnUnmappable mode, std::string_view replacement, size_t unit,
+             Bytes* out) {
   out->assign(data.size(), '\0');
   size_t produced = 0;
   char* in = const_cast<char*>(data.data());
@@ -101,8 +101,7 @@ Converter& CachedConverter(const char* from, const char* to) {
   auto key = std::make_pair(std::string(from), std::string(to));
   auto it = cache.find(key);
   if (it == cache.end()) {
-    it = cache.emplace(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(from, to))
-             .first;
+    it = cache.emplace(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(from, to)).first;
   }
   it->second.Reset();
   return it->second;

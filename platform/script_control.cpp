@@ -142,20 +142,21 @@ class ScriptControl final : public Unknown, public Dispatch {
   void NewEngine() {
     engine_ = std::make_unique<QJSEngine>();
     renderer_ = engine_->newQObject(new LocalTimeRenderer);
-    QJSValue install = engine_->evaluate(QStringLiteral(
-        "(function (renderer) {"
-        "  Object.defineProperty(Date.prototype, 'toLocaleString', {"
-        "    value: function () { return renderer.render(this.getTime()); },"
-        "    writable: true, configurable: true, enumerable: false });"
-        "})"));
+    QJSValue install =
+        engine_->evaluate(QStringLiteral("(function (renderer) {"
+                                         "  Object.defineProperty(Date.prototype, 'toLocaleString', {"
+                                         "    value: function () { return renderer.render(this.getTime()); },"
+                                         "    writable: true, configurable: true, enumerable: false });"
+                                         "})"));
     install.call({renderer_});
     // Script errors are caught inside the engine, so that a thrown value of
     // any kind, not only an Error, reaches us as a failure.
-    guarded_eval_ = engine_->evaluate(QStringLiteral(
-        "(function (code) { try { return { ok: true, value: (0, eval)(code) }; } catch (e) { return { ok: false }; } })"));
-    guarded_call_ = engine_->evaluate(QStringLiteral(
-        "(function (f, args) { try { return { ok: true, value: f.apply(null, args) }; }"
-        " catch (e) { return { ok: false }; } })"));
+    guarded_eval_ =
+        engine_->evaluate(QStringLiteral("(function (code) { try { return { ok: true, value: (0, eval)(code) }; } "
+                                         "catch (e) { return { ok: false }; } })"));
+    guarded_call_ = engine_->evaluate(
+        QStringLiteral("(function (f, args) { try { return { ok: true, value: f.apply(null, args) }; }"
+                       " catch (e) { return { ok: false }; } })"));
   }
 
   HResult GetProperty(Member id, Variant* result) {

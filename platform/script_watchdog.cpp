@@ -35,7 +35,9 @@ class Watchdog {
   }
 
  private:
-  Watchdog() { std::thread([this] { Loop(); }).detach(); }
+  Watchdog() {
+    std::thread([this] { Loop(); }).detach();
+  }
 
   void Loop() {
     std::unique_lock lock(mutex_);

@@ -194,8 +194,8 @@ std::unique_ptr<JsonDocument> JsonDocument::GetDocument(Opt<Text> path) { return
 
 bool JsonDocument::Push(Opt<Text> value, Opt<Text> path, Opt<bool> raw) {
   Text p = Resolved(path);
-  return EvalStored("if (Object.prototype.toString.call(" + p + ") != '[object Array]') { " + p +
-                   " = new Array() } " + p + ".push(" + Quoted(value, raw) + ")");
+  return EvalStored("if (Object.prototype.toString.call(" + p + ") != '[object Array]') { " + p + " = new Array() } " +
+                    p + ".push(" + Quoted(value, raw) + ")");
 }
 
 std::unique_ptr<JsonDocument> JsonDocument::GetElementDocument(Opt<int32_t> index, Opt<Text> path) {
@@ -226,6 +226,8 @@ bool JsonDocument::SetNumber(Opt<Text> path, Opt<double> number) {
 
 double JsonDocument::GetNumber(Opt<Text> path) { return CallNumber(engine_, "Eval", {CallArg::Of(Resolved(path))}); }
 
-Text JsonDocument::GetJson(Opt<Text> path) { return EvalText("JSON.stringify(" + Resolved(path) + ")" + kRestoreBackslashes); }
+Text JsonDocument::GetJson(Opt<Text> path) {
+  return EvalText("JSON.stringify(" + Resolved(path) + ")" + kRestoreBackslashes);
+}
 
 ComObject JsonDocument::GetEngine() const { return engine_; }

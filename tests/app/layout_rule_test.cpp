@@ -1,7 +1,8 @@
+#include "app/layout_rule.h"
+
 #include <gtest/gtest.h>
 
 #include "app/exit_hooks.h"
-#include "app/layout_rule.h"
 
 namespace {
 
@@ -10,12 +11,8 @@ TEST(LayoutRule, TableFollowsTheOuterWindowSize) {
     int width, height;
     TableSize table;
   } cases[] = {
-      {958, 423, {938, 371}},
-      {1920, 1080, {1900, 1028}},
-      {0, 0, {0, 0}},            // minimised
-      {30, 60, {10, 8}},
-      {19, 51, {0, 0}},
-      {40000, 40000, {32627, 32627}},
+      {958, 423, {938, 371}}, {1920, 1080, {1900, 1028}}, {0, 0, {0, 0}},  // minimised
+      {30, 60, {10, 8}},      {19, 51, {0, 0}},           {40000, 40000, {32627, 32627}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);

@@ -1,3 +1,5 @@
+#include "app/main_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,7 +9,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/main_window.h"
 #include "platform/encoding.h"
 
 namespace {
@@ -46,7 +47,7 @@ TEST_F(MainWindowTest, StartsAsItsStoredDescriptionSays) {
   EXPECT_EQ(window_->open_button()->text(), QString::fromUtf8("打开表格"));
   EXPECT_EQ(window_->open_button()->geometry(), QRect(504, 8, 136, 40));
   EXPECT_FALSE(window_->fetch_button()->isDefault());
-  EXPECT_EQ(window_->table()->geometry(), QRect(8, 56, 938, 371 ));
+  EXPECT_EQ(window_->table()->geometry(), QRect(8, 56, 938, 371));
   EXPECT_EQ(window_->table_model()->RowCount(), 5);
   EXPECT_EQ(window_->table_model()->CellAt(0, 0).text, Gbk("序号"));
   EXPECT_FALSE(window_->windowIcon().pixmap(64, 64).isNull());
@@ -94,6 +95,19 @@ TEST_F(MainWindowTest, DoubleClickRunsTheHandlerBeforeTheEditor) {
   QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CellCentre(2, 2));
   QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, CellCentre(2, 2));
   EXPECT_FALSE(window_->table()->IsEditing());  // read-only column
+}
+
+TEST_F(MainWindowTest, DraggingAHeaderDividerResizesTheColumn) {
+  GridModel& t = *window_->table_model();
+  QPoint divider(60 + 70, 12);  // right edge of column 1, in the header row
+  QTest::mousePress(Viewport(), Qt::LeftButton, {}, divider);
+  QMouseEvent move(QEvent::MouseMove, QPointF(divider + QPoint(25, 0)),
+                   Viewport()->mapToGlobal(QPointF(divider + QPoint(25, 0))), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(Viewport(), &move);
+  QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, divider + QPoint(25, 0));
+  EXPECT_EQ(t.ColumnWidth(1), 95);
+  EXPECT_EQ(t.GetCursorRow(), -1);  // grabbing a divider does not move the focus
 }
 
 TEST_F(MainWindowTest, KeyboardMovesTheFocusAndCopies) {

@@ -1,9 +1,10 @@
+#include "board/pool_download.h"
+
 #include <gtest/gtest.h>
 
 #include <QTimer>
 
 #include "app/board_table.h"
-#include "board/pool_download.h"
 #include "grid/table_file.h"
 #include "platform/encoding.h"
 #include "tests/support/pool_service.h"

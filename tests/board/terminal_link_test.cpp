@@ -1,3 +1,5 @@
+#include "board/terminal_link.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -6,7 +8,6 @@
 #include <thread>
 
 #include "app/board_table.h"
-#include "board/terminal_link.h"
 #include "platform/encoding.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
@@ -72,8 +73,13 @@ TEST(MarketPrefixedCode, DigitRules) {
     Text code;
     int32_t number;
   } cases[] = {
-      {"600519", 7600519},       {"000001", 6000001}, {"300750", 6300750}, {"688981", 7688981},
-      {"", 6},                   {"60A519", 760},     {Gbk("６００"), 6600},  // full-width digits count
+      {"600519", 7600519},
+      {"000001", 6000001},
+      {"300750", 6300750},
+      {"688981", 7688981},
+      {"", 6},
+      {"60A519", 760},
+      {Gbk("６００"), 6600},  // full-width digits count
       {"99999999999999", INT32_MAX},
   };
   for (const Case& c : cases) {
@@ -163,8 +169,8 @@ TEST(TerminalLink, WithoutATerminalEachDoubleClickShowsTheBoxOnce) {
 
 TEST(TerminalLink, UnderAWindowManagerThatListsClients) {
   TempDir dir;
-  ChildProcess xvfb({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-noreset",
-                     "-nolisten", "tcp"});
+  ChildProcess xvfb(
+      {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-noreset", "-nolisten", "tcp"});
   auto number = xvfb.ReadLine(20s);
   ASSERT_TRUE(number);
   const std::string display = ":" + *number;

@@ -1,7 +1,8 @@
+#include "grid/grid_geometry.h"
+
 #include <gtest/gtest.h>
 
 #include "app/board_table.h"
-#include "grid/grid_geometry.h"
 
 namespace {
 
@@ -13,15 +14,13 @@ TEST(GridGeometry, CellsAndDividersUnderPoints) {
     int x, y;
     int row, column, column_divider, row_divider;
   } cases[] = {
-      {{}, 5, 5, 0, 0, -1, -1},
-      {{}, 65, 30, 1, 1, -1, -1},
-      {{}, 131, 10, 0, 2, 1, -1},   // right edge of column 1 at x = 130, in the header
-      {{}, 131, 40, 1, 2, -1, -1},  // the same edge below the header grabs nothing
-      {{}, 10, 47, 1, 0, -1, 1},    // bottom edge of row 1 at y = 48, in the fixed column
+      {{}, 5, 5, 0, 0, -1, -1},        {{}, 65, 30, 1, 1, -1, -1},
+      {{}, 131, 10, 0, 2, 1, -1},       // right edge of column 1 at x = 130, in the header
+      {{}, 131, 40, 1, 2, -1, -1},      // the same edge below the header grabs nothing
+      {{}, 10, 47, 1, 0, -1, 1},        // bottom edge of row 1 at y = 48, in the fixed column
       {{70, 0}, 65, 30, 1, 2, -1, -1},  // scrolled: column 2 now starts where column 1 did
       {{70, 0}, 10, 30, 1, 0, -1, -1},  // the fixed column does not scroll
-      {{0, 24}, 65, 30, 2, 1, -1, -1},
-      {{}, 5000, 5, -1, -1, -1, -1},
+      {{0, 24}, 65, 30, 2, 1, -1, -1}, {{}, 5000, 5, -1, -1, -1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " scrolled " << c.offset.x << "," << c.offset.y);

@@ -1,7 +1,8 @@
+#include "grid/grid_model.h"
+
 #include <gtest/gtest.h>
 
 #include "app/board_table.h"
-#include "grid/grid_model.h"
 #include "platform/encoding.h"
 
 namespace {
@@ -72,14 +73,10 @@ TEST(GridModel, SetCellDataTextConversions) {
     bool ok;
     const char* text;
   } cases[] = {
-      {int32_t{7}, true, "7"},
-      {0.1, true, "0.1"},
-      {1.5f, true, "1.5"},
-      {int64_t{9007199254740993}, true, "9007199254740993"},
-      {int8_t{-3}, true, "-3"},
-      {Text("abc"), true, "abc"},
-      {true, false, "before"},
-      {ByteValue{"BM..."}, false, "before"},
+      {int32_t{7}, true, "7"},  {0.1, true, "0.1"},
+      {1.5f, true, "1.5"},      {int64_t{9007199254740993}, true, "9007199254740993"},
+      {int8_t{-3}, true, "-3"}, {Text("abc"), true, "abc"},
+      {true, false, "before"},  {ByteValue{"BM..."}, false, "before"},
   };
   for (const Case& c : cases) {
     auto t = CreatedTable();
@@ -94,7 +91,7 @@ TEST(GridModel, SetCellDataRefusesBadCellsAndKinds) {
   EXPECT_FALSE(t->SetCellData(5, 0, kDataText, Text("x")));
   EXPECT_FALSE(t->SetCellData(0, 8, kDataText, Text("x")));
   EXPECT_FALSE(t->SetCellData(-1, 0, kDataText, Text("x")));
-  EXPECT_FALSE(t->SetCellData(1, 1, kDataCheck, true));    // not a check-box column
+  EXPECT_FALSE(t->SetCellData(1, 1, kDataCheck, true));  // not a check-box column
   EXPECT_FALSE(t->SetCellData(1, 1, kDataPicture, Text("x")));
   EXPECT_FALSE(t->SetCellData(1, 1, 2, Text("x")));
   EXPECT_TRUE(t->SetCellData(0, 1, kDataText, Text("fixed cells take text too")));

@@ -1,15 +1,15 @@
+#include "grid/table_file.h"
+
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 
 #include "app/board_table.h"
 #include "grid/byte_io.h"
-#include "grid/table_file.h"
 #include "grid/table_format.h"
 #include "platform/encoding.h"
 #include "tests/support/old_table_files.h"
@@ -50,8 +50,8 @@ void ReadValueSections(const std::string& file, ValueRecords* formats, ValueReco
   ASSERT_TRUE(r.Skip(4ull * (rows + columns)));
   for (int32_t i = 0; i < IntAt(block, kCountContents); ++i) {
     int32_t row, column, length, check, picture;
-    ASSERT_TRUE(r.Int(&row) && r.Int(&column) && r.Int(&length) && r.Skip(length) && r.Int(&check) &&
-                r.Int(&picture) && r.Skip(picture));
+    ASSERT_TRUE(r.Int(&row) && r.Int(&column) && r.Int(&length) && r.Skip(length) && r.Int(&check) && r.Int(&picture) &&
+                r.Skip(picture));
   }
   for (size_t offset = kCountBackgrounds; offset <= kCountStates; offset += 4) {
     for (int32_t i = 0; i < IntAt(block, offset); ++i) {
@@ -69,11 +69,11 @@ TEST(TableFile, FileAfterFirstDownloadOfThreeStocks) {
   TableFileSummary s = SummariseTableFile(file);
   EXPECT_EQ(file.substr(0, 4), "EGRD");
   EXPECT_EQ(s.version, 6);
-  EXPECT_EQ(IntAt(file, 12), 8);  // rows
-  EXPECT_EQ(IntAt(file, 16), 8);  // columns
-  EXPECT_EQ(IntAt(file, 12 + 464), 24);             // height of row 0
+  EXPECT_EQ(IntAt(file, 12), 8);                     // rows
+  EXPECT_EQ(IntAt(file, 16), 8);                     // columns
+  EXPECT_EQ(IntAt(file, 12 + 464), 24);              // height of row 0
   EXPECT_EQ(IntAt(file, 12 + 464 + 32 + 28), 2000);  // width of column 7
-  EXPECT_EQ(s.counts[2], 8 + 3 * 8 - 1);  // headings and values; one theme is empty
+  EXPECT_EQ(s.counts[2], 8 + 3 * 8 - 1);             // headings and values; one theme is empty
   EXPECT_EQ(s.counts[6], 32);
   EXPECT_EQ(s.counts[10], 23);
   ValueRecords formats, states;

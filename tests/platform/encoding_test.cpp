@@ -1,6 +1,7 @@
+#include "platform/encoding.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/encoding.h"
 #include "platform/gbk_text.h"
 
 namespace {
@@ -15,8 +16,14 @@ TEST(ConvertEncoding, StrictUtf8ToGbk) {
       {"ascii", "abc", "abc", true},
       {"two characters", "\xE6\xB6\xA8\xE5\x81\x9C", "\xD5\xC7\xCD\xA3", true},
       {"cut-off sequence", "ab\xE6\xB6", "", false},
-      {"emoji among convertible text", "\xE6\xB6\xA8\xF0\x9F\x9A\x80" "abc", "", false},
-      {"malformed byte", "a\xFF" "b", "", false},
+      {"emoji among convertible text",
+       "\xE6\xB6\xA8\xF0\x9F\x9A\x80"
+       "abc",
+       "", false},
+      {"malformed byte",
+       "a\xFF"
+       "b",
+       "", false},
       {"empty", "", "", true},
   };
   for (const Case& c : cases) {
@@ -41,9 +48,15 @@ TEST(ConvertEncoding, GrowsTheOutputForLongerTargets) {
 }
 
 TEST(ConvertEncoding, ReplacingOnlyUnrepresentableCharacters) {
-  EXPECT_EQ(ConvertUtf8Replacing("\xE6\xB6\xA8\xF0\x9F\x9A\x80" "abc", "GBK"), "\xD5\xC7?abc");
+  EXPECT_EQ(ConvertUtf8Replacing("\xE6\xB6\xA8\xF0\x9F\x9A\x80"
+                                 "abc",
+                                 "GBK"),
+            "\xD5\xC7?abc");
   EXPECT_EQ(ConvertUtf8Replacing("ab\xE6\xB6", "GBK"), "");
-  EXPECT_EQ(ConvertUtf8Replacing("a\xFF" "b", "GBK"), "");
+  EXPECT_EQ(ConvertUtf8Replacing("a\xFF"
+                                 "b",
+                                 "GBK"),
+            "");
 }
 
 TEST(BytesToText, StopsAtTheFirstZeroByte) {

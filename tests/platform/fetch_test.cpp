@@ -1,3 +1,5 @@
+#include "platform/fetch.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -5,7 +7,6 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/fetch.h"
 #include "tests/support/raw_http_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tls_server.h"
@@ -81,7 +82,8 @@ TEST(FetchUrl, BodiesWhateverTheStatus) {
       {"gzip sent anyway", RawHttpServer::Response(200, "\x1f\x8b\x08\x00zz", "Content-Encoding: gzip\r\n"),
        "\x1f\x8b\x08\x00zz"},
       {"chunked", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n"}, "abcde"},
-      {"cut off part-way", {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(300, 'x')},
+      {"cut off part-way",
+       {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(300, 'x')},
        std::string(300, 'x')},
   };
   for (const Case& c : cases) {
@@ -137,7 +139,8 @@ TEST(FetchUrl, NestedFetchesResumeInnermostFirst) {
 
 TEST(FetchUrl, CookiesSetByOneReplyGoBackOnTheNextCall) {
   RawHttpServer server([](const std::string& request) {
-    if (request.find("GET /login") == 0) return RawHttpServer::Response(200, "in", "Set-Cookie: session=abc123; Path=/\r\n");
+    if (request.find("GET /login") == 0)
+      return RawHttpServer::Response(200, "in", "Set-Cookie: session=abc123; Path=/\r\n");
     return RawHttpServer::Response(200, "page");
   });
   FetchUrl(server.url("/login"), Quick());
@@ -149,10 +152,10 @@ TEST(FetchUrl, CookiesSetByOneReplyGoBackOnTheNextCall) {
 class FetchTls : public testing::Test {
  protected:
   FetchTls() : tls_(dir_.File("ca")) {
-    tls_.server().Get("/pool", [](const httplib::Request&, httplib::Response& r) { r.set_content("secure", "text/plain"); });
-    tls_.server().Get("/to-plain", [this](const httplib::Request&, httplib::Response& r) {
-      r.set_redirect(plain_.url("/plain"));
-    });
+    tls_.server().Get("/pool",
+                      [](const httplib::Request&, httplib::Response& r) { r.set_content("secure", "text/plain"); });
+    tls_.server().Get("/to-plain",
+                      [this](const httplib::Request&, httplib::Response& r) { r.set_redirect(plain_.url("/plain")); });
     tls_.Start();
   }
   FetchOptions Trusting() {

@@ -1,7 +1,8 @@
+#include "script/com_call.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/com.h"
-#include "script/com_call.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
+#include "script/helper_library.h"
+
 #include <gtest/gtest.h>
 
-#include "script/helper_library.h"
 #include "script/script_engine.h"
 
 namespace {
@@ -75,8 +76,7 @@ TEST(HelperLibrary, PolyfillJson) {
     EXPECT_EQ(e->Eval(c.expression), c.result);
   }
   for (const char* refused : {"JSON.parse(\"{'a':1}\")", "JSON.parse('{a:1}')", "JSON.parse('1+1')",
-                              "JSON.parse('alert(1)')", "JSON.parse('')",
-                              "JSON.stringify({}, 5)"}) {
+                              "JSON.parse('alert(1)')", "JSON.parse('')", "JSON.stringify({}, 5)"}) {
     SCOPED_TRACE(refused);
     EXPECT_EQ(e->Eval(refused), "");
     EXPECT_EQ(LastCallStatus(), -11);

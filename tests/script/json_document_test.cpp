@@ -1,9 +1,10 @@
+#include "script/json_document.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/com.h"
 #include "platform/encoding.h"
 #include "platform/script_control.h"
-#include "script/json_document.h"
 
 namespace {
 
@@ -40,8 +41,8 @@ TEST(JsonDocument, PathResolution) {
     const char* resolved;
     bool present;
   } cases[] = {
-      {"", "da", true},         {"[2]", "da[2]", false},     {"a.b", "da.a.b", true},
-      {"da.a", "da.a", true},   {"da.x", "da.da.x", false},  {"list", "da.list", true},
+      {"", "da", true},       {"[2]", "da[2]", false},    {"a.b", "da.a.b", true},
+      {"da.a", "da.a", true}, {"da.x", "da.da.x", false}, {"list", "da.list", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -62,8 +63,8 @@ TEST(JsonDocument, TypeCodes) {
   struct Case {
     const char* path;
     int code;
-  } cases[] = {{"s", 6}, {"a", 5}, {"o", 4}, {"n", 2}, {"b", 1}, {"z", 0}, {"missing", 0},
-               {"missing.below", -1}, {"f", -1}, {"when", -1}, {"", 4}};
+  } cases[] = {{"s", 6},  {"a", 5},     {"o", 4}, {"n", 2}, {"b", 1}, {"z", 0}, {"missing", 0}, {"missing.below", -1},
+               {"f", -1}, {"when", -1}, {"", 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(d.TypeOf(c.path), c.code);
@@ -201,11 +202,22 @@ TEST(JsonDocument, RobustAgainstHugeAndDeepReplies) {
   EXPECT_FALSE(deep.Parse(std::string(100000, '[')));
   EXPECT_FALSE(deep.Parse(std::string(100000, '[') + std::string(100000, ']')) && deep.TypeOf() != 5);
   std::string big = "{\"data\":[";
-  while (big.size() < 50u * 1024 * 1024) big += "{\"symbol\":\"600519.SS\",\"reason\":\"" + std::string(200, 'r') + "\"},";
+  while (big.size() < 50u * 1024 * 1024)
+    big += "{\"symbol\":\"600519.SS\",\"reason\":\"" + std::string(200, 'r') + "\"},";
   big += "{}]}";
   JsonDocument large;
   EXPECT_TRUE(large.Parse(big));
   EXPECT_GT(large.GetArrayCount("data"), 100000);
+}
+
+TEST(JsonDocument, AScriptThatNeverEndsIsStoppedByTheTimeout) {
+  JsonDocument d;
+  d.Parse("{\"a\":1}");
+  ASSERT_TRUE(PutProperty(d.GetEngine(), "Timeout", CallArg::OfInt(200)));
+  EXPECT_FALSE(d.SetExpression("b", "(function () { for (;;) {} })()"));
+  EXPECT_EQ(LastCallStatus(), -11);
+  EXPECT_EQ(d.TypeOf("b"), 0);
+  EXPECT_EQ(d.GetText("a"), "1");  // the document keeps what it held
 }
 
 TEST(JsonDocument, ComInitialisationBalancesPerObject) {

@@ -1,3 +1,5 @@
+#include "script/script_engine.h"
+
 #include <gtest/gtest.h>
 
 #include <QLocale>
@@ -6,7 +8,6 @@
 #include "platform/encoding.h"
 #include "platform/script_control.h"
 #include "script/json_document.h"
-#include "script/script_engine.h"
 
 namespace {
 

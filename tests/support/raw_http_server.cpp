@@ -42,8 +42,9 @@ std::vector<std::string> RawHttpServer::requests() const {
 }
 
 RawHttpServer::Reply RawHttpServer::Response(int status, const std::string& body, const std::string& extra_headers) {
-  std::string head = "HTTP/1.1 " + std::to_string(status) + " Status\r\nContent-Length: " +
-                     std::to_string(body.size()) + "\r\nConnection: close\r\n" + extra_headers + "\r\n";
+  std::string head = "HTTP/1.1 " + std::to_string(status) +
+                     " Status\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n" +
+                     extra_headers + "\r\n";
   return {head + body, false, 0};
 }
 

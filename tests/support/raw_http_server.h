@@ -13,9 +13,9 @@
 class RawHttpServer {
  public:
   struct Reply {
-    std::string bytes;      // the whole response, status line included
-    bool stall = false;     // send `bytes`, then keep the connection open silently
-    int stall_ms = 0;       // how long a stall lasts before the connection closes
+    std::string bytes;   // the whole response, status line included
+    bool stall = false;  // send `bytes`, then keep the connection open silently
+    int stall_ms = 0;    // how long a stall lasts before the connection closes
   };
   using Handler = std::function<Reply(const std::string& request)>;
 

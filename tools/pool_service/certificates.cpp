@@ -41,8 +41,7 @@ Cert NewCertificate(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PK
   X509_gmtime_adj(X509_getm_notAfter(cert.get()), 3650L * 24 * 3600);
   X509_set_pubkey(cert.get(), key);
   X509_NAME* name = X509_get_subject_name(cert.get());
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1, -1,
-                             0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1, -1, 0);
   X509* signer = issuer ? issuer : cert.get();
   X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
   bool ok = authority ? AddExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE") &&
@@ -59,7 +58,8 @@ Cert NewCertificate(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PK
 bool WritePem(const std::string& path, X509* cert, EVP_PKEY* key) {
   FILE* f = std::fopen(path.c_str(), "w");
   if (!f) return false;
-  bool ok = cert ? PEM_write_X509(f, cert) == 1 : PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+  bool ok =
+      cert ? PEM_write_X509(f, cert) == 1 : PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
   if (key) ::fchmod(fileno(f), 0600);
   return std::fclose(f) == 0 && ok;
 }

@@ -43,16 +43,16 @@ std::string CsvField(const std::string& utf8) {
 }  // namespace
 
 std::string InfoReport(const TableFileSummary& summary, const GridModel& grid) {
-  static const char* kSections[] = {"column types", "merged ranges", "cell contents", "cell fonts",
-                                    "background colours", "text colours", "formats", "diagonal lines",
-                                    "picture insets", "masked cells", "states", "row formulas", "column totals"};
+  static const char* kSections[] = {"column types",       "merged ranges", "cell contents", "cell fonts",
+                                    "background colours", "text colours",  "formats",       "diagonal lines",
+                                    "picture insets",     "masked cells",  "states",        "row formulas",
+                                    "column totals"};
   const GridSettings& s = grid.settings();
   std::string out;
   out += "version " + std::to_string(summary.version) + "\n";
   out += "size " + std::to_string(summary.size) + " bytes\n";
   out += "rows " + std::to_string(grid.RowCount()) + " (fixed " + std::to_string(grid.FixedRowCount()) + ")\n";
-  out += "columns " + std::to_string(grid.ColumnCount()) + " (fixed " + std::to_string(grid.FixedColumnCount()) +
-         ")\n";
+  out += "columns " + std::to_string(grid.ColumnCount()) + " (fixed " + std::to_string(grid.FixedColumnCount()) + ")\n";
   out += "default row height " + std::to_string(s.default_row_height) + ", default column width " +
          std::to_string(s.default_column_width) + "\n";
   out += "grid lines " + std::to_string(s.grid_lines) + ", colour " + Hex(s.grid_line_colour) + "\n";
@@ -63,7 +63,8 @@ std::string InfoReport(const TableFileSummary& summary, const GridModel& grid) {
          (s.column_resizing ? "on" : "off") + "\n";
   out += "records:";
   for (size_t i = 0; i < summary.counts.size(); ++i) {
-    if (summary.counts[i] >= 0) out += std::string(i ? ", " : " ") + kSections[i] + " " + std::to_string(summary.counts[i]);
+    if (summary.counts[i] >= 0)
+      out += std::string(i ? ", " : " ") + kSections[i] + " " + std::to_string(summary.counts[i]);
   }
   return out + "\n";
 }
