@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "grid/table_file.h"
 #include "platform/encoding.h"
@@ -24,9 +22,8 @@ bool LooksLikeImage(const Bytes& data) {
 }
 
 std::optional<Bytes> ReadImageFile(const Text& path) {
-  std::ifstream in(GbkToUtf8(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Bytes data;
+  if (!ReadWholeFile(path, &data)) return std::nullopt;
   return data;
 }
 

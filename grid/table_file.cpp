@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "grid/byte_io.h"
 #include "grid/table_format.h"
@@ -395,9 +394,14 @@ TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
 }
 
 bool ReadWholeFile(const Text& path, std::string* data) {
-  std::ifstream in(GbkToUtf8(path), std::ios::binary);
+  std::ifstream in(GbkToUtf8(path), std::ios::binary | std::ios::ate);
   if (!in) return false;
-  data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  data->resize(static_cast<size_t>(size));
+  in.seekg(0);
+  in.read(data->data(), size);
+  data->resize(static_cast<size_t>(in.gcount()));  // a file that shrank meanwhile gives what remains
   return !in.bad();
 }
 
