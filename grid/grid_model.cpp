@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "grid/table_file.h"
-#include "platform/encoding.h"
 
 bool FontsDiffer(const LogFont& a, const LogFont& b) {
   return std::strncmp(a.face_name, b.face_name, sizeof a.face_name) != 0 || a.height != b.height ||
