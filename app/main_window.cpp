@@ -5,10 +5,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
-#include <QTimer>
+#include <QWindow>
 
 #include "app/board_table.h"
 #include "app/layout_rule.h"
+#include "platform/desktop.h"
 
 namespace {
 
@@ -89,14 +90,22 @@ void MainWindow::ApplyLayout(int outer_width, int outer_height) {
 
 void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (outer_size_fixed_) return;
-  outer_size_fixed_ = true;
-  // The frame's size is known only once the window manager has framed the
-  // window; the stored size is the outer size, so take the frame off it then.
-  QTimer::singleShot(0, this, [this] {
+  if (!outer_size_fixed_ && windowHandle()) windowHandle()->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The frame's size is known only once the window manager has framed and
+  // exposed the window; the stored size is the outer size, so take the frame
+  // off it then, once.
+  if (watched == windowHandle() && event->type() == QEvent::Expose && !outer_size_fixed_ &&
+      windowHandle()->isExposed()) {
+    outer_size_fixed_ = true;
+    windowHandle()->removeEventFilter(this);
+    ShowNoWindowTitle(winId());
     QSize frame = frameGeometry().size() - size();
     if (!frame.isEmpty()) resize(kWidth - frame.width(), kHeight - frame.height());
-  });
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
