@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QPointer>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -71,7 +70,7 @@ struct Request {
   std::mutex mutex;
   bool done = false;
   Bytes body;
-  QPointer<QEventLoop> waiter;
+  QEventLoop* waiter = nullptr;  // cleared by the caller, under the mutex, before the loop goes
 };
 
 struct Transfer {
@@ -161,7 +160,7 @@ void RunRequest(const std::shared_ptr<Request>& request) {
   std::lock_guard lock(request->mutex);
   request->body = std::move(transfer.body);
   request->done = true;
-  if (request->waiter) QMetaObject::invokeMethod(request->waiter.data(), "quit", Qt::QueuedConnection);
+  if (request->waiter) QMetaObject::invokeMethod(request->waiter, "quit", Qt::QueuedConnection);
 }
 
 // Measures how long the thread has gone without any event. Every event counts,
