@@ -20,18 +20,26 @@ namespace {
 class LocalTimeRenderer : public QObject {
   Q_OBJECT
  public:
-  Q_INVOKABLE QString render(double ms) const {
+  Q_INVOKABLE QString render(double ms) {
     if (!std::isfinite(ms)) return QStringLiteral("Invalid Date");
     QLocale locale;  // the application's locale, the system's unless set otherwise
-    QString format = locale.dateTimeFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1Char('s'))) {
-      qsizetype minutes = format.indexOf(QLatin1String("mm"));
-      if (minutes >= 0) format.insert(minutes + 2, QLatin1String(":ss"));
+    if (!format_ready_ || locale != format_locale_) {
+      format_ready_ = true;
+      format_locale_ = locale;
+      format_ = locale.dateTimeFormat(QLocale::ShortFormat);
+      if (!format_.contains(QLatin1Char('s'))) {
+        qsizetype minutes = format_.indexOf(QLatin1String("mm"));
+        if (minutes >= 0) format_.insert(minutes + 2, QLatin1String(":ss"));
+      }
+      format_.replace(QRegularExpression(QStringLiteral("(^|[^y])yy([^y]|$)")), QStringLiteral("\\1yyyy\\2"));
     }
-    format.replace(QRegularExpression(QStringLiteral("(^|[^y])yy([^y]|$)")), QStringLiteral("\\1yyyy\\2"));
-    QDateTime when = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms));
-    return locale.toString(when, format);
+    return locale.toString(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms)), format_);
   }
+
+ private:
+  QLocale format_locale_{QLocale::c()};
+  QString format_;
+  bool format_ready_ = false;
 };
 
 enum Member {
