@@ -97,7 +97,15 @@ bool JsonDocument::Parse(const Text& text) {
 
 bool JsonDocument::Clear() { return EvalStored(root_name_ + " = {}"); }
 
-Text JsonDocument::ToJson() { return EvalText("JSON.stringify(" + root_name_ + ")" + kRestoreBackslashes); }
+Text JsonDocument::JsonOf(const Text& expression) {
+  return EvalText("JSON.stringify(" + expression + ")" + kRestoreBackslashes);
+}
+
+Text JsonDocument::ElementPath(const Opt<int32_t>& index, const Opt<Text>& path) {
+  return Resolved(path) + "[" + std::to_string(index.value) + "]";
+}
+
+Text JsonDocument::ToJson() { return JsonOf(root_name_); }
 
 bool JsonDocument::RewritePath(Text& path) {
   // A path written from the root starts with the root name as a whole word;
@@ -159,7 +167,7 @@ int32_t JsonDocument::TypeOf(Opt<Text> path) {
 
 Text JsonDocument::GetText(Opt<Text> path, Opt<bool> json) {
   Text p = Resolved(path);
-  if (json.value) return EvalText("JSON.stringify(" + p + ")" + kRestoreBackslashes);
+  if (json.value) return JsonOf(p);
   return EvalText(p + ".toString()" + kRestoreBackslashes);
 }
 
@@ -185,8 +193,7 @@ int32_t JsonDocument::GetArrayCount(Opt<Text> path) {
 
 std::unique_ptr<JsonDocument> JsonDocument::DocumentFromJson(const Text& json_expression) {
   auto temporary = std::make_unique<JsonDocument>();
-  Text json = EvalText("JSON.stringify(" + json_expression + ")" + kRestoreBackslashes);
-  temporary->Parse(json);
+  temporary->Parse(JsonOf(json_expression));
   return temporary->Copy();
 }
 
@@ -199,17 +206,17 @@ bool JsonDocument::Push(Opt<Text> value, Opt<Text> path, Opt<bool> raw) {
 }
 
 std::unique_ptr<JsonDocument> JsonDocument::GetElementDocument(Opt<int32_t> index, Opt<Text> path) {
-  return DocumentFromJson(Resolved(path) + "[" + std::to_string(index.value) + "]");
+  return DocumentFromJson(ElementPath(index, path));
 }
 
 Text JsonDocument::GetElementText(Opt<int32_t> index, Opt<Text> path, Opt<bool> json) {
-  Text element = Resolved(path) + "[" + std::to_string(index.value) + "]";
-  if (json.value) return EvalText("JSON.stringify(" + element + ")" + kRestoreBackslashes);
+  Text element = ElementPath(index, path);
+  if (json.value) return JsonOf(element);
   return EvalText(element + kRestoreBackslashes);
 }
 
 bool JsonDocument::SetElement(Opt<int32_t> index, Opt<Text> path, Opt<Text> value, Opt<bool> raw) {
-  return EvalStored(Resolved(path) + "[" + std::to_string(index.value) + "] = " + Quoted(value, raw));
+  return EvalStored(ElementPath(index, path) + " = " + Quoted(value, raw));
 }
 
 bool JsonDocument::RemoveElement(Opt<int32_t> index, Opt<Text> path) {
@@ -226,8 +233,6 @@ bool JsonDocument::SetNumber(Opt<Text> path, Opt<double> number) {
 
 double JsonDocument::GetNumber(Opt<Text> path) { return CallNumber(engine_, "Eval", {CallArg::Of(Resolved(path))}); }
 
-Text JsonDocument::GetJson(Opt<Text> path) {
-  return EvalText("JSON.stringify(" + Resolved(path) + ")" + kRestoreBackslashes);
-}
+Text JsonDocument::GetJson(Opt<Text> path) { return JsonOf(Resolved(path)); }
 
 ComObject JsonDocument::GetEngine() const { return engine_; }

@@ -69,6 +69,10 @@ class JsonDocument {
   // True when a writing evaluation ran and gave a value (not undefined).
   bool EvalStored(const Text& expression);
   Text EvalText(const Text& expression);
+  // The JSON text of an expression's value, backslashes restored.
+  Text JsonOf(const Text& expression);
+  // The resolved path of element `index` of the array at `path`.
+  Text ElementPath(const Opt<int32_t>& index, const Opt<Text>& path);
   std::unique_ptr<JsonDocument> DocumentFromJson(const Text& json_expression);
 
   Text root_name_;
