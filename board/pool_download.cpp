@@ -12,12 +12,12 @@ namespace {
 void WriteRows(const Board& board, JsonDocument& document) {
   std::shared_ptr<GridModel> table = board.table.lock();
   if (!table) return;  // the window was closed while the pool was being fetched
+  auto render_time = [&](const Text& seconds) {
+    return board.script_engine ? board.script_engine->Run("getLocalTime", CallArg::Of(seconds)) : Text();
+  };
   int32_t count = document.GetArrayCount("data");
   for (int32_t i = 1; i <= count; ++i) {
     const Text element = "data[" + std::to_string(i - 1);
-    auto render_time = [&](const Text& seconds) {
-      return board.script_engine ? board.script_engine->Run("getLocalTime", CallArg::Of(seconds)) : Text();
-    };
     Text name = document.GetText(element + "].stock_chi_name");
     Text code = document.GetText(element + "].symbol");
     Text reason = document.GetText(element + "].surge_reason.stock_reason");

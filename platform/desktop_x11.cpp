@@ -24,7 +24,7 @@ Display* Connection() {
   return display;
 }
 
-Atom Intern(Display* d, const char* name, bool only_if_exists = false) { return XInternAtom(d, name, only_if_exists); }
+Atom Intern(Display* d, const char* name) { return XInternAtom(d, name, False); }
 
 bool HasProperty(Display* d, Window w, Atom property) {
   Atom type = None;

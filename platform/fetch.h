@@ -1,6 +1,7 @@
 // FetchUrl: one HTTP/1.1 GET on a worker thread while the calling thread keeps
 // dispatching its events, so handlers can run nested inside the wait. The body
 // comes back unchanged; empty bytes stand for a failure and an empty body alike.
+// The calling thread needs a Qt application to wait in; without one nothing is fetched.
 #pragma once
 
 #include <string>

@@ -22,7 +22,6 @@ constexpr char kAccept[] =
     "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
     "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*";
 constexpr long kMaxRedirects = 10;
-constexpr size_t kReadBlock = 1024;
 
 std::atomic<int> in_flight{0};
 
@@ -82,9 +81,7 @@ struct Transfer {
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   size_t n = size * count;
-  for (size_t offset = 0; offset < n; offset += kReadBlock) {
-    t->body.append(data + offset, std::min(kReadBlock, n - offset));
-  }
+  t->body.append(data, n);
   t->last_data = std::chrono::steady_clock::now();
   return n;
 }
@@ -149,10 +146,9 @@ void RunRequest(const std::shared_ptr<Request>& request) {
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    CURLcode rc = curl_easy_perform(curl);
-    // A transfer cut off part-way keeps what arrived; one that failed before any
-    // body arrived yields nothing.
-    (void)rc;
+    // The outcome is not looked at: a transfer cut off part-way keeps what
+    // arrived, and one that failed before any body arrived yields nothing.
+    curl_easy_perform(curl);
     curl_easy_cleanup(curl);
   }
   curl_slist_free_all(header_list);
@@ -218,6 +214,7 @@ std::string BuildRequestHeaders(const std::string& url, const std::string& calle
 int FetchesInFlight() { return in_flight.load(); }
 
 Bytes FetchUrl(const Text& url, const FetchOptions& options) {
+  if (QCoreApplication::instance() == nullptr) return {};  // no event loop to wait in
   InitCurlOnce();
   size_t start = url.find_first_not_of(" \t\r\n\v\f");
   if (start == Text::npos) return {};
@@ -244,27 +241,14 @@ Bytes FetchUrl(const Text& url, const FetchOptions& options) {
     return {};
   }
 
-  if (QCoreApplication::instance() == nullptr) {
-    // Nothing to dispatch: wait for the worker or the time-out.
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < options.wait_timeout_ms) {
-      {
-        std::lock_guard lock(request->mutex);
-        if (request->done) return std::move(request->body);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  } else {
-    ActivityWatch activity(&check);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-      if (activity.idle_ms() >= options.wait_timeout_ms) loop.quit();
-    });
-    check.start();
-    // Returns when the worker is done, the wait gave up, or at once when the
-    // application is already quitting; only `done` tells them apart.
-    loop.exec();
-  }
+  ActivityWatch activity(&check);
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (activity.idle_ms() >= options.wait_timeout_ms) loop.quit();
+  });
+  check.start();
+  // Returns when the worker is done, the wait gave up, or at once when the
+  // application is already quitting; only `done` tells them apart.
+  loop.exec();
   std::lock_guard lock(request->mutex);
   request->waiter = nullptr;
   return request->done ? std::move(request->body) : Bytes();
