@@ -4,23 +4,20 @@
 #include <fstream>
 #include <string>
 
+#include "app/board_table.h"
 #include "grid/table_file.h"
 #include "platform/encoding.h"
 #include "tests/support/old_table_files.h"
 
 namespace {
 
+// The board's own table with one stock in it.
 GridModel BoardLikeGrid() {
-  GridModel g;
-  g.SetRowCount(6);
-  g.SetColumnCount(8);
-  g.SetFixedRowCount(1);
-  g.SetFixedColumnCount(1);
-  g.SetReadOnly(0, 2, 5, 3, true);
-  for (int c = 0; c < 8; ++c) g.SetCellData(0, c, kDataText, "h" + std::to_string(c));
+  GridModel g = *MakeBoardTable();
+  WriteTableHeader(g);
+  g.InsertRow();
   g.SetCellData(1, 1, kDataText, Gbk("600519"));
   g.SetCellData(1, 3, kDataText, Gbk("贵州茅台"));
-  g.SetAlignment(0, 0, 150, 3, 2);
   return g;
 }
 

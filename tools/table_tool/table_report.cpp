@@ -40,6 +40,21 @@ std::string CsvField(const std::string& utf8) {
   return out + "\"";
 }
 
+// Every row on a line of its own, the cells' texts in UTF-8 written by
+// `field` and joined by `separator`.
+std::string CellLines(const GridModel& grid, std::string (*field)(const std::string&), char separator,
+                      const char* line_end) {
+  std::string out;
+  for (int32_t r = 0; r < grid.RowCount(); ++r) {
+    for (int32_t c = 0; c < grid.ColumnCount(); ++c) {
+      if (c) out += separator;
+      out += field(GbkToUtf8(grid.CellAt(r, c).text));
+    }
+    out += line_end;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string InfoReport(const TableFileSummary& summary, const GridModel& grid) {
@@ -69,26 +84,6 @@ std::string InfoReport(const TableFileSummary& summary, const GridModel& grid) {
   return out + "\n";
 }
 
-std::string DumpReport(const GridModel& grid) {
-  std::string out;
-  for (int32_t r = 0; r < grid.RowCount(); ++r) {
-    for (int32_t c = 0; c < grid.ColumnCount(); ++c) {
-      if (c) out += '\t';
-      out += DumpEscaped(GbkToUtf8(grid.CellAt(r, c).text));
-    }
-    out += '\n';
-  }
-  return out;
-}
+std::string DumpReport(const GridModel& grid) { return CellLines(grid, DumpEscaped, '\t', "\n"); }
 
-std::string CsvReport(const GridModel& grid) {
-  std::string out = "\xEF\xBB\xBF";
-  for (int32_t r = 0; r < grid.RowCount(); ++r) {
-    for (int32_t c = 0; c < grid.ColumnCount(); ++c) {
-      if (c) out += ',';
-      out += CsvField(GbkToUtf8(grid.CellAt(r, c).text));
-    }
-    out += "\r\n";
-  }
-  return out;
-}
+std::string CsvReport(const GridModel& grid) { return "\xEF\xBB\xBF" + CellLines(grid, CsvField, ',', "\r\n"); }
