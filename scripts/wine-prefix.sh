@@ -1,0 +1,21 @@
+# Makes a throwaway Wine prefix for the tests and exports WINEPREFIX; for sourcing.
+# The prefix draws Chinese with WenQuanYi Micro Hei, as a Chinese Windows would
+# with its default GUI font. Its session is ended again by stop_wine_prefix.
+start_wine_prefix() {
+  export WINEPREFIX
+  WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/limitup-wine.XXXXXX")
+  export WINEDEBUG=${WINEDEBUG:--all}
+  export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+  wineboot -i >/dev/null 2>&1
+  local font
+  for font in "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "MS Sans Serif"; do
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1
+  done
+  wineserver -w
+}
+
+stop_wine_prefix() {
+  [[ -n ${WINEPREFIX:-} && -d $WINEPREFIX ]] || return 0
+  wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+}
