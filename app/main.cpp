@@ -8,7 +8,7 @@
 #include "app/exit_hooks.h"
 #include "app/fatal_error.h"
 #include "app/main_window.h"
-#include "app/program_folder.h"
+#include "platform/program_folder.h"
 #include "board/board.h"
 #include "board/pool_download.h"
 #include "board/terminal_link.h"
