@@ -89,7 +89,7 @@ std::optional<bool> ChangeToBool(const Variant& v) {
 }
 
 HResult CreateInstance(const std::string& name, uint32_t context, ComPtr* out) {
-  return CreateFromClassTable(name, context, out);
+  return CreateFromClassTable(name, context, out).value_or(kClassNotRegistered);
 }
 
 HResult CoInitialize() {

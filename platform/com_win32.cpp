@@ -306,8 +306,7 @@ std::optional<bool> ChangeToBool(const Variant& v) {
 }
 
 HResult CreateInstance(const std::string& name, uint32_t context, ComPtr* out) {
-  HResult hr = CreateFromClassTable(name, context, out);
-  if (hr != kClassNotRegistered) return hr;
+  if (std::optional<HResult> hr = CreateFromClassTable(name, context, out)) return *hr;
   return CreateSystemInstance(name, context, out);
 }
 

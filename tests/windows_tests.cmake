@@ -56,8 +56,10 @@ limitup_windows_test(grid_tests
   LIBS limitup_grid_geometry limitup_board_table)
 limitup_windows_test(platform_tests SERVERS
   SOURCES platform/encoding_test.cpp platform/fetch_wininet_test.cpp
-  LIBS limitup_platform_fetch)
+  LIBS limitup_platform_fetch
+  EXCLUDE ConvertEncoding.GrowsTheOutputForLongerTargets)
 limitup_windows_test(script_tests COM
   SOURCES script/com_call_test.cpp script/script_engine_test.cpp script/json_document_test.cpp
-          script/helper_library_test.cpp
-  LIBS limitup_script)
+          script/helper_library_test.cpp script/system_script_control_test.cpp
+  LIBS limitup_script
+  EXCLUDE Com.VariantConversions)

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "app/board_table.h"
 #include "grid/byte_io.h"
 #include "grid/table_format.h"
@@ -262,7 +260,7 @@ TEST(TableFile, SaveAndLoadAtAChinesePath) {
   Text path = Utf8ToGbk(dir.path()) + "/" + Gbk("涨停原因.txt");
   auto t = DownloadedTable(2);
   ASSERT_TRUE(t->SaveToFile(path));
-  EXPECT_TRUE(std::filesystem::exists(dir.File("涨停原因.txt")));
+  EXPECT_TRUE(dir.Exists("涨停原因.txt"));
   auto other = MakeBoardTable();
   ASSERT_TRUE(other->LoadFromFile(path));
   EXPECT_EQ(other->RowCount(), 7);

@@ -222,8 +222,10 @@ TEST(JsonDocument, ComInitialisationBalancesPerObject) {
 }
 
 TEST(JsonDocument, WithoutTheComponentEverythingIsEmpty) {
-  com::UnregisterClass("MSScriptControl.ScriptControl");
+  com::RegisterClass("MSScriptControl.ScriptControl",
+                     [](uint32_t, com::Unknown**) { return com::kClassNotRegistered; });
   JsonDocument d;
+  com::UnregisterClass("MSScriptControl.ScriptControl");
   com::RegisterScriptControl();
   EXPECT_FALSE(d.Parse("{\"data\":[1]}"));  // never creates an instance for a document that has none
   EXPECT_EQ(d.GetArrayCount("data"), 0);

@@ -1,5 +1,6 @@
-// The project's own script-control component (over QJSEngine): the time-out
-// that stops a runaway script, and dates rendered in the process's locale.
+// The project's own script-control component (over QJSEngine): what Reset
+// clears, the languages and window handles it takes, truth values as text, the
+// time-out that stops a runaway script, and dates rendered in the process's locale.
 #include "platform/script_control.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,21 @@
 #include "script/script_engine.h"
 
 namespace {
+
+TEST(ScriptEngine, ResetClearsTheGlobals) {
+  ScriptEngine engine;
+  engine.AddCode("var kept = 41");
+  engine.Reset();
+  EXPECT_EQ(engine.Eval("typeof kept"), "undefined");
+}
+
+TEST(ScriptEngine, OnlyJScriptAndAnyWindowNumber) {
+  ScriptEngine engine;
+  EXPECT_EQ(engine.Language(CallArg::OfInt(1)), "JScript");  // "vbs" is refused, the language stays
+  EXPECT_EQ(engine.SitehWnd(CallArg::OfInt(1234)), 1234);
+  EXPECT_EQ(engine.SitehWnd(), 1234);
+  EXPECT_EQ(engine.Eval("1 > 0"), "True");
+}
 
 TEST(ScriptEngine, ARunawayScriptIsStoppedByTheTimeout) {
   ScriptEngine engine;
