@@ -78,9 +78,9 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, cons
 }
 
 bool ReadEntireFile(const std::string& path, std::string* data) {
-  // Others may write to the file or move a new one over it while we read, but not read it.
-  Handle file(CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Others may write to the file while we read it, but not read it.
+  Handle file(CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return false;
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return false;

@@ -52,12 +52,22 @@ function(limitup_windows_test name)
 endfunction()
 
 limitup_windows_test(grid_tests
-  SOURCES grid/grid_model_test.cpp grid/grid_geometry_test.cpp grid/table_file_test.cpp
+  SOURCES grid/grid_model_test.cpp grid/grid_geometry_test.cpp grid/table_file_test.cpp grid/table_file_win32_test.cpp
   LIBS limitup_grid_geometry limitup_board_table)
 limitup_windows_test(platform_tests SERVERS
-  SOURCES platform/encoding_test.cpp platform/fetch_wininet_test.cpp
+  SOURCES platform/encoding_test.cpp platform/fetch_wininet_test.cpp platform/program_folder_win32_test.cpp
   LIBS limitup_platform_fetch
   EXCLUDE ConvertEncoding.GrowsTheOutputForLongerTargets)
+add_executable(table-file-samples support/table_file_samples.cpp)
+target_link_libraries(table-file-samples PRIVATE limitup_test_support)
+add_test(NAME TableFile.BytesAreTheLinuxBuilds
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/compare-table-files ${LIMITUP_HOST_BIN_DIR}
+          $<TARGET_FILE:table-file-samples> ${CMAKE_BINARY_DIR}/table-file-samples)
+
+add_executable(program-folder-probe platform/program_folder_probe.cpp)
+target_link_libraries(program-folder-probe PRIVATE limitup_platform_core)
+add_dependencies(platform_tests program-folder-probe)
+
 limitup_windows_test(script_tests COM
   SOURCES script/com_call_test.cpp script/script_engine_test.cpp script/json_document_test.cpp
           script/helper_library_test.cpp script/system_script_control_test.cpp
