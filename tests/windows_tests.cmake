@@ -3,8 +3,10 @@
 # pool service, which a CTest fixture starts and stops around them.
 add_library(limitup_test_support STATIC
   support/downloaded_table.cpp
+  support/loopback_socket_win32.cpp
   support/old_table_files.cpp
   support/pool_json.cpp
+  support/raw_http_server.cpp
   support/temp_dir.cpp
   support/test_servers.cpp
 )
@@ -13,7 +15,7 @@ set(limitup_test_servers_dir ${CMAKE_BINARY_DIR}/test-servers)
 string(REPLACE "/" "\\\\" limitup_test_servers_windows "Z:${limitup_test_servers_dir}/servers.txt")
 target_compile_definitions(limitup_test_support PUBLIC
   LIMITUP_SOURCE_DIR="${CMAKE_SOURCE_DIR}" LIMITUP_TEST_SERVERS_FILE="${limitup_test_servers_windows}")
-target_link_libraries(limitup_test_support PUBLIC limitup_board_table GTest::gtest)
+target_link_libraries(limitup_test_support PUBLIC limitup_board_table GTest::gtest ws2_32)
 
 add_library(limitup_com_test_main STATIC support/com_test_main.cpp)
 target_link_libraries(limitup_com_test_main PUBLIC limitup_platform GTest::gtest)
@@ -55,7 +57,8 @@ limitup_windows_test(grid_tests
   SOURCES grid/grid_model_test.cpp grid/grid_geometry_test.cpp grid/table_file_test.cpp grid/table_file_win32_test.cpp
   LIBS limitup_grid_geometry limitup_board_table)
 limitup_windows_test(platform_tests SERVERS
-  SOURCES platform/encoding_test.cpp platform/fetch_wininet_test.cpp platform/program_folder_win32_test.cpp
+  SOURCES platform/encoding_test.cpp platform/fetch_test.cpp platform/fetch_wininet_test.cpp
+          platform/program_folder_win32_test.cpp
   LIBS limitup_platform_fetch
   EXCLUDE ConvertEncoding.GrowsTheOutputForLongerTargets)
 add_executable(table-file-samples support/table_file_samples.cpp)
