@@ -1,4 +1,5 @@
-// Character-encoding conversion at the program's boundaries (iconv underneath).
+// Character-encoding conversion at the program's boundaries (iconv on Linux,
+// the system's code pages on Windows).
 // Strict conversions report failure as empty bytes; the lenient helpers never fail.
 #pragma once
 

@@ -57,7 +57,7 @@ limitup_windows_test(grid_tests
   SOURCES grid/grid_model_test.cpp grid/grid_geometry_test.cpp grid/table_file_test.cpp grid/table_file_win32_test.cpp
   LIBS limitup_grid_geometry limitup_board_table)
 limitup_windows_test(platform_tests SERVERS
-  SOURCES platform/encoding_test.cpp platform/fetch_test.cpp platform/fetch_wininet_test.cpp
+  SOURCES platform/encoding_test.cpp platform/encoding_win32_test.cpp platform/fetch_test.cpp platform/fetch_wininet_test.cpp
           platform/program_folder_win32_test.cpp
   LIBS limitup_platform_fetch
   EXCLUDE ConvertEncoding.GrowsTheOutputForLongerTargets)
