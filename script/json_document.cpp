@@ -1,9 +1,9 @@
 #include "script/json_document.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "platform/gbk_text.h"
+#include "platform/number_text.h"
 #include "script/helper_library.h"
 
 namespace {
@@ -226,9 +226,7 @@ bool JsonDocument::RemoveElement(Opt<int32_t> index, Opt<Text> path) {
 bool JsonDocument::Delete(Opt<Text> path) { return EvalStored("delete " + Resolved(path)); }
 
 bool JsonDocument::SetNumber(Opt<Text> path, Opt<double> number) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.13g", number.value);
-  return EvalStored(Resolved(path) + " = " + buf);
+  return EvalStored(Resolved(path) + " = " + FormatNumber(number.value, 13));
 }
 
 double JsonDocument::GetNumber(Opt<Text> path) { return CallNumber(engine_, "Eval", {CallArg::Of(Resolved(path))}); }

@@ -5,6 +5,7 @@
 #include "platform/com.h"
 #include "platform/encoding.h"
 #include "platform/script_control.h"
+#include "tests/script/comma_decimal_locale.h"
 
 namespace {
 
@@ -169,6 +170,32 @@ TEST(JsonDocument, ArraysAndElements) {
   EXPECT_EQ(d.GetArrayCount("x"), 3);
   EXPECT_TRUE(d.Delete("x"));
   EXPECT_EQ(d.TypeOf("x"), 0);
+}
+
+using JsonDocumentUnderACommaLocale = CommaDecimalLocale;
+
+TEST_F(JsonDocumentUnderACommaLocale, NumbersAreWrittenAndReadWithADecimalPoint) {
+  JsonDocument d;
+  ASSERT_TRUE(d.Parse(R"({"text":"1.5","comma":"1,5","n":2.75})"));
+  struct Case {
+    double written;
+    const char* text;  // 13 significant digits at most
+    double read;
+  } cases[] = {{1.5, "1.5", 1.5},
+               {-0.1, "-0.1", -0.1},
+               {0.1 + 0.2, "0.3", 0.3},
+               {1e21, "1e+21", 1e21},
+               {1234567.890123456, "1234567.890123", 1234567.890123}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_TRUE(d.SetNumber("n", c.written));
+    EXPECT_EQ(d.GetText("n"), c.text);
+    EXPECT_EQ(d.GetNumber("n"), c.read);
+  }
+  EXPECT_EQ(d.GetNumber("text"), 1.5);
+  EXPECT_EQ(LastCallStatus(), 0);
+  EXPECT_EQ(d.GetNumber("comma"), 0);
+  EXPECT_EQ(LastCallStatus(), -8);
 }
 
 TEST(JsonDocument, MergingSetValue) {
