@@ -109,6 +109,33 @@ TEST(ScriptEngine, ARunawayScriptIsStoppedByTheTimeout) {
   EXPECT_EQ(com::kDefaultScriptTimeoutMs, 10000);
 }
 
+TEST(ScriptEngine, AResultIsTurnedIntoTextUnderTheTimeLimit) {
+  ScriptEngine engine;
+  engine.Timeout(CallArg::OfInt(300));
+  engine.ExecuteStatement(
+      "function give(kind) { return kind == 'loop' ? { toString: function () { for (;;) {} } } :"
+      " { toString: function () { throw new Error('no text') } } }");
+  struct Case {
+    const char* name;
+    std::function<Text()> call;
+  } cases[] = {
+      {"Eval of an object whose toString never ends",
+       [&] { return engine.Eval("({toString: function(){for(;;){}}})"); }},
+      {"Eval of an object whose toString throws", [&] { return engine.Eval("({toString: function(){ throw 7 }})"); }},
+      {"Run giving an object whose toString never ends", [&] { return engine.Run("give", CallArg::Of("loop")); }},
+      {"Run giving an object whose toString throws", [&] { return engine.Run("give", CallArg::Of("throw")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.call(), "");
+    EXPECT_EQ(LastCallStatus(), -11);
+  }
+  EXPECT_EQ(engine.Eval("({toString: function(){ return 'fine' }})"), "fine");
+  EXPECT_EQ(engine.Eval("[1, [2, 3]]"), "1,2,3");
+  // A statement's value is not wanted, so its toString never runs.
+  EXPECT_TRUE(engine.ExecuteStatement("var o = {toString: function(){ throw 1 }}; o"));
+}
+
 TEST(ScriptEngine, CopiesShareTheInstanceAndBalanceCom) {
   int before = com::CoInitializeCount();
   {
