@@ -47,7 +47,7 @@ Text EscapeForScriptLiteral(const Text& text) {
 
 JsonDocument::JsonDocument() : root_name_("da") { Init(); }
 
-JsonDocument::JsonDocument(ShareTag, const JsonDocument& other) : root_name_(other.root_name_), engine_(other.engine_) {
+JsonDocument::JsonDocument(const JsonDocument& other) : root_name_(other.root_name_), engine_(other.engine_) {
   // A copy is an object of its own and balances its own COM initialisation.
   com::CoInitialize();
   com_initialized_ = true;
@@ -58,9 +58,7 @@ JsonDocument::~JsonDocument() {
   if (com_initialized_) com::CoUninitialize();
 }
 
-std::unique_ptr<JsonDocument> JsonDocument::Copy() const {
-  return std::unique_ptr<JsonDocument>(new JsonDocument(ShareTag{}, *this));
-}
+std::unique_ptr<JsonDocument> JsonDocument::Copy() const { return std::make_unique<JsonDocument>(*this); }
 
 void JsonDocument::Init() {
   if (!com_initialized_) {

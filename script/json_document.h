@@ -27,6 +27,9 @@ class JsonDocument {
  public:
   // Root name "da", then Init.
   JsonDocument();
+  // Shares the engine; the copy initialises COM once and uninitialises it once
+  // like any document. Moving copies too.
+  JsonDocument(const JsonDocument& other);
   virtual ~JsonDocument();
   JsonDocument& operator=(const JsonDocument&) = delete;
 
@@ -58,8 +61,6 @@ class JsonDocument {
   const Text& root_name() const { return root_name_; }
 
  private:
-  struct ShareTag {};
-  JsonDocument(ShareTag, const JsonDocument& other);
   // Rewrites a path that does not name a value from the root to one relative
   // to it; false when the path was left as it was.
   bool RewritePath(Text& path);

@@ -247,12 +247,19 @@ TEST(JsonDocument, AScriptThatNeverEndsIsStoppedByTheTimeout) {
   EXPECT_EQ(d.GetText("a"), "1");  // the document keeps what it held
 }
 
-TEST(JsonDocument, ComInitialisationBalancesPerObject) {
+TEST(JsonDocument, ComInitialisationBalancesPerObjectOnEveryCopyPath) {
+  static_assert(!std::is_copy_assignable_v<JsonDocument> && !std::is_move_assignable_v<JsonDocument>);
   int before = com::CoInitializeCount();
   {
     JsonDocument d;
-    d.Parse("{}");
+    d.Parse("{\"v\":1}");
     std::unique_ptr<JsonDocument> part = d.GetDocument();
+    std::unique_ptr<JsonDocument> copy = d.Copy();
+    JsonDocument copied = d;
+    JsonDocument moved = std::move(copied);
+    auto by_value = [](JsonDocument document) { return document.GetText("v"); };
+    EXPECT_EQ(by_value(d), "1");
+    EXPECT_EQ(moved.GetEngine().get(), d.GetEngine().get());
     EXPECT_GT(com::CoInitializeCount(), before);
   }
   EXPECT_EQ(com::CoInitializeCount(), before);

@@ -136,15 +136,22 @@ TEST(ScriptEngine, AResultIsTurnedIntoTextUnderTheTimeLimit) {
   EXPECT_TRUE(engine.ExecuteStatement("var o = {toString: function(){ throw 1 }}; o"));
 }
 
-TEST(ScriptEngine, CopiesShareTheInstanceAndBalanceCom) {
+TEST(ScriptEngine, EveryCopyPathSharesTheInstanceAndBalancesCom) {
+  static_assert(!std::is_copy_assignable_v<ScriptEngine> && !std::is_move_assignable_v<ScriptEngine>);
   int before = com::CoInitializeCount();
   {
     ScriptEngine engine;
     engine.ExecuteStatement("var shared = 'yes'");
     std::unique_ptr<ScriptEngine> copy = engine.Copy();
-    EXPECT_EQ(copy->Eval("shared"), "yes");
-    EXPECT_EQ(copy->GetEngine().get(), engine.GetEngine().get());
-    EXPECT_EQ(com::CoInitializeCount(), before + 2);
+    ScriptEngine copied = engine;
+    ScriptEngine moved = std::move(copied);
+    auto by_value = [](ScriptEngine e) { return e.Eval("shared"); };
+    EXPECT_EQ(by_value(engine), "yes");
+    for (const ScriptEngine* e : {copy.get(), &copied, &moved}) {
+      EXPECT_EQ(e->GetEngine().get(), engine.GetEngine().get());
+    }
+    EXPECT_EQ(moved.Eval("shared"), "yes");
+    EXPECT_EQ(com::CoInitializeCount(), before + 4);
   }
   EXPECT_EQ(com::CoInitializeCount(), before);
 }
