@@ -3,8 +3,10 @@
 // keep their backslashes as U+2400 inside the engine. UI thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/types.h"
@@ -19,8 +21,12 @@ struct Opt {
   Opt() = default;
   Opt(T v) : value(std::move(v)), given(true) {}
   // A literal text is a given text.
-  template <typename U = T, typename = std::enable_if_t<std::is_same_v<U, Text>>>
-  Opt(const char* v) : value(v), given(true) {}
+  Opt(const char* v) requires std::is_same_v<T, Text> : value(v), given(true) {}
+  // A pointer is never a flag or a number: without this a literal text would
+  // become a given true through the pointer-to-bool conversion.
+  template <typename P>
+  Opt(P*) requires(!std::is_same_v<T, Text>) = delete;
+  Opt(std::nullptr_t) = delete;
 };
 
 class JsonDocument {

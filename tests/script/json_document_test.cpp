@@ -135,6 +135,29 @@ TEST(JsonDocument, ATrailByteThatLooksLikeABackslashIsNotEscaped) {
   EXPECT_EQ(d.GetText("b"), "\x81\x5C");
 }
 
+template <typename... Args>
+concept TakesElementTextArguments = requires(JsonDocument& d, Args... args) {
+  d.GetElementText(args...);
+};
+template <typename... Args>
+concept TakesPushArguments = requires(JsonDocument& d, Args... args) {
+  d.Push(args...);
+};
+
+TEST(JsonDocument, ATextIsNeverTakenForAFlagOrANumber) {
+  static_assert(!TakesElementTextArguments<int, const char*, const char*>);
+  static_assert(TakesElementTextArguments<int, const char*, bool>);
+  static_assert(!TakesPushArguments<const char*, const char*, const char*>);
+  static_assert(!TakesElementTextArguments<const char*>);
+  static_assert(!std::is_convertible_v<const char*, Opt<bool>> && !std::is_convertible_v<Text*, Opt<bool>>);
+  static_assert(!std::is_convertible_v<const char*, Opt<int32_t>> && !std::is_convertible_v<const char*, Opt<double>>);
+  static_assert(std::is_convertible_v<const char*, Opt<Text>> && !std::is_convertible_v<std::nullptr_t, Opt<Text>>);
+  JsonDocument d;
+  ASSERT_TRUE(d.Parse(R"({"x":["a"]})"));
+  EXPECT_EQ(d.GetElementText(0, "x", true), "\"a\"");
+  EXPECT_EQ(d.GetElementText(0, "x"), "a");
+}
+
 TEST(JsonDocument, DocumentsOfPartsAreIndependentCopies) {
   JsonDocument d;
   d.Parse(R"({"list":[{"v":1},{"v":2}]})");
