@@ -42,6 +42,8 @@ com::Variant ToVariant(const CallArg& arg) {
   switch (arg.kind) {
     case CallArg::Kind::kText:
       return com::Variant(GbkToUtf16(arg.text));
+    case CallArg::Kind::kUtf16Text:
+      return com::Variant(arg.utf16);
     case CallArg::Kind::kInt:
       return com::Variant(arg.integer);
     case CallArg::Kind::kBool:

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/encoding.h"
 #include "platform/gbk_text.h"
 #include "platform/number_text.h"
 #include "script/helper_library.h"
@@ -15,32 +16,50 @@ bool IsIdentifierByte(char c) {
          static_cast<unsigned char>(c) >= 0x80;
 }
 
-Text Quoted(const Opt<Text>& value, const Opt<bool>& raw) {
-  if (raw.value) return value.value;
-  return "'" + EscapeForScriptLiteral(value.value) + "'";
+// The text as a single-quoted script literal. It is decoded from GBK on its
+// own and escaped afterwards, in the UTF-16 that the engine reads, so that no
+// byte sequence in it, valid GBK or not, can end the literal or join the code
+// around it.
+std::u16string Literal(const Text& text) { return u"'" + EscapeForScriptLiteral(GbkToUtf16(text)) + u"'"; }
+
+std::u16string Quoted(const Opt<Text>& value, const Opt<bool>& raw) {
+  if (raw.value) return GbkToUtf16(value.value);
+  return Literal(value.value);
 }
 
 }  // namespace
 
-Text EscapeForScriptLiteral(const Text& text) {
-  // One pass doing the five replacements; the second byte of a double-byte
-  // character is never taken for a backslash or a quote.
-  Text e;
+std::u16string EscapeForScriptLiteral(std::u16string_view text) {
+  std::u16string e;
   e.reserve(text.size() + text.size() / 8);
-  for (size_t pos = 0; pos < text.size();) {
-    size_t length = GbkCharLength(text, pos);
-    char c = text[pos];
-    if (length == 1 && (c == '\\' || c == '\'' || c == '"')) {
-      e.push_back('\\');
-      e.push_back(c);
-    } else if (length == 1 && c == '\r') {
-      e.append("\\r");
-    } else if (length == 1 && c == '\n') {
-      e.append("\\n");
-    } else {
-      e.append(text, pos, length);
+  for (char16_t c : text) {
+    switch (c) {
+      case u'\\':
+      case u'\'':
+      case u'"':
+        e.push_back(u'\\');
+        e.push_back(c);
+        break;
+      case u'\r':
+        e.append(u"\\r");
+        break;
+      case u'\n':
+        e.append(u"\\n");
+        break;
+      // The script's other line terminators, and a zero that an engine may
+      // take for the end of its source.
+      case u'\u2028':
+        e.append(u"\\u2028");
+        break;
+      case u'\u2029':
+        e.append(u"\\u2029");
+        break;
+      case u'\0':
+        e.append(u"\\u0000");
+        break;
+      default:
+        e.push_back(c);
     }
-    pos += length;
   }
   return e;
 }
@@ -73,10 +92,12 @@ void JsonDocument::Init() {
 
 bool JsonDocument::EvalTruth(const Text& expression) { return CallTruth(engine_, "Eval", {CallArg::Of(expression)}); }
 
-bool JsonDocument::EvalStored(const Text& expression) {
+bool JsonDocument::EvalStored(const Text& expression) { return EvalStored(GbkToUtf16(expression)); }
+
+bool JsonDocument::EvalStored(const std::u16string& expression) {
   // The value of an assignment is what was stored: a text, an object or a
   // zero is a success, so it is not converted to a truth value.
-  std::optional<com::Variant> value = CallValue(engine_, "Eval", {CallArg::Of(expression)});
+  std::optional<com::Variant> value = CallValue(engine_, "Eval", {CallArg::OfUtf16(expression)});
   return value && value->kind() != com::Variant::Kind::kEmpty;
 }
 
@@ -89,7 +110,7 @@ bool JsonDocument::Parse(const Text& text) {
   if (engine_.IsEmpty()) return false;
   EvalTruth("var " + root_name_ + " = null");
   // The reply reaches the engine only as the content of a string literal, never as script.
-  CallVoid(engine_, "AddCode", {CallArg::Of(root_name_ + " = JSON.parse('" + EscapeForScriptLiteral(text) + "')")});
+  CallVoid(engine_, "AddCode", {CallArg::OfUtf16(GbkToUtf16(root_name_ + " = JSON.parse(") + Literal(text) + u")")});
   return EvalTruth(root_name_ + " != null");
 }
 
@@ -144,7 +165,7 @@ bool JsonDocument::SetValue(Opt<Text> path, Opt<Text> value, Opt<bool> json) {
     if (present) return EvalStored(p + " = get__extend(" + p + ", " + (v.empty() ? Text("{}") : v) + ")");
     return EvalStored(p + " = eval(" + v + ")");
   }
-  return EvalStored(p + " = '" + EscapeForScriptLiteral(v) + "'.replace(/\\\\/g, str_Code)");
+  return EvalStored(GbkToUtf16(p + " = ") + Literal(v) + u".replace(/\\\\/g, str_Code)");
 }
 
 bool JsonDocument::SetExpression(Opt<Text> path, Opt<Text> expression) {
@@ -199,8 +220,9 @@ std::unique_ptr<JsonDocument> JsonDocument::GetDocument(Opt<Text> path) { return
 
 bool JsonDocument::Push(Opt<Text> value, Opt<Text> path, Opt<bool> raw) {
   Text p = Resolved(path);
-  return EvalStored("if (Object.prototype.toString.call(" + p + ") != '[object Array]') { " + p + " = new Array() } " +
-                    p + ".push(" + Quoted(value, raw) + ")");
+  return EvalStored(GbkToUtf16("if (Object.prototype.toString.call(" + p + ") != '[object Array]') { " + p +
+                               " = new Array() } " + p + ".push(") +
+                    Quoted(value, raw) + u")");
 }
 
 std::unique_ptr<JsonDocument> JsonDocument::GetElementDocument(Opt<int32_t> index, Opt<Text> path) {
@@ -214,7 +236,7 @@ Text JsonDocument::GetElementText(Opt<int32_t> index, Opt<Text> path, Opt<bool> 
 }
 
 bool JsonDocument::SetElement(Opt<int32_t> index, Opt<Text> path, Opt<Text> value, Opt<bool> raw) {
-  return EvalStored(ElementPath(index, path) + " = " + Quoted(value, raw));
+  return EvalStored(GbkToUtf16(ElementPath(index, path) + " = ") + Quoted(value, raw));
 }
 
 bool JsonDocument::RemoveElement(Opt<int32_t> index, Opt<Text> path) {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -75,6 +77,7 @@ class JsonDocument {
   bool EvalTruth(const Text& expression);
   // True when a writing evaluation ran and gave a value (not undefined).
   bool EvalStored(const Text& expression);
+  bool EvalStored(const std::u16string& expression);
   Text EvalText(const Text& expression);
   // The JSON text of an expression's value, backslashes restored.
   Text JsonOf(const Text& expression);
@@ -88,5 +91,6 @@ class JsonDocument {
 };
 
 // The text as the content of a single-quoted script literal: backslashes,
-// apostrophes and double quotes escaped, CR and LF written as \r and \n.
-Text EscapeForScriptLiteral(const Text& text);
+// apostrophes and double quotes escaped, CR and LF written as \r and \n, the
+// line terminators U+2028 and U+2029 and a zero as \u escapes.
+std::u16string EscapeForScriptLiteral(std::u16string_view text);

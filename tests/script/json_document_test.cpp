@@ -125,14 +125,75 @@ TEST(JsonDocument, BackslashesRoundTripThroughTextForm) {
   EXPECT_EQ(d.GetText("multi"), "line\r\nwith 'quotes' and \"more\"");
 }
 
-TEST(JsonDocument, ATrailByteThatLooksLikeABackslashIsNotEscaped) {
-  // 0x81 0x5C is one GBK character whose second byte equals a backslash.
-  EXPECT_EQ(EscapeForScriptLiteral("\x81\x5C'\\"), "\x81\x5C\\'\\\\");
+// The text the engine holds at `expression`, as the engine holds it.
+std::u16string EngineText(JsonDocument& d, const Text& expression) {
+  std::optional<com::Variant> value = CallValue(d.GetEngine(), "Eval", {CallArg::Of(expression)});
+  if (!value || value->kind() != com::Variant::Kind::kText) return u"(not a text)";
+  return std::get<std::u16string>(value->value());
+}
+
+TEST(JsonDocument, TextThatIsNotValidGbkIsStoredAsDecodedAndNeverRunsAsScript) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char16_t* ends_with;  // the code after the invalid bytes, kept as text
+  } cases[] = {
+      {"unmapped pair A1 5C", "1\xA1\x5C'.slice(0,1)); this.pwned = 42; //", u"'.slice(0,1)); this.pwned = 42; //"},
+      {"unmapped pair FE 5C", "\xFE\x5C'; this.pwned = 1; '", u"'; this.pwned = 1; '"},
+      {"unmapped pair A1 5C before a double quote", "\xA1\x5C\"; this.pwned = 1; \"", u"\"; this.pwned = 1; \""},
+      {"lone lead byte before an apostrophe", "\x81'; this.pwned = 1; '", u"'; this.pwned = 1; '"},
+      {"lone lead byte before a backslash and an apostrophe", "\xFE\\'); this.pwned = 1; //",
+       u"'); this.pwned = 1; //"},
+      {"lone lead byte before CR LF", "\x81\r\nthis.pwned = 1", u"\r\nthis.pwned = 1"},
+      {"lead byte at the end", "abc\x81", u""},
+      {"backslash and a lead byte at the end", "x = 1; \\\x81", u""},
+      {"0x80", "\x80'; this.pwned = 1; '", u"'; this.pwned = 1; '"},
+      {"0xFF", "\xFF'); this.pwned = 1; ('", u"'); this.pwned = 1; ('"},
+      {"0xFF before a backslash", "\xFF\\", u"\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string decoded = GbkToUtf16(c.bytes);
+    ASSERT_TRUE(decoded.ends_with(c.ends_with));
+    JsonDocument d;
+    EXPECT_TRUE(d.SetValue("text", c.bytes));
+    EXPECT_EQ(EngineText(d, "da.text.replace(str_reg, '\\\\')"), decoded);
+    EXPECT_TRUE(d.Push(c.bytes, "list"));
+    EXPECT_TRUE(d.Push(c.bytes, "list"));
+    EXPECT_EQ(EngineText(d, "da.list[1]"), decoded);
+    EXPECT_TRUE(d.SetElement(0, "list", c.bytes + "!"));
+    EXPECT_EQ(EngineText(d, "da.list[0]"), GbkToUtf16(c.bytes + "!"));
+    EXPECT_FALSE(d.Parse(c.bytes));
+    EXPECT_EQ(d.TypeOf(), 0);
+    for (const Text& reply : {"{\"a\":\"" + c.bytes + "\"}", "['" + c.bytes + "']", c.bytes + "')"}) {
+      JsonDocument parsed;
+      parsed.Parse(reply);
+      EXPECT_EQ(CallText(parsed.GetEngine(), "Eval", {CallArg::Of("typeof pwned")}), "undefined");
+    }
+    EXPECT_EQ(CallText(d.GetEngine(), "Eval", {CallArg::Of("typeof pwned")}), "undefined");
+  }
+  JsonDocument d;
+  ASSERT_TRUE(d.Parse("{\"a\":\"\x81'\"}"));
+  EXPECT_EQ(EngineText(d, "da.a"), GbkToUtf16("\x81'"));
+  EXPECT_TRUE(EngineText(d, "da.a").ends_with(u"'"));  // the lone lead byte did not take the apostrophe
+}
+
+TEST(JsonDocument, AValidCharacterWhoseTrailByteIsABackslashIsKeptWhole) {
+  // 0x81 0x5C is one GBK character, U+4E57, whose second byte equals a backslash.
   JsonDocument d;
   ASSERT_TRUE(d.Parse("{\"a\":\"\x81\x5C\"}"));
   EXPECT_EQ(d.GetText("a"), "\x81\x5C");
-  ASSERT_TRUE(d.SetValue("b", "\x81\x5C"));
-  EXPECT_EQ(d.GetText("b"), "\x81\x5C");
+  ASSERT_TRUE(d.SetValue("b", "\x81\x5C'"));
+  EXPECT_EQ(EngineText(d, "da.b"), u"\u4E57'");
+  EXPECT_EQ(d.GetText("b"), "\x81\x5C'");
+  ASSERT_TRUE(d.Push("\x81\x5C", "c"));
+  EXPECT_EQ(d.GetElementText(0, "c"), "\x81\x5C");
+}
+
+TEST(JsonDocument, EscapeForScriptLiteral) {
+  EXPECT_EQ(EscapeForScriptLiteral(u"a\\b'c\"d\re\nf\u2028g\u2029h"), u"a\\\\b\\'c\\\"d\\re\\nf\\u2028g\\u2029h");
+  EXPECT_EQ(EscapeForScriptLiteral(std::u16string(u"z\0z", 3)), u"z\\u0000z");
+  EXPECT_EQ(EscapeForScriptLiteral(u"\u6DA8\u505C\tok"), u"\u6DA8\u505C\tok");
 }
 
 template <typename... Args>
