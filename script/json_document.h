@@ -28,7 +28,8 @@ struct Opt {
   // become a given true through the pointer-to-bool conversion.
   template <typename P>
   Opt(P*) requires(!std::is_same_v<T, Text>) = delete;
-  Opt(std::nullptr_t) = delete;
+  Opt(std::nullptr_t) requires std::is_same_v<T, Text>
+  = delete;
 };
 
 class JsonDocument {

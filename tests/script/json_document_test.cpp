@@ -213,6 +213,7 @@ TEST(JsonDocument, ATextIsNeverTakenForAFlagOrANumber) {
   static_assert(!std::is_convertible_v<const char*, Opt<bool>> && !std::is_convertible_v<Text*, Opt<bool>>);
   static_assert(!std::is_convertible_v<const char*, Opt<int32_t>> && !std::is_convertible_v<const char*, Opt<double>>);
   static_assert(std::is_convertible_v<const char*, Opt<Text>> && !std::is_convertible_v<std::nullptr_t, Opt<Text>>);
+  static_assert(std::is_convertible_v<int, Opt<double>> && std::is_convertible_v<int, Opt<int32_t>>);
   JsonDocument d;
   ASSERT_TRUE(d.Parse(R"({"x":["a"]})"));
   EXPECT_EQ(d.GetElementText(0, "x", true), "\"a\"");
