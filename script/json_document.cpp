@@ -16,6 +16,8 @@ bool IsIdentifierByte(char c) {
          static_cast<unsigned char>(c) >= 0x80;
 }
 
+Text ElementOf(const Text& array, int32_t index) { return array + "[" + std::to_string(index) + "]"; }
+
 // The text as a single-quoted script literal. It is decoded from GBK on its
 // own and escaped afterwards, in the UTF-16 that the engine reads, so that no
 // byte sequence in it, valid GBK or not, can end the literal or join the code
@@ -26,6 +28,14 @@ std::u16string Quoted(const Opt<Text>& value, const Opt<bool>& raw) {
   if (raw.value) return GbkToUtf16(value.value);
   return Literal(value.value);
 }
+
+// Assigns `value` to `target` and gives whether that took effect: read back,
+// the target holds the value written, and that is not undefined.
+std::u16string Assignment(const Text& target, const std::u16string& value) {
+  return u"(" + GbkToUtf16(target + " = ") + value + GbkToUtf16(") === " + target + " && " + target + " !== void 0");
+}
+
+std::u16string Assignment(const Text& target, const Text& value) { return Assignment(target, GbkToUtf16(value)); }
 
 }  // namespace
 
@@ -92,13 +102,8 @@ void JsonDocument::Init() {
 
 bool JsonDocument::EvalTruth(const Text& expression) { return CallTruth(engine_, "Eval", {CallArg::Of(expression)}); }
 
-bool JsonDocument::EvalStored(const Text& expression) { return EvalStored(GbkToUtf16(expression)); }
-
-bool JsonDocument::EvalStored(const std::u16string& expression) {
-  // The value of an assignment is what was stored: a text, an object or a
-  // zero is a success, so it is not converted to a truth value.
-  std::optional<com::Variant> value = CallValue(engine_, "Eval", {CallArg::OfUtf16(expression)});
-  return value && value->kind() != com::Variant::Kind::kEmpty;
+bool JsonDocument::EvalTruth(const std::u16string& expression) {
+  return CallTruth(engine_, "Eval", {CallArg::OfUtf16(expression)});
 }
 
 Text JsonDocument::EvalText(const Text& expression) { return CallText(engine_, "Eval", {CallArg::Of(expression)}); }
@@ -114,14 +119,14 @@ bool JsonDocument::Parse(const Text& text) {
   return EvalTruth(root_name_ + " != null");
 }
 
-bool JsonDocument::Clear() { return EvalStored(root_name_ + " = {}"); }
+bool JsonDocument::Clear() { return EvalTruth(Assignment(root_name_, "{}")); }
 
 Text JsonDocument::JsonOf(const Text& expression) {
   return EvalText("JSON.stringify(" + expression + ")" + kRestoreBackslashes);
 }
 
 Text JsonDocument::ElementPath(const Opt<int32_t>& index, const Opt<Text>& path) {
-  return Resolved(path) + "[" + std::to_string(index.value) + "]";
+  return ElementOf(Resolved(path), index.value);
 }
 
 Text JsonDocument::ToJson() { return JsonOf(root_name_); }
@@ -162,14 +167,14 @@ bool JsonDocument::SetValue(Opt<Text> path, Opt<Text> value, Opt<bool> json) {
   Text p = Resolved(path, &present);
   const Text& v = value.value;
   if (json.value) {
-    if (present) return EvalStored(p + " = get__extend(" + p + ", " + (v.empty() ? Text("{}") : v) + ")");
-    return EvalStored(p + " = eval(" + v + ")");
+    if (present) return EvalTruth(Assignment(p, "get__extend(" + p + ", " + (v.empty() ? Text("{}") : v) + ")"));
+    return EvalTruth(Assignment(p, "eval(" + v + ")"));
   }
-  return EvalStored(GbkToUtf16(p + " = ") + Literal(v) + u".replace(/\\\\/g, str_Code)");
+  return EvalTruth(Assignment(p, Literal(v) + u".replace(/\\\\/g, str_Code)"));
 }
 
 bool JsonDocument::SetExpression(Opt<Text> path, Opt<Text> expression) {
-  return EvalStored(Resolved(path) + " = eval(" + expression.value + ")");
+  return EvalTruth(Assignment(Resolved(path), "eval(" + expression.value + ")"));
 }
 
 int32_t JsonDocument::TypeOf(Opt<Text> path) {
@@ -220,9 +225,10 @@ std::unique_ptr<JsonDocument> JsonDocument::GetDocument(Opt<Text> path) { return
 
 bool JsonDocument::Push(Opt<Text> value, Opt<Text> path, Opt<bool> raw) {
   Text p = Resolved(path);
-  return EvalStored(GbkToUtf16("if (Object.prototype.toString.call(" + p + ") != '[object Array]') { " + p +
-                               " = new Array() } " + p + ".push(") +
-                    Quoted(value, raw) + u")");
+  // Whether it took effect: the array's new last element is not undefined.
+  return EvalTruth(GbkToUtf16("if (Object.prototype.toString.call(" + p + ") != '[object Array]') { " + p +
+                              " = new Array() } " + p + ".push(") +
+                   Quoted(value, raw) + GbkToUtf16(") && " + p + "[" + p + ".length - 1] !== void 0"));
 }
 
 std::unique_ptr<JsonDocument> JsonDocument::GetElementDocument(Opt<int32_t> index, Opt<Text> path) {
@@ -236,17 +242,24 @@ Text JsonDocument::GetElementText(Opt<int32_t> index, Opt<Text> path, Opt<bool> 
 }
 
 bool JsonDocument::SetElement(Opt<int32_t> index, Opt<Text> path, Opt<Text> value, Opt<bool> raw) {
-  return EvalStored(GbkToUtf16(ElementPath(index, path) + " = ") + Quoted(value, raw));
+  // A text's elements read back as its characters but are never written.
+  Text array = Resolved(path);
+  return EvalTruth(Assignment(ElementOf(array, index.value), Quoted(value, raw)) +
+                   GbkToUtf16(" && Object(" + array + ") === " + array));
 }
 
 bool JsonDocument::RemoveElement(Opt<int32_t> index, Opt<Text> path) {
-  return EvalStored(Resolved(path) + ".splice(" + std::to_string(index.value) + ", 1)");
+  return EvalTruth(Resolved(path) + ".splice(" + std::to_string(index.value) + ", 1).length == 1");
 }
 
-bool JsonDocument::Delete(Opt<Text> path) { return EvalStored("delete " + Resolved(path)); }
+bool JsonDocument::Delete(Opt<Text> path) {
+  Text p = Resolved(path);
+  // typeof, since the root variable itself can be deleted and then names nothing at all.
+  return EvalTruth("(delete " + p + ") && typeof " + p + " == 'undefined'");
+}
 
 bool JsonDocument::SetNumber(Opt<Text> path, Opt<double> number) {
-  return EvalStored(Resolved(path) + " = " + FormatNumber(number.value, 13));
+  return EvalTruth(Assignment(Resolved(path), FormatNumber(number.value, 13)));
 }
 
 double JsonDocument::GetNumber(Opt<Text> path) { return CallNumber(engine_, "Eval", {CallArg::Of(Resolved(path))}); }

@@ -32,6 +32,23 @@ struct Opt {
   = delete;
 };
 
+// Write results. Clear, SetValue, SetExpression, Push, SetElement, RemoveElement,
+// Delete and SetNumber return true only when the write took effect, which the
+// engine reads back within the same evaluation:
+// - an assignment (Clear, SetValue, SetExpression, SetElement, SetNumber): the
+//   target then holds the value written (compared with ===) and that value is
+//   not undefined. Writing undefined, or NaN, which is not equal to itself,
+//   reports false even where it was stored. A member below a text or a number
+//   is never stored; reading it back finds the text's or number's own member,
+//   so such a write reports false unless that member already equals the value,
+//   and SetElement also requires its array to be an object;
+// - Push: the value was appended and is not undefined;
+// - RemoveElement: exactly one element was removed;
+// - Delete: the member could be deleted and the path names nothing afterwards,
+//   also when it named nothing before. Delete of the root removes the root
+//   variable itself, until Clear or Parse makes a new one.
+// A script error reports false; the document keeps what it held, except what
+// the script changed before the error (the members an unfinished merge took).
 class JsonDocument {
  public:
   // Root name "da", then Init.
@@ -76,9 +93,7 @@ class JsonDocument {
   // The resolved path; `present`, when asked for, tells whether it names a value.
   Text Resolved(const Opt<Text>& path, bool* present = nullptr);
   bool EvalTruth(const Text& expression);
-  // True when a writing evaluation ran and gave a value (not undefined).
-  bool EvalStored(const Text& expression);
-  bool EvalStored(const std::u16string& expression);
+  bool EvalTruth(const std::u16string& expression);
   Text EvalText(const Text& expression);
   // The JSON text of an expression's value, backslashes restored.
   Text JsonOf(const Text& expression);

@@ -257,6 +257,77 @@ TEST(JsonDocument, ArraysAndElements) {
   EXPECT_EQ(d.TypeOf("x"), 0);
 }
 
+TEST(JsonDocument, AWriteReportsTrueOnlyWhenItTookEffect) {
+  const char kBefore[] = R"({"s":"text","n":7,"arr":[1,2,3],"o":{"k":1}})";
+  struct Case {
+    const char* name;
+    std::function<bool(JsonDocument&)> write;
+    bool result;
+    const char* after;  // the document's JSON afterwards; nullptr: as before
+  } cases[] = {
+      {"Delete of an array's length", [](JsonDocument& d) { return d.Delete("arr.length"); }, false, nullptr},
+      {"Delete of a member", [](JsonDocument& d) { return d.Delete("o.k"); }, true,
+       R"({"s":"text","n":7,"arr":[1,2,3],"o":{}})"},
+      {"Delete of a missing member", [](JsonDocument& d) { return d.Delete("missing"); }, true, nullptr},
+      {"Delete below a missing member", [](JsonDocument& d) { return d.Delete("missing.below"); }, false, nullptr},
+      {"Delete of the root variable", [](JsonDocument& d) { return d.Delete(); }, true, ""},
+      {"Delete of an inherited member", [](JsonDocument& d) { return d.Delete("toJSONString"); }, false, nullptr},
+      {"RemoveElement past the end", [](JsonDocument& d) { return d.RemoveElement(99, "arr"); }, false, nullptr},
+      {"RemoveElement", [](JsonDocument& d) { return d.RemoveElement(1, "arr"); }, true,
+       R"({"s":"text","n":7,"arr":[1,3],"o":{"k":1}})"},
+      {"RemoveElement from the end", [](JsonDocument& d) { return d.RemoveElement(-1, "arr"); }, true,
+       R"({"s":"text","n":7,"arr":[1,2],"o":{"k":1}})"},
+      {"RemoveElement of a text", [](JsonDocument& d) { return d.RemoveElement(0, "s"); }, false, nullptr},
+      {"SetElement of a text", [](JsonDocument& d) { return d.SetElement(0, "s", "X"); }, false, nullptr},
+      {"SetElement of a text with its own character", [](JsonDocument& d) { return d.SetElement(0, "s", "t"); }, false,
+       nullptr},
+      {"SetElement", [](JsonDocument& d) { return d.SetElement(1, "arr", "X"); }, true,
+       R"({"s":"text","n":7,"arr":[1,"X",3],"o":{"k":1}})"},
+      {"SetElement of raw null", [](JsonDocument& d) { return d.SetElement(0, "arr", "null", true); }, true,
+       R"({"s":"text","n":7,"arr":[null,2,3],"o":{"k":1}})"},
+      // Stored, but undefined is no value: JSON writes the element as null.
+      {"SetElement of raw undefined", [](JsonDocument& d) { return d.SetElement(0, "arr", "undefined", true); }, false,
+       R"({"s":"text","n":7,"arr":[null,2,3],"o":{"k":1}})"},
+      {"SetValue below a text", [](JsonDocument& d) { return d.SetValue("s.x", "v"); }, false, nullptr},
+      {"SetValue below a number", [](JsonDocument& d) { return d.SetValue("n.x", "v"); }, false, nullptr},
+      {"SetValue of the empty text", [](JsonDocument& d) { return d.SetValue("e", ""); }, true,
+       R"({"s":"text","n":7,"arr":[1,2,3],"o":{"k":1},"e":""})"},
+      {"SetValue merging", [](JsonDocument& d) { return d.SetValue("o", R"({"k":2})", true); }, true,
+       R"({"s":"text","n":7,"arr":[1,2,3],"o":{"k":2}})"},
+      {"SetValue of nothing on a missing member", [](JsonDocument& d) { return d.SetValue("fresh", "", true); }, false,
+       nullptr},
+      {"SetNumber below a number", [](JsonDocument& d) { return d.SetNumber("n.k", 3); }, false, nullptr},
+      {"SetNumber below a text", [](JsonDocument& d) { return d.SetNumber("s.k", 3); }, false, nullptr},
+      {"SetNumber of 0", [](JsonDocument& d) { return d.SetNumber("n", 0); }, true,
+       R"({"s":"text","n":0,"arr":[1,2,3],"o":{"k":1}})"},
+      {"SetExpression of null", [](JsonDocument& d) { return d.SetExpression("z", "null"); }, true,
+       R"({"s":"text","n":7,"arr":[1,2,3],"o":{"k":1},"z":null})"},
+      {"SetExpression of undefined", [](JsonDocument& d) { return d.SetExpression("u", "undefined"); }, false, nullptr},
+      {"SetExpression of NaN", [](JsonDocument& d) { return d.SetExpression("nan", "NaN"); }, false,
+       R"({"s":"text","n":7,"arr":[1,2,3],"o":{"k":1},"nan":null})"},
+      {"SetExpression that throws", [](JsonDocument& d) { return d.SetExpression("x", "null.y"); }, false, nullptr},
+      {"Push", [](JsonDocument& d) { return d.Push("v", "arr"); }, true,
+       R"({"s":"text","n":7,"arr":[1,2,3,"v"],"o":{"k":1}})"},
+      {"Push of raw undefined", [](JsonDocument& d) { return d.Push("undefined", "arr", true); }, false,
+       R"({"s":"text","n":7,"arr":[1,2,3,null],"o":{"k":1}})"},
+      {"Push below a text", [](JsonDocument& d) { return d.Push("v", "s.list"); }, false, nullptr},
+      {"Clear", [](JsonDocument& d) { return d.Clear(); }, true, "{}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JsonDocument d;
+    ASSERT_TRUE(d.Parse(kBefore));
+    EXPECT_EQ(c.write(d), c.result);
+    EXPECT_EQ(d.ToJson(), c.after ? c.after : kBefore);
+  }
+  JsonDocument d;
+  ASSERT_TRUE(d.Delete());
+  EXPECT_FALSE(d.SetValue("x", "v"));  // no root to hold it
+  EXPECT_TRUE(d.Clear());
+  EXPECT_TRUE(d.SetValue("x", "v"));
+  EXPECT_EQ(d.ToJson(), R"({"x":"v"})");
+}
+
 using JsonDocumentUnderACommaLocale = CommaDecimalLocale;
 
 TEST_F(JsonDocumentUnderACommaLocale, NumbersAreWrittenAndReadWithADecimalPoint) {
