@@ -383,7 +383,13 @@ TEST(JsonDocument, MemberNames) {
 TEST(JsonDocument, RobustAgainstHugeAndDeepReplies) {
   JsonDocument deep;
   EXPECT_FALSE(deep.Parse(std::string(100000, '[')));
-  EXPECT_FALSE(deep.Parse(std::string(100000, '[') + std::string(100000, ']')) && deep.TypeOf() != 5);
+  EXPECT_EQ(deep.TypeOf(), 0);
+  // The engine's parser gives up on nesting this deep: refused, the root stays null.
+  EXPECT_FALSE(deep.Parse(std::string(100000, '[') + std::string(100000, ']')));
+  EXPECT_EQ(deep.TypeOf(), 0);
+  ASSERT_TRUE(deep.Parse(std::string(1000, '[') + std::string(1000, ']')));
+  EXPECT_EQ(deep.TypeOf(), 5);
+  EXPECT_EQ(deep.GetArrayCount(), 1);
   std::string big = "{\"data\":[";
   while (big.size() < 50u * 1024 * 1024)
     big += "{\"symbol\":\"600519.SS\",\"reason\":\"" + std::string(200, 'r') + "\"},";

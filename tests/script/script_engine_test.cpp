@@ -102,11 +102,11 @@ TEST(ScriptEngine, WithoutTheComponentEveryOperationReportsAnEmptyObject) {
 
 TEST(ScriptEngine, ARunawayScriptIsStoppedByTheTimeout) {
   ScriptEngine engine;
+  EXPECT_GT(GetPropertyNumber(engine.GetEngine(), "Timeout"), 0);  // a new instance limits its scripts
   engine.Timeout(CallArg::OfInt(200));
   EXPECT_FALSE(engine.ExecuteStatement("for (;;) {}"));
   EXPECT_EQ(LastCallStatus(), -11);
   EXPECT_EQ(engine.Eval("6 * 7"), "42");  // the engine is usable afterwards
-  EXPECT_EQ(com::kDefaultScriptTimeoutMs, 10000);
 }
 
 TEST(ScriptEngine, AResultIsTurnedIntoTextUnderTheTimeLimit) {
