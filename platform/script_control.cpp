@@ -246,11 +246,15 @@ class ScriptControl final : public Unknown, public Dispatch {
     {
       ScriptDeadline deadline(engine_.get(), timeout_ms_);
       if (id == kRun) {
+        // Reading the name may run a getter; an error it raises is caught below.
         QJSValue function = engine_->globalObject().property(code);
-        if (!function.isCallable()) return kDispException;
-        QJSValue call_args = engine_->newArray(static_cast<uint>(args.size() - 1));
-        for (size_t i = 1; i < args.size(); ++i) call_args.setProperty(static_cast<quint32>(i - 1), ToScript(args[i]));
-        outcome = guarded_call_.call({function, call_args, to_primitive_});
+        if (function.isCallable()) {
+          QJSValue call_args = engine_->newArray(static_cast<uint>(args.size() - 1));
+          for (size_t i = 1; i < args.size(); ++i) {
+            call_args.setProperty(static_cast<quint32>(i - 1), ToScript(args[i]));
+          }
+          outcome = guarded_call_.call({function, call_args, to_primitive_});
+        }
       } else {
         outcome = guarded_eval_.call({QJSValue(code), id == kEval ? to_primitive_ : QJSValue()});
       }

@@ -115,6 +115,9 @@ TEST(ScriptEngine, AResultIsTurnedIntoTextUnderTheTimeLimit) {
   engine.ExecuteStatement(
       "function give(kind) { return kind == 'loop' ? { toString: function () { for (;;) {} } } :"
       " { toString: function () { throw new Error('no text') } } }");
+  engine.ExecuteStatement(
+      "Object.defineProperty(this, 'endless', { get: function () { for (;;) {} } });"
+      "Object.defineProperty(this, 'throwing', { get: function () { throw 1 } })");
   struct Case {
     const char* name;
     std::function<Text()> call;
@@ -124,11 +127,14 @@ TEST(ScriptEngine, AResultIsTurnedIntoTextUnderTheTimeLimit) {
       {"Eval of an object whose toString throws", [&] { return engine.Eval("({toString: function(){ throw 7 }})"); }},
       {"Run giving an object whose toString never ends", [&] { return engine.Run("give", CallArg::Of("loop")); }},
       {"Run giving an object whose toString throws", [&] { return engine.Run("give", CallArg::Of("throw")); }},
+      {"Run of a name whose getter never ends", [&] { return engine.Run("endless"); }},
+      {"Run of a name whose getter throws", [&] { return engine.Run("throwing"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.call(), "");
     EXPECT_EQ(LastCallStatus(), -11);
+    EXPECT_EQ(engine.Eval("'usable'"), "usable");
   }
   EXPECT_EQ(engine.Eval("({toString: function(){ return 'fine' }})"), "fine");
   EXPECT_EQ(engine.Eval("[1, [2, 3]]"), "1,2,3");
