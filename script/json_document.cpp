@@ -1,6 +1,7 @@
 #include "script/json_document.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/encoding.h"
 #include "platform/gbk_text.h"
@@ -40,35 +41,25 @@ std::u16string Assignment(const Text& target, const Text& value) { return Assign
 }  // namespace
 
 std::u16string EscapeForScriptLiteral(std::u16string_view text) {
+  // The quotes and the backslash; the script's line terminators; and a zero,
+  // which an engine may take for the end of its source.
+  static constexpr std::pair<char16_t, std::u16string_view> kEscapes[] = {
+      {u'\\', u"\\\\"}, {u'\'', u"\\'"},         {u'"', u"\\\""},         {u'\r', u"\\r"},
+      {u'\n', u"\\n"},  {u'\u2028', u"\\u2028"}, {u'\u2029', u"\\u2029"}, {u'\0', u"\\u0000"},
+  };
   std::u16string e;
   e.reserve(text.size() + text.size() / 8);
   for (char16_t c : text) {
-    switch (c) {
-      case u'\\':
-      case u'\'':
-      case u'"':
-        e.push_back(u'\\');
-        e.push_back(c);
-        break;
-      case u'\r':
-        e.append(u"\\r");
-        break;
-      case u'\n':
-        e.append(u"\\n");
-        break;
-      // The script's other line terminators, and a zero that an engine may
-      // take for the end of its source.
-      case u'\u2028':
-        e.append(u"\\u2028");
-        break;
-      case u'\u2029':
-        e.append(u"\\u2029");
-        break;
-      case u'\0':
-        e.append(u"\\u0000");
-        break;
-      default:
-        e.push_back(c);
+    std::u16string_view escaped;
+    if (c < u'(' || c == u'\\' || c == u'\u2028' || c == u'\u2029') {  // each of kEscapes, and a few more
+      for (const auto& [plain, escape] : kEscapes) {
+        if (c == plain) escaped = escape;
+      }
+    }
+    if (escaped.empty()) {
+      e.push_back(c);
+    } else {
+      e.append(escaped);
     }
   }
   return e;
