@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "grid/table_file.h"
+#include "platform/encoding.h"
+#include "platform/read_file.h"
 
 bool FontsDiffer(const LogFont& a, const LogFont& b) {
   return std::strncmp(a.face_name, b.face_name, sizeof a.face_name) != 0 || a.height != b.height ||
@@ -22,7 +24,7 @@ bool LooksLikeImage(const Bytes& data) {
 
 std::optional<Bytes> ReadImageFile(const Text& path) {
   Bytes data;
-  if (!ReadWholeFile(path, &data)) return std::nullopt;
+  if (ReadWholeFile(GbkToUtf8(path), &data) != FileRead::kOk) return std::nullopt;
   return data;
 }
 

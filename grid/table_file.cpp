@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 #include "grid/byte_io.h"
 #include "grid/table_format.h"
 #include "platform/encoding.h"
+#include "platform/read_file.h"
 
 using namespace table_format;
 
@@ -393,25 +393,15 @@ TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
   return {true, true, {}};
 }
 
-bool ReadWholeFile(const Text& path, std::string* data) {
-  std::ifstream in(GbkToUtf8(path), std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  std::streamoff size = in.tellg();
-  if (size < 0) return false;
-  data->resize(static_cast<size_t>(size));
-  in.seekg(0);
-  in.read(data->data(), size);
-  data->resize(static_cast<size_t>(in.gcount()));  // a file that shrank meanwhile gives what remains
-  return !in.bad();
-}
-
 bool SaveTableFile(const GridModel& grid, const Text& path, const WriteFault* fault) {
   return ReplaceFileAtomically(GbkToUtf8(path), EncodeTableFile(grid), fault);
 }
 
 TableLoadResult LoadTableFile(GridModel& grid, const Text& path) {
   std::string data;
-  if (!ReadWholeFile(path, &data)) return Refuse("cannot open the file");
+  if (FileRead read = ReadWholeFile(GbkToUtf8(path), &data); read != FileRead::kOk) {
+    return Refuse(FileReadProblem(read));
+  }
   return DecodeTableFile(data, grid);
 }
 

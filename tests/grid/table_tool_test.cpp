@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/board_table.h"
 #include "grid/table_file.h"
 #include "platform/encoding.h"
@@ -60,12 +62,14 @@ TEST_F(TableTool, RejectedFilesNameTheReason) {
   dir_.Write("v7", file.substr(0, 4) + std::string("\x07\0\0\0", 4) + file.substr(8));
   dir_.Write("short", file.substr(0, 100));
   dir_.Write("cut", file.substr(0, file.size() - 3));
+  std::filesystem::create_directory(dir_.File("folder"));
   struct Case {
     std::string file, reason;
   } cases[] = {{"v7", "unsupported version 7"},
                {"short", "too short"},
                {"cut", "state records end early"},
-               {"missing", "cannot open"}};
+               {"missing", "cannot open"},
+               {"folder", "not a regular file"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     std::vector<std::string> argv{BinaryPath("limitup-table"), "dump", dir_.File(c.file)};
