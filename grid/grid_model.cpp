@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "grid/merged_ranges.h"
 #include "grid/table_file.h"
 #include "platform/encoding.h"
 #include "platform/read_file.h"
@@ -89,6 +90,7 @@ void GridModel::SetColumnCount(int32_t count) {
   column_widths_.resize(count, settings_.default_column_width);
   for (int32_t r = 0; r < RowCount(); ++r) {
     rows_[r].resize(std::min(old, count));
+    rows_[r].reserve(count);
     for (int32_t c = old; c < count; ++c) rows_[r].push_back(NewCell(r, c));
   }
   if (focus_column_ >= count) RemoveFocus();
@@ -269,27 +271,9 @@ bool GridModel::SetAlignment(int32_t start_row, int32_t start_column, std::optio
       format = kDtNoPrefix | kDtVCenter | horizontal | ((format & kDtWordBreak) ? kDtWordBreak : kDtSingleLine);
     }
   }
-  ApplyMergedRanges();
+  ApplyMergedRanges(*this);
   NotifyChanged();
   return true;
-}
-
-void GridModel::ApplyMergedRanges() {
-  for (const MergedRange& m : merged_ranges_) {
-    if (!CellExists(m.master_row, m.master_column)) continue;
-    const Cell master = rows_[m.master_row][m.master_column];
-    for (int32_t r = std::max(0, m.top); r <= m.bottom && r < RowCount(); ++r) {
-      for (int32_t c = std::max(0, m.left); c <= m.right && c < ColumnCount(); ++c) {
-        Cell& cell = rows_[r][c];
-        cell.font = master.font;
-        cell.text_colour = master.text_colour;
-        cell.background = master.background;
-        cell.format = master.format;
-        cell.picture_inset = master.picture_inset;
-        cell.masked = master.masked;
-      }
-    }
-  }
 }
 
 bool GridModel::SetColumnWidth(int32_t column, int32_t width) {

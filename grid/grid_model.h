@@ -84,8 +84,6 @@ class GridModel {
   const PrintSettings& print_settings() const { return print_; }
   // The type code of a column, 0 when it has none.
   int32_t ColumnTypeOf(int32_t column) const;
-  // Gives a merged range's master attributes to every cell of its range.
-  void ApplyMergedRanges();
 
   // Called after every change that needs a repaint.
   void SetObserver(std::function<void()> observer) { observer_ = std::move(observer); }

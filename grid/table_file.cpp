@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "grid/byte_io.h"
+#include "grid/merged_ranges.h"
 #include "grid/table_format.h"
 #include "platform/encoding.h"
 #include "platform/read_file.h"
@@ -302,16 +303,8 @@ TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
     MergedRange m;
     for (int32_t* v : {&m.master_row, &m.master_column, &m.top, &m.left, &m.bottom, &m.right}) r.Int(v);
     grid.merged_ranges().push_back(m);
-    for (int32_t row = std::max(0, m.top); row <= m.bottom && row < grid.RowCount(); ++row) {
-      for (int32_t col = std::max(0, m.left); col <= m.right && col < grid.ColumnCount(); ++col) {
-        if (row == m.master_row && col == m.master_column) {
-          grid.MutableCellAt(row, col).merge_master = 1;
-        } else {
-          grid.MutableCellAt(row, col).state |= kStateMerged;
-        }
-      }
-    }
   }
+  MarkMergedRanges(grid);
 
   for (int32_t i = 0, n = at(kCountContents); i < n; ++i) {
     int32_t row = 0, column = 0, check = 0, picture_size = 0;
