@@ -149,11 +149,22 @@ void GridModel::ClearSelection() {
   }
 }
 
-int32_t GridModel::ColumnTypeOf(int32_t column) const {
+const ColumnType* GridModel::FindColumnType(int32_t column) const {
   for (const ColumnType& t : column_types_) {
-    if (t.column == column) return t.type;
+    if (t.column == column) return &t;
   }
-  return 0;
+  return nullptr;
+}
+
+int32_t GridModel::ColumnTypeOf(int32_t column) const {
+  const ColumnType* t = FindColumnType(column);
+  return t ? t->type : 0;
+}
+
+std::optional<int32_t> GridModel::NumberColumnDecimals(int32_t column) const {
+  const ColumnType* t = FindColumnType(column);
+  if (!t || t->type != kColumnNumber) return std::nullopt;
+  return t->value_b;
 }
 
 bool GridModel::IsUserEditable(int32_t row, int32_t column) const {
@@ -165,13 +176,8 @@ void GridModel::SetCellTextAsEdited(int32_t row, int32_t column, const Text& tex
   if (!CellExists(row, column)) return;
   Cell& cell = rows_[row][column];
   cell.text = text;
-  if (!IsFixed(row, column) && ColumnTypeOf(column) == kColumnNumber) {
-    int32_t decimals = 0;
-    for (const ColumnType& t : column_types_) {
-      if (t.column == column) decimals = t.value_b;
-    }
-    cell.text = NumberColumnText(text, decimals).value_or(Text());
-  }
+  std::optional<int32_t> decimals = IsFixed(row, column) ? std::nullopt : NumberColumnDecimals(column);
+  if (decimals) cell.text = NumberColumnText(text, *decimals).value_or(Text());
   if (row != 0 && column != 0) cell.state |= kStateModified;
   NotifyChanged();
 }
@@ -203,12 +209,8 @@ bool GridModel::SetCellData(int32_t row, int32_t column, int32_t kind, const Cel
       std::snprintf(buf, sizeof buf, "%.13g", *d);
       text = buf;
     }
-    if (!fixed && type == kColumnNumber) {
-      int32_t decimals = 0;
-      for (const ColumnType& t : column_types_) {
-        if (t.column == column) decimals = t.value_b;
-      }
-      auto number = NumberColumnText(text, decimals);
+    if (std::optional<int32_t> decimals = fixed ? std::nullopt : NumberColumnDecimals(column)) {
+      auto number = NumberColumnText(text, *decimals);
       if (!number) return false;
       text = *number;
     }

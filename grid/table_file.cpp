@@ -223,8 +223,6 @@ TableLoadResult Validate(std::string_view data) {
   return {true, false, {}};
 }
 
-bool InGrid(const GridModel& grid, int32_t row, int32_t column) { return grid.CellExists(row, column); }
-
 }  // namespace
 
 TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
@@ -274,13 +272,14 @@ TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
   s.banding_odd = static_cast<uint32_t>(at(76));
   s.banding_even = static_cast<uint32_t>(at(80));
 
+  // The file's own counts, validated against its length, say how many sizes it holds.
   const int32_t minimum = s.grid_line_width + 6;
-  for (int32_t i = 0; i < grid.RowCount(); ++i) {
+  for (int32_t i = 0, n = at(0); i < n; ++i) {
     int32_t h = 0;
     r.Int(&h);
     grid.SetRowHeight(i, std::max(h, minimum));
   }
-  for (int32_t i = 0; i < grid.ColumnCount(); ++i) {
+  for (int32_t i = 0, n = at(4); i < n; ++i) {
     int32_t w = 0;
     r.Int(&w);
     grid.SetColumnWidth(i, std::max(w, minimum));
@@ -323,11 +322,14 @@ TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
       return Damaged("cell-content record " + std::to_string(i) + " ends early");
     }
     std::string_view picture;
-    if (!r.Int(&check) || !r.Int(&picture_size) || picture_size < 0 ||
-        !r.Bytes(static_cast<size_t>(picture_size), &picture)) {
+    if (!r.Int(&check) || !r.Int(&picture_size)) {
       return Damaged("cell-content record " + std::to_string(i) + " ends early");
     }
-    if (!InGrid(grid, row, column)) continue;
+    // A size of 0 or below means no picture; only a positive one is followed by bytes.
+    if (picture_size > 0 && !r.Bytes(static_cast<size_t>(picture_size), &picture)) {
+      return Damaged("cell-content record " + std::to_string(i) + " claims more picture bytes than the file holds");
+    }
+    if (!grid.CellExists(row, column)) continue;
     if (picture_size > 0) grid.MutableCellAt(row, column).picture.assign(picture);
     grid.SetCellTextAsEdited(row, column, text);
     grid.MutableCellAt(row, column).check = check;
@@ -337,7 +339,7 @@ TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
     int32_t row = 0, column = 0;
     LogFont font;
     if (!r.Int(&row) || !r.Int(&column) || !ReadFont(r, &font)) return Damaged("cell-font records end early");
-    if (InGrid(grid, row, column)) grid.MutableCellAt(row, column).font = font;
+    if (grid.CellExists(row, column)) grid.MutableCellAt(row, column).font = font;
   }
 
   struct ValueSection {
@@ -362,7 +364,7 @@ TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
       if (!r.Int(&row) || !r.Int(&column) || !r.UInt(&value)) {
         return Damaged(std::string(section.name) + " records end early");
       }
-      if (!InGrid(grid, row, column)) continue;
+      if (!grid.CellExists(row, column)) continue;
       if (section.apply) {
         section.apply(grid.MutableCellAt(row, column), value);
       } else {
