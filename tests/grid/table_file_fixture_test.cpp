@@ -19,49 +19,118 @@ const std::string kPicture = "BM\x01\x02\x03\x04\x05\x06\x07\x08";
 // A text with the zero byte that ends it in a version-6 content record.
 std::string Zeroed(const std::string& text) { return text + '\0'; }
 
+// The settings at offsets 0 to 80 of the settings block, in the block's order.
+struct BlockSettings {
+  int32_t rows, columns, fixed_rows, fixed_columns, row_height, column_width;
+  uint32_t grid_line_colour, background, text_colour, focus_frame;
+  int32_t grid_lines, row_resizing, column_resizing, editable, print_dialog, selection, print_option2, banding,
+      banding_by_rows;
+  uint32_t banding_odd, banding_even;
+};
+
+// A settings block of `size` bytes holding `b`, all else zero.
+LittleEndianBytes SettingsBlock(size_t size, const BlockSettings& b) {
+  LittleEndianBytes block;
+  block.Zeros(size)
+      .IntAt(0, b.rows)
+      .IntAt(4, b.columns)
+      .IntAt(8, b.fixed_rows)
+      .IntAt(12, b.fixed_columns)
+      .IntAt(16, b.row_height)
+      .IntAt(20, b.column_width)
+      .IntAt(24, static_cast<int32_t>(b.grid_line_colour))
+      .IntAt(28, static_cast<int32_t>(b.background))
+      .IntAt(32, static_cast<int32_t>(b.text_colour))
+      .IntAt(36, static_cast<int32_t>(b.focus_frame))
+      .IntAt(40, b.grid_lines)
+      .IntAt(44, b.row_resizing)
+      .IntAt(48, b.column_resizing)
+      .IntAt(52, b.editable)
+      .IntAt(56, b.print_dialog)
+      .IntAt(60, b.selection)
+      .IntAt(64, b.print_option2)
+      .IntAt(68, b.banding)
+      .IntAt(72, b.banding_by_rows)
+      .IntAt(76, static_cast<int32_t>(b.banding_odd))
+      .IntAt(80, static_cast<int32_t>(b.banding_even));
+  return block;
+}
+
+// A grid of default cells with the settings `b`, built through the model.
+GridModel GridWith(const BlockSettings& b) {
+  GridModel g;
+  GridSettings& s = g.settings();
+  s.default_row_height = b.row_height;
+  s.default_column_width = b.column_width;
+  g.SetRowCount(b.rows);
+  g.SetColumnCount(b.columns);
+  g.SetFixedRowCount(b.fixed_rows);
+  g.SetFixedColumnCount(b.fixed_columns);
+  s.grid_line_colour = b.grid_line_colour;
+  s.cell_background = b.background;
+  s.cell_text_colour = b.text_colour;
+  s.focus_frame_colour = b.focus_frame;
+  s.grid_lines = b.grid_lines;
+  s.row_resizing = b.row_resizing != 0;
+  s.column_resizing = b.column_resizing != 0;
+  s.editable = b.editable != 0;
+  s.print_dialog = b.print_dialog;
+  s.selection = b.selection != 0;
+  s.print_option2 = b.print_option2;
+  s.banding = b.banding != 0;
+  s.banding_by_rows = b.banding_by_rows;
+  s.banding_odd = b.banding_odd;
+  s.banding_even = b.banding_even;
+  return g;
+}
+
+// A distinct value in every setting; grid lines vertical only, banding by columns.
+constexpr BlockSettings kVersion6Settings = {
+    .rows = 4,
+    .columns = 3,
+    .fixed_rows = 1,
+    .fixed_columns = 0,
+    .row_height = 21,
+    .column_width = 57,
+    .grid_line_colour = 0x112233,
+    .background = 0x445566,
+    .text_colour = 0x778899,
+    .focus_frame = 0xAABBCC,
+    .grid_lines = 2,
+    .row_resizing = 0,
+    .column_resizing = 1,
+    .editable = 0,
+    .print_dialog = 1,
+    .selection = 0,
+    .print_option2 = 7,
+    .banding = 1,
+    .banding_by_rows = 0,
+    .banding_odd = 0x102030,
+    .banding_even = 0x405060,
+};
+
 // The version-6 file: 4 rows and 3 columns, one fixed row, a list column, a
 // merged range and a record in every per-cell section.
 std::string Version6Fixture() {
-  LittleEndianBytes block;
-  block.Zeros(464)
-      .IntAt(0, 4)          // rows
-      .IntAt(4, 3)          // columns
-      .IntAt(8, 1)          // fixed rows
-      .IntAt(12, 0)         // fixed columns
-      .IntAt(16, 21)        // default row height
-      .IntAt(20, 57)        // default column width
-      .IntAt(24, 0x112233)  // grid-line colour
-      .IntAt(28, 0x445566)  // cell background
-      .IntAt(32, 0x778899)  // cell text colour
-      .IntAt(36, 0xAABBCC)  // focus frame colour
-      .IntAt(40, 2)         // grid lines: vertical only
-      .IntAt(44, 0)         // row resizing
-      .IntAt(48, 1)         // column resizing
-      .IntAt(52, 0)         // editable
-      .IntAt(56, 1)         // print dialog
-      .IntAt(60, 0)         // selection
-      .IntAt(64, 7)         // second print setting
-      .IntAt(68, 1)         // banding
-      .IntAt(72, 0)         // banding by columns
-      .IntAt(76, 0x102030)  // odd banding colour
-      .IntAt(80, 0x405060)  // even banding colour
-      .IntAt(84, 1)         // column types
-      .IntAt(88, 1)         // merged ranges
-      .IntAt(92, 5)         // contents
-      .IntAt(96, 1)         // fonts
-      .IntAt(100, 1)        // background colours
-      .IntAt(104, 1)        // text colours
-      .IntAt(108, 1)        // formats
-      .IntAt(112, 1)        // diagonal lines
-      .IntAt(116, 1)        // picture insets
-      .IntAt(120, 1)        // masked
-      .IntAt(124, 9)        // states
-      .IntAt(128, 1)        // row formulas
-      .IntAt(132, 1)        // column totals
-      .IntAt(424, 33)       // print title height
-      .IntAt(428, 0)        // print title bold
-      .IntAt(432, 3)        // print title alignment: right
-      .IntAt(436, 11)       // seven page-layout integers
+  LittleEndianBytes block = SettingsBlock(464, kVersion6Settings);
+  block
+      .IntAt(84, 1)    // column types
+      .IntAt(88, 1)    // merged ranges
+      .IntAt(92, 5)    // contents
+      .IntAt(96, 1)    // fonts
+      .IntAt(100, 1)   // background colours
+      .IntAt(104, 1)   // text colours
+      .IntAt(108, 1)   // formats
+      .IntAt(112, 1)   // diagonal lines
+      .IntAt(116, 1)   // picture insets
+      .IntAt(120, 1)   // masked
+      .IntAt(124, 9)   // states
+      .IntAt(128, 1)   // row formulas
+      .IntAt(132, 1)   // column totals
+      .IntAt(424, 33)  // print title height
+      .IntAt(428, 0)   // print title bold
+      .IntAt(432, 3)   // print title alignment: right
+      .IntAt(436, 11)  // seven page-layout integers
       .IntAt(440, 12)
       .IntAt(444, 13)
       .IntAt(448, 14)
@@ -104,28 +173,7 @@ std::string Version6Fixture() {
 
 // The grid that the version-6 file describes, built through the model.
 GridModel Version6Grid() {
-  GridModel g;
-  GridSettings& s = g.settings();
-  s.default_row_height = 21;
-  s.default_column_width = 57;
-  g.SetRowCount(4);
-  g.SetColumnCount(3);
-  g.SetFixedRowCount(1);
-  s.grid_line_colour = 0x112233;
-  s.cell_background = 0x445566;
-  s.cell_text_colour = 0x778899;
-  s.focus_frame_colour = 0xAABBCC;
-  s.grid_lines = 2;
-  s.row_resizing = false;
-  s.column_resizing = true;
-  s.editable = false;
-  s.print_dialog = 1;
-  s.selection = false;
-  s.print_option2 = 7;
-  s.banding = true;
-  s.banding_by_rows = 0;
-  s.banding_odd = 0x102030;
-  s.banding_even = 0x405060;
+  GridModel g = GridWith(kVersion6Settings);
   PrintSettings& p = g.print_settings();
   p = {kLimitUpGbk, "SimHei", 33, 0, 3, {11, 12, 13, 14, 15, 16, 17}};
   for (int32_t r = 0; r < 4; ++r) g.SetRowHeight(r, 25 + r);
@@ -295,33 +343,37 @@ const std::string kLongText = [] {
   return text;
 }();
 
+// Grid lines horizontal only, banding by columns.
+BlockSettings OldVersionSettings(const OldVersion& v) {
+  const int32_t even = v.version % 2 == 0 ? 1 : 0;
+  return {.rows = 3,
+          .columns = 2,
+          .fixed_rows = 1,
+          .fixed_columns = 1,
+          .row_height = 19,
+          .column_width = 66,
+          .grid_line_colour = 0x0A0B0C,
+          .background = 0x0D0E0F,
+          .text_colour = 0x101112,
+          .focus_frame = 0x131415,
+          .grid_lines = 1,
+          .row_resizing = 1,
+          .column_resizing = 0,
+          .editable = 1 - even,
+          .print_dialog = even,
+          .selection = even,
+          .print_option2 = 5,
+          .banding = 1 - even,
+          .banding_by_rows = 0,
+          .banding_odd = 0x161718,
+          .banding_even = 0x191A1B};
+}
+
 std::string OldVersionFixture(const OldVersion& v) {
-  const bool even = v.version % 2 == 0;
-  LittleEndianBytes block;
-  block.Zeros(v.block_size)
-      .IntAt(0, 3)              // rows
-      .IntAt(4, 2)              // columns
-      .IntAt(8, 1)              // fixed rows
-      .IntAt(12, 1)             // fixed columns
-      .IntAt(16, 19)            // default row height
-      .IntAt(20, 66)            // default column width
-      .IntAt(24, 0x0A0B0C)      // grid-line colour
-      .IntAt(28, 0x0D0E0F)      // cell background
-      .IntAt(32, 0x101112)      // cell text colour
-      .IntAt(36, 0x131415)      // focus frame colour
-      .IntAt(40, 1)             // grid lines: horizontal only
-      .IntAt(44, 1)             // row resizing
-      .IntAt(48, 0)             // column resizing
-      .IntAt(52, even ? 0 : 1)  // editable
-      .IntAt(56, even ? 1 : 0)  // print dialog
-      .IntAt(60, even ? 1 : 0)  // selection
-      .IntAt(64, 5)             // second print setting
-      .IntAt(68, even ? 0 : 1)  // banding
-      .IntAt(72, 0)             // banding by columns
-      .IntAt(76, 0x161718)      // odd banding colour
-      .IntAt(80, 0x191A1B)      // even banding colour
-      .IntAt(92, 2)             // contents
-      .IntAt(108, 1);           // formats
+  LittleEndianBytes block = SettingsBlock(v.block_size, OldVersionSettings(v));
+  block
+      .IntAt(92, 2)    // contents
+      .IntAt(108, 1);  // formats
   if (v.states) block.IntAt(124, 5);
   if (v.row_formula) block.IntAt(128, 1);
   if (v.column_total) block.IntAt(132, 1);
@@ -357,30 +409,7 @@ TEST(TableFileFixture, OlderVersionsReadFieldByField) {
     GridModel g;
     TableLoadResult result = DecodeTableFile(OldVersionFixture(v), g);
     ASSERT_TRUE(result.ok) << result.error;
-    GridModel want;
-    GridSettings& s = want.settings();
-    s.default_row_height = 19;
-    s.default_column_width = 66;
-    want.SetRowCount(3);
-    want.SetColumnCount(2);
-    want.SetFixedRowCount(1);
-    want.SetFixedColumnCount(1);
-    s.grid_line_colour = 0x0A0B0C;
-    s.cell_background = 0x0D0E0F;
-    s.cell_text_colour = 0x101112;
-    s.focus_frame_colour = 0x131415;
-    s.grid_lines = 1;
-    const bool even = v.version % 2 == 0;
-    s.row_resizing = true;
-    s.column_resizing = false;
-    s.editable = !even;
-    s.print_dialog = even ? 1 : 0;
-    s.selection = even;
-    s.print_option2 = 5;
-    s.banding = !even;
-    s.banding_by_rows = 0;
-    s.banding_odd = 0x161718;
-    s.banding_even = 0x191A1B;
+    GridModel want = GridWith(OldVersionSettings(v));
     for (int32_t r = 0; r < 3; ++r) want.SetRowHeight(r, 23 - r);
     for (int32_t c = 0; c < 2; ++c) want.SetColumnWidth(c, 61 + c);
     want.MutableCellAt(0, 1).text = kLimitUpGbk;
