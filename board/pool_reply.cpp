@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/encoding.h"
+#include "platform/gbk_text.h"
 
 const char kGetLocalTimeSource[] =
     "function getLocalTime(a) {\r\n return new Date(parseInt(a)*1000).toLocaleString()\r\n }\r\n ";
@@ -25,7 +26,7 @@ void WriteStockRow(JsonDocument& document, int32_t row, GridModel& table, Script
   Text last_time = render_time(document.GetText(element + "].last_limit_up"));
   Text days = document.GetText(element + "].limit_up_days");
   Text theme = document.GetText(element + "].surge_reason.related_plates[0].plate_name");
-  if (code.size() > 6) code.resize(6);
+  code.resize(GbkCutLength(code, 6));  // never half a character, whatever the reply holds
 
   table.InsertRow();
   table.SetCellData(row, 0, kDataText, row);
