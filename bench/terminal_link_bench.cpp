@@ -97,7 +97,7 @@ int main() {
     } else {
       later.push_back(ms);
     }
-    Click(d, left + 20, top + 300);  // away from the editor the double-click opened
+    Click(d, left + 20, top + 300);      // away from the editor the double-click opened
     std::this_thread::sleep_for(600ms);  // past the double-click interval
   }
   std::sort(later.begin(), later.end());

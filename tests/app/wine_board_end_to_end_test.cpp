@@ -27,8 +27,7 @@ TEST(WineBoardEndToEnd, RealDoubleClicksReachTheTerminalUnderWine) {
   ASSERT_TRUE(table->SaveToFile(Utf8ToGbk(dir.File("涨停原因.txt"))));
 
   WineTerminal terminal;
-  ChildProcess board({dir.File("limitup-board")},
-                     {"XDG_CACHE_HOME=" + dir.File("cache"), "LC_ALL=C.UTF-8", "LIMITUP_POOL_HOST=127.0.0.1:9"});
+  ChildProcess board({dir.File("limitup-board")}, {"XDG_CACHE_HOME=" + dir.File("cache"), "LC_ALL=C.UTF-8"});
   const std::string window = Xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(board.pid())});
   ASSERT_FALSE(window.empty());
   auto click = [&](int x, int y, int repeat) {

@@ -131,24 +131,11 @@ TEST_F(TerminalLink, OnlyTheLastMatchingWindowReceives) {
 TEST_F(TerminalLink, WindowsThatDoNotMatch) {
   const std::string long_title = std::string(254, 'a') + "通达信";
   const std::string fits_title = std::string(200, 'a') + "通达信";
-  struct Case {
-    std::vector<std::string> args;
-    bool matches;
-  } cases[] = {
-      {{"--title", "行情软件"}, false},
-      {{"--class", "OtherTerminal"}, false},
-      {{"--title", long_title}, false},  // past the 254th byte
-      {{"--title", fits_title}, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[1].substr(0, 20));
-    X11Terminal terminal(c.args);
-    BoxCloser boxes;
-    SendToTerminal(6000001);
-    QApplication::processEvents();
-    EXPECT_EQ(terminal.Received(c.matches ? 3000ms : 300ms).has_value(), c.matches);
-    EXPECT_EQ(boxes.seen().size(), c.matches ? 0u : 1u);
-  }
+  ExpectMatches<X11Terminal>({{{"--title", "行情软件"}, false},
+                              {{"--class", "OtherTerminal"}, false},
+                              {{"--title", long_title}, false},  // past the 254th byte
+                              {{"--title", fits_title}, true}},
+                             3000ms);
 }
 
 TEST_F(TerminalLink, WithoutATerminalEachDoubleClickShowsTheBoxOnce) {

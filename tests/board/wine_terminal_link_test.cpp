@@ -47,6 +47,17 @@ void KillBridgeHelpers() {
   for (pid_t pid : BridgeHelpers()) kill(pid, SIGKILL);
 }
 
+// Sends a code that nothing may receive: the warning box shows once more and
+// no helper runs afterwards.
+void ExpectTheBoxAndNoHelper(const BoxCloser& boxes) {
+  const size_t before = boxes.seen().size();
+  SendToTerminal(6000001);
+  QApplication::processEvents();
+  ASSERT_EQ(boxes.seen().size(), before + 1);
+  EXPECT_EQ(boxes.seen().back(), "信息：|请打开通达信！");
+  EXPECT_TRUE(BridgeHelpers().empty());
+}
+
 class WineTerminalLink : public testing::Test {
  protected:
   void SetUp() override {
@@ -88,26 +99,13 @@ TEST_F(WineTerminalLink, DoubleClicksReachTheStandInWithItsTitleReadInGbk) {
 TEST_F(WineTerminalLink, WhichWindowsMatch) {
   // 巴 (B0 CD), ù (A8 B4), 镄 (EF D0), 排 (C5 C5): "通达信" (CD A8 B4 EF D0 C5) only from a second byte.
   const std::string misaligned = GbkToUtf8("\xB0\xCD\xA8\xB4\xEF\xD0\xC5\xC5");
-  struct Case {
-    std::vector<std::string> args;
-    bool matches;
-  } cases[] = {
-      {{"--title", "行情软件"}, false},
-      {{"--class", "OtherTerminal"}, false},
-      {{"--class", "xTdxW_MainFrame_Class2"}, true},
-      {{"--title", misaligned}, false},
-      {{"--title", std::string(249, 'a') + "通达信"}, false},  // its last byte is the 255th
-      {{"--title", std::string(248, 'a') + "通达信"}, true},   // its last byte is the 254th
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[1].substr(0, 24));
-    WineTerminal terminal(c.args);
-    BoxCloser boxes;
-    SendToTerminal(6000001);
-    QApplication::processEvents();
-    EXPECT_EQ(terminal.Received(c.matches ? 5000ms : 500ms).has_value(), c.matches);
-    EXPECT_EQ(boxes.seen().size(), c.matches ? 0u : 1u);
-  }
+  ExpectMatches<WineTerminal>({{{"--title", "行情软件"}, false},
+                               {{"--class", "OtherTerminal"}, false},
+                               {{"--class", "xTdxW_MainFrame_Class2"}, true},
+                               {{"--title", misaligned}, false},
+                               {{"--title", std::string(249, 'a') + "通达信"}, false},  // its last byte is the 255th
+                               {{"--title", std::string(248, 'a') + "通达信"}, true}},  // its last byte is the 254th
+                              5000ms);
 }
 
 TEST_F(WineTerminalLink, OfTwoMatchingWindowsTheLastListedReceives) {
@@ -140,14 +138,11 @@ TEST_F(WineTerminalLink, AnEndedSessionShowsTheBoxAndIsNotStartedAgain) {
     SendToTerminal(7600519);
     ASSERT_EQ(terminal.Received(), "7600519 1 1");
     ASSERT_EQ(RunToEnd({"wineserver", "-k"}), 0);
-    SendToTerminal(6000001);
-    QApplication::processEvents();
+    ExpectTheBoxAndNoHelper(boxes);
     EXPECT_EQ(terminal.Received(500ms), std::nullopt);
-    EXPECT_EQ(boxes.seen(), std::vector<std::string>{"信息：|请打开通达信！"});
   }
   // The board started no session: there is none to end.
   EXPECT_EQ(RunToEnd({"wineserver", "-k"}), 1);
-  EXPECT_TRUE(BridgeHelpers().empty());
 
   // Once a session runs again, so does the helper.
   WineTerminal terminal;
@@ -160,11 +155,8 @@ TEST_F(WineTerminalLink, AMissingPrefixIsNeitherCreatedNorStarted) {
   const std::string absent = home.File("no-prefix");
   setenv("WINEPREFIX", absent.c_str(), 1);
   BoxCloser boxes;
-  SendToTerminal(6000001);
-  QApplication::processEvents();
-  EXPECT_EQ(boxes.seen().size(), 1u);
+  ExpectTheBoxAndNoHelper(boxes);
   EXPECT_FALSE(std::filesystem::exists(absent));
-  EXPECT_TRUE(BridgeHelpers().empty());
 }
 
 TEST_F(WineTerminalLink, AKilledHelperComesBack) {
@@ -202,15 +194,15 @@ TEST_F(WineTerminalLink, AHelperThatDoesNotAnswerIsEndedAfterTwoSeconds) {
   EXPECT_EQ(terminal.Received(500ms), std::nullopt);
 }
 
-TEST_F(WineTerminalLink, EmptyLimitupWineTurnsTheWineSideOff) {
+TEST_F(WineTerminalLink, EmptyOrMissingLimitupWineStartsNoHelper) {
   WineTerminal terminal;
-  setenv("LIMITUP_WINE", "", 1);
   BoxCloser boxes;
-  SendToTerminal(7600519);
-  QApplication::processEvents();
-  EXPECT_EQ(boxes.seen().size(), 1u);
-  EXPECT_EQ(terminal.Received(500ms), std::nullopt);
-  EXPECT_TRUE(BridgeHelpers().empty());
+  for (const char* wine : {"", "/no/such/wine"}) {
+    SCOPED_TRACE(wine);
+    setenv("LIMITUP_WINE", wine, 1);
+    ExpectTheBoxAndNoHelper(boxes);
+    EXPECT_EQ(terminal.Received(500ms), std::nullopt);
+  }
 }
 
 TEST_F(WineTerminalLink, TheCachedHelperIsWrittenAgainWhenItsBytesDiffer) {

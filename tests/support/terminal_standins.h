@@ -3,6 +3,9 @@
 // WINEPREFIX (started if none runs), and a closer for the warning box.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
 #include <chrono>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "board/terminal_link.h"
 #include "platform/desktop.h"
 #include "tests/support/child_process.h"
 
@@ -56,6 +60,27 @@ class WineTerminal {
   std::unique_ptr<ChildProcess> process_;
   int ansi_code_page_ = 0;
 };
+
+// One stand-in's window and whether the board takes it for the terminal.
+struct MatchCase {
+  std::vector<std::string> args;
+  bool matches;
+};
+
+// For each case: starts the stand-in with its arguments, sends a code, and
+// expects it to arrive, or else the warning box instead.
+template <class Terminal>
+void ExpectMatches(const std::vector<MatchCase>& cases, std::chrono::milliseconds wait) {
+  for (const MatchCase& c : cases) {
+    SCOPED_TRACE(c.args[1].substr(0, 24));
+    Terminal terminal(c.args);
+    BoxCloser boxes;
+    SendToTerminal(6000001);
+    QApplication::processEvents();
+    EXPECT_EQ(terminal.Received(c.matches ? wait : wait / 10).has_value(), c.matches);
+    EXPECT_EQ(boxes.seen().size(), c.matches ? 0u : 1u);
+  }
+}
 
 // Runs a program found on PATH to its end; its exit status, or -1.
 int RunToEnd(const std::vector<std::string>& argv);
