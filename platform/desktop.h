@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "platform/window_text.h"
 
 using WindowHandle = uint64_t;  // 0 stands for no window
-constexpr size_t kWindowTextLimit = 254;
 
 // Every top-level client window, in the order the desktop lists them; empty
 // without a display.

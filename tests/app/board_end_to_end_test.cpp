@@ -16,19 +16,11 @@
 #include "tests/support/child_process.h"
 #include "tests/support/pool_service.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/xdotool.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string Xdotool(const std::vector<std::string>& args) {
-  std::vector<std::string> argv{"/usr/bin/xdotool"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  ChildProcess tool(argv);
-  std::string out = tool.ReadLine(20s).value_or("");
-  tool.Wait(20s);
-  return out;
-}
 
 // The table file once it holds `rows` rows.
 std::optional<GridModel> WaitForTable(const std::string& path, int rows) {
