@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/atomic_file.h"
+#include "platform/read_file.h"
 #include "platform/fetch.h"
 #include "platform/wide_text_win32.h"
 
@@ -103,7 +103,7 @@ class CertificateStore {
 // cannot be read or holds none.
 HCERTSTORE LoadAuthorities(const std::string& path) {
   std::string pem;
-  if (!ReadEntireFile(path, &pem)) return nullptr;
+  if (ReadWholeFile(path, &pem) != FileRead::kOk) return nullptr;
   HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
   if (!store) return nullptr;
   static const std::string kEnd = "-----END CERTIFICATE-----";

@@ -58,8 +58,8 @@ limitup_windows_test(grid_tests
   LIBS limitup_grid_geometry limitup_board_table)
 limitup_windows_test(platform_tests SERVERS
   SOURCES platform/encoding_test.cpp platform/encoding_win32_test.cpp platform/fetch_test.cpp platform/fetch_wininet_test.cpp
-          platform/program_folder_win32_test.cpp
-  LIBS limitup_platform_fetch
+          platform/program_folder_win32_test.cpp platform/desktop_win32_test.cpp
+  LIBS limitup_platform_fetch limitup_platform_desktop
   EXCLUDE ConvertEncoding.GrowsTheOutputForLongerTargets)
 add_executable(table-file-samples support/table_file_samples.cpp)
 target_link_libraries(table-file-samples PRIVATE limitup_test_support)
@@ -75,4 +75,12 @@ limitup_windows_test(script_tests COM
   SOURCES script/com_call_test.cpp script/script_engine_test.cpp script/json_document_test.cpp
           script/helper_library_test.cpp script/system_script_control_test.cpp
   LIBS limitup_script
-  EXCLUDE Com.VariantConversions)
+  EXCLUDE Com.VariantConversions NumberConversions.* *UnderACommaLocale.*)
+# The system's conversions under a user locale that writes a decimal comma;
+# the Linux build's comma-locale tests set the C library's locale, which the
+# Windows back-ends do not use. Alone: Wine keeps the user locale in the
+# prefix's registry, which every program started meanwhile rewrites.
+add_test(NAME SystemScriptControlUnderACommaLocale.NumbersCrossWithADecimalPoint
+  COMMAND script_tests --gtest_filter=SystemScriptControlUnderACommaLocale.NumbersCrossWithADecimalPoint)
+set_tests_properties(SystemScriptControlUnderACommaLocale.NumbersCrossWithADecimalPoint
+  PROPERTIES ENVIRONMENT LC_ALL=de_DE.UTF-8 RUN_SERIAL ON)

@@ -6,6 +6,7 @@
 #include "platform/encoding.h"
 #include "platform/script_control.h"
 #include "script/json_document.h"
+#include "tests/script/comma_decimal_locale.h"
 
 namespace {
 
@@ -96,17 +97,36 @@ TEST(ScriptEngine, WithoutTheComponentEveryOperationReportsAnEmptyObject) {
   com::RegisterScriptControl();
 }
 
-TEST(ScriptEngine, CopiesShareTheInstanceAndBalanceCom) {
+TEST(ScriptEngine, EveryCopyPathSharesTheInstanceAndBalancesCom) {
+  static_assert(!std::is_copy_assignable_v<ScriptEngine> && !std::is_move_assignable_v<ScriptEngine>);
   int before = com::CoInitializeCount();
   {
     ScriptEngine engine;
     engine.ExecuteStatement("var shared = 'yes'");
     std::unique_ptr<ScriptEngine> copy = engine.Copy();
-    EXPECT_EQ(copy->Eval("shared"), "yes");
-    EXPECT_EQ(copy->GetEngine().get(), engine.GetEngine().get());
-    EXPECT_EQ(com::CoInitializeCount(), before + 2);
+    ScriptEngine copied = engine;
+    ScriptEngine moved = std::move(copied);
+    auto by_value = [](ScriptEngine e) { return e.Eval("shared"); };
+    EXPECT_EQ(by_value(engine), "yes");
+    for (const ScriptEngine* e : {copy.get(), &copied, &moved}) {
+      EXPECT_EQ(e->GetEngine().get(), engine.GetEngine().get());
+    }
+    EXPECT_EQ(moved.Eval("shared"), "yes");
+    EXPECT_EQ(com::CoInitializeCount(), before + 4);
   }
   EXPECT_EQ(com::CoInitializeCount(), before);
+}
+
+using ScriptEngineUnderACommaLocale = CommaDecimalLocale;
+
+TEST_F(ScriptEngineUnderACommaLocale, NumbersComeBackWithADecimalPoint) {
+  ScriptEngine engine;
+  EXPECT_EQ(engine.Eval("1.5"), "1.5");
+  EXPECT_EQ(engine.Eval("-1 / 3"), "-0.333333333333333");
+  EXPECT_EQ(engine.Eval("2e-7"), "2e-07");
+  EXPECT_TRUE(engine.ExecuteStatement("function half(a) { return Number(a) / 2 }"));
+  EXPECT_EQ(engine.Run("half", CallArg::Of("3")), "1.5");
+  EXPECT_EQ(engine.Run("half", CallArg::OfNumber(0.5)), "0.25");
 }
 
 }  // namespace
