@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/fetch.h"
+#include "tests/platform/quick_fetch.h"
 #include "tests/support/raw_http_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tls_server.h"
@@ -15,13 +16,6 @@
 namespace {
 
 using Reply = RawHttpServer::Reply;
-
-FetchOptions Quick(int request_ms = 2000, int wait_ms = 2000) {
-  FetchOptions o;
-  o.request_timeout_ms = request_ms;
-  o.wait_timeout_ms = wait_ms;
-  return o;
-}
 
 TEST(FetchUrl, TheWaitGivesUpAfterAQuietPeriodAndEventsKeepItWaiting) {
   RawHttpServer server([](const std::string&) {

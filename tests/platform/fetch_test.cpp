@@ -7,18 +7,12 @@
 
 #include <chrono>
 
+#include "tests/platform/quick_fetch.h"
 #include "tests/support/raw_http_server.h"
 
 namespace {
 
 using Reply = RawHttpServer::Reply;
-
-FetchOptions Quick(int request_ms = 2000, int wait_ms = 2000) {
-  FetchOptions o;
-  o.request_timeout_ms = request_ms;
-  o.wait_timeout_ms = wait_ms;
-  return o;
-}
 
 std::vector<std::string> HeaderNames(const std::string& request) {
   std::vector<std::string> names;
