@@ -52,7 +52,7 @@ class BoardEndToEnd : public testing::Test {
     board_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{dir_.File("limitup-board")},
         std::vector<std::string>{"LIMITUP_POOL_HOST=" + service_->host(), "LIMITUP_CA_FILE=" + service_->ca_file(),
-                                 "TZ=Asia/Shanghai", "LANG=zh_CN.UTF-8"});
+                                 "TZ=Asia/Shanghai", "LC_ALL=zh_CN.UTF-8"});
     window_ = Xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(board_->pid())});
     ASSERT_FALSE(window_.empty());
   }

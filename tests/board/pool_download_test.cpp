@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <QTimer>
 
 #include "app/board_table.h"
@@ -14,7 +15,9 @@ namespace {
 
 class PoolDownload : public testing::Test {
  protected:
+  // Times are rendered in the user's locale and time zone: pin a trader's in Shanghai.
   void SetUp() override {
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     qputenv("TZ", "Asia/Shanghai");
     table_ = MakeBoardTable();
     WriteTableHeader(*table_);
@@ -22,6 +25,7 @@ class PoolDownload : public testing::Test {
     board_.script_engine = &engine_;
     board_.table_path = Utf8ToGbk(dir_.path()) + "/" + Gbk("涨停原因.txt");
   }
+  void TearDown() override { QLocale::setDefault(machine_locale_); }
   // Starts a service answering with `json` (and `extra` options) and points the board at it.
   void Serve(const std::string& json, const std::vector<std::string>& extra = {}) {
     dir_.Write("reply.json", json);
@@ -32,6 +36,7 @@ class PoolDownload : public testing::Test {
   std::string TableFile() const { return ReadFileBytes(dir_.File("涨停原因.txt")); }
   Text Cell(int r, int c) const { return table_->CellAt(r, c).text; }
 
+  const QLocale machine_locale_;
   TempDir dir_;
   ScriptEngine engine_;
   std::shared_ptr<GridModel> table_;
@@ -53,8 +58,8 @@ TEST_F(PoolDownload, FirstClickFillsOneRowPerStockAndSavesTheTable) {
     EXPECT_EQ(Cell(i, 4), k == 2 ? Text() : Gbk("题材" + std::to_string(k)));
     EXPECT_EQ(Cell(i, 7), Gbk("业绩预增" + std::to_string(k)));
   }
-  EXPECT_EQ(Cell(1, 5), "14 Nov 2023 09:25:00");  // first seal in the opening auction, to the second
-  EXPECT_EQ(Cell(1, 6), "14 Nov 2023 10:25:12");
+  EXPECT_EQ(Cell(1, 5), "2023/11/14 09:25:00");  // first seal in the opening auction, to the second
+  EXPECT_EQ(Cell(1, 6), "2023/11/14 10:25:12");
   for (int r = 4; r < 8; ++r) EXPECT_EQ(Cell(r, 1), "");
   GridModel saved;
   ASSERT_TRUE(DecodeTableFile(TableFile(), saved).ok);
