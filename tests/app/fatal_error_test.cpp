@@ -1,3 +1,5 @@
+#include "app/fatal_error.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -5,14 +7,11 @@
 #include <QTimer>
 
 #include "app/exit_hooks.h"
-#include "app/fatal_error.h"
 #include "platform/encoding.h"
 
 namespace {
 
-void ExitHookThatMustNotRun() {
-  std::fputs("exit hook ran\n", stderr);
-}
+void ExitHookThatMustNotRun() { std::fputs("exit hook ran\n", stderr); }
 
 // Shows the error box, closes it as a user would, and dies.
 void FailToLoad() {
