@@ -62,9 +62,7 @@ int main(int argc, char** argv) {
     MainWindowHandlers handlers;
     handlers.fetch_clicked = [&board] { OnFetchClicked(board); };
     handlers.open_clicked = [&board] { OnOpenClicked(board); };
-    handlers.table_double_clicked = [&board] {
-      if (auto table = board.table.lock()) OnTableDoubleClicked(*table);
-    };
+    handlers.table_double_clicked = [&board] { OnTableDoubleClicked(*board.table); };
     window = std::make_unique<MainWindow>(std::move(handlers));
     board.table = window->table_model();
     window->Load();

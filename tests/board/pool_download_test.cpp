@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/board_table.h"
 #include "grid/table_file.h"
@@ -34,6 +38,17 @@ class PoolDownload : public testing::Test {
     board_.pool_url = service_->pool_url();
   }
   std::string TableFile() const { return ReadFileBytes(dir_.File("涨停原因.txt")); }
+  // Closing the window quits the application, and a quitting application
+  // ends every wait: the download resumes to an empty reply and writes
+  // nothing. Runs in a child process, which it ends with the service.
+  [[noreturn]] void QuitDuringTheFetch() {
+    QTimer::singleShot(100, [] { QCoreApplication::exit(0); });
+    OnFetchClicked(board_);
+    std::fprintf(stderr, "rows %d, table file [%s]\n", table_->RowCount(), TableFile().c_str());
+    std::fflush(stderr);
+    service_.reset();
+    std::_Exit(0);
+  }
   Text Cell(int r, int c) const { return table_->CellAt(r, c).text; }
 
   const QLocale machine_locale_;
@@ -89,28 +104,43 @@ TEST_F(PoolDownload, AnEmojiCostsOnlyItsOwnCharacter) {
   EXPECT_EQ(Cell(2, 7), Gbk("机器人订单?放量"));
 }
 
-TEST_F(PoolDownload, FailedDownloadsChangeNothing) {
+// A failed download changes neither the table nor its file and shows nothing;
+// it writes one line naming the reason to stderr.
+TEST_F(PoolDownload, FailedDownloadsChangeNothingAndSayWhyOnStderr) {
   struct Case {
     const char* name;
     std::string json;
     std::vector<std::string> extra;
+    std::string reason;  // empty: no line at all
   } cases[] = {
-      {"404 page", "<html>404</html>", {"--status", "404"}},
-      {"not JSON", "<html>maintenance</html>", {}},
-      {"data missing", "{\"code\":1}", {}},
-      {"data not an array", "{\"data\":{\"symbol\":\"600519\"}}", {}},
-      {"empty data", "{\"data\":[]}", {}},
-      {"malformed UTF-8", "{\"data\":[{\"symbol\":\"600519\",\"stock_chi_name\":\"\xE6\xB6\"}]}", {}},
+      {"404 page", "<html>404</html>", {"--status", "404"}, "the reply is not JSON (HTTP status 404)"},
+      {"not JSON", "<html>maintenance</html>", {}, "the reply is not JSON"},
+      {"data missing", "{\"code\":1}", {}, "the reply has no \"data\" array"},
+      {"data not an array", "{\"data\":{\"symbol\":\"600519\"}}", {}, "the reply has no \"data\" array"},
+      {"empty body", "", {"--status", "204"}, "the reply's body is empty (HTTP status 204)"},
+      {"malformed UTF-8",
+       "{\"data\":[{\"symbol\":\"600519\",\"stock_chi_name\":\"\xE6\xB6\"}]}",
+       {},
+       "the reply could not be converted from UTF-8 to GBK"},
+      {"empty data: a day without stocks, no failure", "{\"data\":[]}", {}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Serve(c.json, c.extra);
+    testing::internal::CaptureStderr();
     OnFetchClicked(board_);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, c.reason.empty() ? "" : "limitup-board: the pool download failed: " + c.reason + "\n");
     EXPECT_EQ(table_->RowCount(), 5);
     EXPECT_EQ(TableFile(), "");
   }
   board_.pool_url = "https://127.0.0.1:1/api/pool/detail?pool_name=limit_up";  // no service at all
+  testing::internal::CaptureStderr();
   OnFetchClicked(board_);
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.rfind("limitup-board: the pool download failed: Failed to connect to 127.0.0.1 port 1 ", 0), 0u)
+      << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_EQ(table_->RowCount(), 5);
 }
 
@@ -137,11 +167,12 @@ TEST_F(PoolDownload, AClickDuringTheFetchRunsAWholeDownloadOfItsOwn) {
   EXPECT_EQ(Cell(6, 1), "");
 }
 
-TEST_F(PoolDownload, TheWindowClosedDuringTheFetchEndsTheDownload) {
-  Serve(PoolJson(3), {"--delay-ms", "300"});
-  QTimer::singleShot(50, [&] { table_.reset(); });
-  OnFetchClicked(board_);
-  EXPECT_EQ(TableFile(), "");
+TEST_F(PoolDownload, TheApplicationQuittingDuringTheFetchEndsTheDownload) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Serve(PoolJson(3), {"--delay-ms", "1500"});
+  EXPECT_EXIT(QuitDuringTheFetch(), testing::ExitedWithCode(0),
+              "limitup-board: the pool download failed: the program is quitting: the wait ended\n"
+              "rows 5, table file \\[\\]\n");
 }
 
 }  // namespace
