@@ -2,6 +2,7 @@
 // table file beside the executable and links the table to the trading terminal.
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -19,6 +20,20 @@
 namespace {
 
 ScriptEngine* global_script_engine = nullptr;
+QtMessageHandler previous_message_handler = nullptr;
+
+// The toolkit ends the process with abort() when it cannot open its display.
+// The window cannot be loaded then, so that takes the fatal-error path, which
+// can only write to stderr.
+void OnToolkitStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) {
+    const char* display = std::getenv("DISPLAY");
+    FatalErrorWithoutBox(Gbk("载入启动窗口失败"),
+                         std::string("the display could not be opened (") +
+                             (display ? "DISPLAY=" + std::string(display) : std::string("DISPLAY is not set")) + ")");
+  }
+  previous_message_handler(type, context, text);
+}
 
 void DestroyGlobalScriptEngine() {
   delete global_script_engine;
@@ -28,7 +43,9 @@ void DestroyGlobalScriptEngine() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  previous_message_handler = qInstallMessageHandler(&OnToolkitStartMessage);
   QApplication app(argc, argv);
+  qInstallMessageHandler(previous_message_handler);
   com::RegisterScriptControl();
   com::CoInitialize();  // the process-wide OLE initialisation, balanced at the end
   EnterProgramFolder();
@@ -45,9 +62,7 @@ int main(int argc, char** argv) {
     MainWindowHandlers handlers;
     handlers.fetch_clicked = [&board] { OnFetchClicked(board); };
     handlers.open_clicked = [&board] { OnOpenClicked(board); };
-    handlers.table_double_clicked = [&board] {
-      if (auto table = board.table.lock()) OnTableDoubleClicked(*table);
-    };
+    handlers.table_double_clicked = [&board] { OnTableDoubleClicked(*board.table); };
     window = std::make_unique<MainWindow>(std::move(handlers));
     board.table = window->table_model();
     window->Load();
