@@ -9,12 +9,12 @@
 #include "app/exit_hooks.h"
 #include "app/fatal_error.h"
 #include "app/main_window.h"
-#include "platform/program_folder.h"
 #include "board/board.h"
 #include "board/pool_download.h"
 #include "board/terminal_link.h"
 #include "platform/encoding.h"
 #include "platform/fetch.h"
+#include "platform/program_folder.h"
 #include "platform/script_control.h"
 
 namespace {

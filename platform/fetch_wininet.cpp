@@ -339,11 +339,8 @@ std::optional<WPARAM> DispatchQueuedMessages() {
   return quit;
 }
 
-FetchOutcome Failed(std::string why) {
-  FetchOutcome outcome;
-  outcome.error = std::move(why);
-  return outcome;
-}
+// An outcome with no reply, only the reason.
+FetchOutcome Failed(std::string why) { return FetchOutcome{{}, 0, std::move(why)}; }
 
 }  // namespace
 
