@@ -394,7 +394,7 @@ bool SaveTableFile(const GridModel& grid, const Text& path, const WriteFault* fa
 
 TableLoadResult LoadTableFile(GridModel& grid, const Text& path) {
   std::string data;
-  if (FileRead read = ReadWholeFile(GbkToUtf8(path), &data); read != FileRead::kOk) {
+  if (FileRead read = ReadWholeFile(GbkToUtf8(path), &data, ReadSharing::kWritersOnly); read != FileRead::kOk) {
     return Refuse(FileReadProblem(read));
   }
   return DecodeTableFile(data, grid);

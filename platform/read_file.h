@@ -6,13 +6,18 @@
 
 enum class FileRead { kOk, kCannotOpen, kNotAFile, kCannotRead };
 
+// Whom a read lets at the file while it is open, where the system keeps such
+// rules (Windows): other readers and writers, or writers only. The table file's
+// reader admits writers only; every other file admits both.
+enum class ReadSharing { kReadersAndWriters, kWritersOnly };
+
 // Reads the regular file at `path` (UTF-8; on Windows it reaches the system as UTF-16).
 // A folder, FIFO, socket or device is refused at once with kNotAFile, without
 // reading from it or waiting for a writer. `data` holds the file on kOk and is
 // empty otherwise. A file that grows or shrinks while it is read gives what it
-// held when the read reached its end. On Windows the file is opened sharing
-// only writing with others, as the table file's reader always has.
-FileRead ReadWholeFile(const std::string& path, std::string* data);
+// held when the read reached its end.
+FileRead ReadWholeFile(const std::string& path, std::string* data,
+                       ReadSharing sharing = ReadSharing::kReadersAndWriters);
 
 // A short English description of a failed read ("cannot open the file", ...).
 const char* FileReadProblem(FileRead result);

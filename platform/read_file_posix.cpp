@@ -21,7 +21,8 @@ FileRead ReadAll(int fd, const struct stat& info, std::string* data) {
 
 }  // namespace
 
-FileRead ReadWholeFile(const std::string& path, std::string* data) {
+// Processes here keep no sharing rules between them, so the sharing asked for changes nothing.
+FileRead ReadWholeFile(const std::string& path, std::string* data, ReadSharing) {
   data->clear();
   struct stat info {};
   // Checked before opening, since opening a device or a FIFO can itself act on it.

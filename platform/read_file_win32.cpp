@@ -23,14 +23,15 @@ FileRead ReadAll(HANDLE file, std::string* data) {
 
 }  // namespace
 
-FileRead ReadWholeFile(const std::string& path, std::string* data) {
+FileRead ReadWholeFile(const std::string& path, std::string* data, ReadSharing sharing) {
   data->clear();
   std::wstring wide = WideFromUtf8(path);
   DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return FileRead::kCannotOpen;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileRead::kNotAFile;
-  Win32Handle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD share = sharing == ReadSharing::kWritersOnly ? FILE_SHARE_WRITE : FILE_SHARE_READ | FILE_SHARE_WRITE;
+  Win32Handle file(
+      CreateFileW(wide.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return FileRead::kCannotOpen;
   // A device or pipe under a file's name is not read from.
   FileRead result = GetFileType(file.get()) != FILE_TYPE_DISK ? FileRead::kNotAFile : ReadAll(file.get(), data);

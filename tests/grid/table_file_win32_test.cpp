@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "grid/table_file.h"
+#include "platform/read_file.h"
 #include "platform/wide_text_win32.h"
 #include "tests/support/downloaded_table.h"
 #include "tests/support/temp_dir.h"
@@ -66,6 +67,10 @@ TEST(TableFile, LoadingSharesWritingButNotReading) {
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
   GridModel grid;
   EXPECT_FALSE(LoadTableFile(grid, path).ok);
+  // Other files (an authorities file that several programs read at once) keep
+  // admitting readers.
+  std::string data;
+  EXPECT_EQ(ReadWholeFile(path, &data), FileRead::kOk);
   CloseHandle(other);
   EXPECT_TRUE(LoadTableFile(grid, path).ok);
 }
