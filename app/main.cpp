@@ -1,31 +1,16 @@
 // limitup-board: downloads the day's limit-up pool into a table, keeps it in a
 // table file beside the executable and links the table to the trading terminal.
 #include <QApplication>
-#include <cstdio>
 #include <exception>
 #include <memory>
 
+#include "app/board_startup.h"
 #include "app/exit_hooks.h"
 #include "app/fatal_error.h"
 #include "app/main_window.h"
 #include "app/program_folder.h"
-#include "board/board.h"
-#include "board/pool_download.h"
-#include "board/terminal_link.h"
 #include "platform/encoding.h"
-#include "platform/fetch.h"
 #include "platform/script_control.h"
-
-namespace {
-
-ScriptEngine* global_script_engine = nullptr;
-
-void DestroyGlobalScriptEngine() {
-  delete global_script_engine;
-  global_script_engine = nullptr;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -33,22 +18,10 @@ int main(int argc, char** argv) {
   com::CoInitialize();  // the process-wide OLE initialisation, balanced at the end
   EnterProgramFolder();
 
-  global_script_engine = new ScriptEngine("ScriptControl");
-  RegisterExitHook(&DestroyGlobalScriptEngine);
-
+  Board board = MakeBoard(StartGlobalScriptEngine());
   std::unique_ptr<MainWindow> window;
-  Board board;
-  board.script_engine = global_script_engine;
-  board.table_path = TableFilePath(ProgramFolder());
-  board.pool_url = PoolUrl();
   try {
-    MainWindowHandlers handlers;
-    handlers.fetch_clicked = [&board] { OnFetchClicked(board); };
-    handlers.open_clicked = [&board] { OnOpenClicked(board); };
-    handlers.table_double_clicked = [&board] {
-      if (auto table = board.table.lock()) OnTableDoubleClicked(*table);
-    };
-    window = std::make_unique<MainWindow>(std::move(handlers));
+    window = std::make_unique<MainWindow>(BoardHandlers(board));
     board.table = window->table_model();
     window->Load();
   } catch (const std::exception&) {
@@ -60,9 +33,5 @@ int main(int argc, char** argv) {
   window.reset();
   RunExitHooks();
   com::CoUninitialize();
-  std::fflush(nullptr);
-  // A fetch abandoned when the window closed may still be running on its
-  // worker; end without tearing down the libraries under it.
-  if (FetchesInFlight() > 0) std::_Exit(0);
-  return 0;
+  return EndRun();
 }
