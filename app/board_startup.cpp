@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "app/exit_hooks.h"
-#include "app/program_folder.h"
+#include "platform/program_folder.h"
 #include "board/pool_download.h"
 #include "board/terminal_link.h"
 #include "platform/fetch.h"

@@ -8,8 +8,8 @@
 #include "app/exit_hooks.h"
 #include "app/fatal_error.h"
 #include "app/main_window.h"
-#include "app/program_folder.h"
 #include "platform/encoding.h"
+#include "platform/program_folder.h"
 #include "platform/script_control.h"
 
 int main(int argc, char** argv) {

@@ -8,7 +8,7 @@
 #include "app/exit_hooks.h"
 #include "app/fatal_error.h"
 #include "app/main_window_win32.h"
-#include "app/program_folder.h"
+#include "platform/program_folder.h"
 #include "platform/encoding.h"
 
 int main() {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 #include "grid/byte_io.h"
 #include "grid/table_format.h"
@@ -393,17 +392,7 @@ TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
   return {true, true, {}};
 }
 
-bool ReadWholeFile(const Text& path, std::string* data) {
-  std::ifstream in(GbkToUtf8(path), std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  std::streamoff size = in.tellg();
-  if (size < 0) return false;
-  data->resize(static_cast<size_t>(size));
-  in.seekg(0);
-  in.read(data->data(), size);
-  data->resize(static_cast<size_t>(in.gcount()));  // a file that shrank meanwhile gives what remains
-  return !in.bad();
-}
+bool ReadWholeFile(const Text& path, std::string* data) { return ReadEntireFile(GbkToUtf8(path), data); }
 
 bool SaveTableFile(const GridModel& grid, const Text& path, const WriteFault* fault) {
   return ReplaceFileAtomically(GbkToUtf8(path), EncodeTableFile(grid), fault);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -44,4 +45,16 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, cons
   if (ok) ok = ::rename(name.data(), path.c_str()) == 0;
   if (!ok) ::unlink(name.data());
   return ok;
+}
+
+bool ReadEntireFile(const std::string& path, std::string* data) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  data->resize(static_cast<size_t>(size));
+  in.seekg(0);
+  in.read(data->data(), size);
+  data->resize(static_cast<size_t>(in.gcount()));  // a file that shrank meanwhile gives what remains
+  return !in.bad();
 }

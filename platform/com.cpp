@@ -2,21 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <mutex>
+
+#include "platform/com_class_table.h"
 
 namespace com {
 namespace {
-
-struct Registry {
-  std::mutex mutex;
-  std::map<std::string, ClassFactory> classes;
-};
-
-Registry& TheRegistry() {
-  static Registry registry;
-  return registry;
-}
 
 thread_local int co_initialize_count = 0;
 
@@ -98,37 +88,8 @@ std::optional<bool> ChangeToBool(const Variant& v) {
   return *number != 0.0;
 }
 
-void RegisterClass(const std::string& progid, ClassFactory factory) {
-  Registry& r = TheRegistry();
-  std::lock_guard lock(r.mutex);
-  r.classes[progid] = std::move(factory);
-}
-
-void UnregisterClass(const std::string& progid) {
-  Registry& r = TheRegistry();
-  std::lock_guard lock(r.mutex);
-  r.classes.erase(progid);
-}
-
 HResult CreateInstance(const std::string& name, uint32_t context, ComPtr* out) {
-  std::string progid = name;
-  if (!name.empty() && name.front() == '{') {
-    if (name.size() < 2 || name.back() != '}') return kInvalidArg;
-    progid = name.substr(1, name.size() - 2);
-  }
-  ClassFactory factory;
-  {
-    Registry& r = TheRegistry();
-    std::lock_guard lock(r.mutex);
-    auto it = r.classes.find(progid);
-    if (it == r.classes.end()) return kClassNotRegistered;
-    factory = it->second;
-  }
-  Unknown* object = nullptr;
-  HResult hr = factory(context, &object);
-  if (!Succeeded(hr) || object == nullptr) return Succeeded(hr) ? kFail : hr;
-  *out = ComPtr::Adopt(object);
-  return kOk;
+  return CreateFromClassTable(name, context, out);
 }
 
 HResult CoInitialize() {

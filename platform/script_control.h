@@ -5,10 +5,12 @@
 
 namespace com {
 
-// Registers the component under both ProgIDs (idempotent).
+// Makes the component available under both ProgIDs (idempotent). On Windows the
+// system's own component serves and this does nothing.
 void RegisterScriptControl();
 
-// Milliseconds a script may run before it is stopped, for a new instance.
+// Milliseconds a script may run before it is stopped, for a new instance of
+// the project's own component.
 constexpr int kDefaultScriptTimeoutMs = 10000;
 
 }  // namespace com

@@ -1,10 +1,6 @@
 #include "grid/table_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -12,28 +8,11 @@
 #include "grid/byte_io.h"
 #include "grid/table_format.h"
 #include "platform/encoding.h"
+#include "tests/support/downloaded_table.h"
 #include "tests/support/old_table_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-// The table as the board leaves it after its first download of `stocks` rows.
-std::shared_ptr<GridModel> DownloadedTable(int stocks) {
-  auto t = MakeBoardTable();
-  WriteTableHeader(*t);
-  for (int i = 1; i <= stocks; ++i) {
-    t->InsertRow();
-    t->SetCellData(i, 0, kDataText, i);
-    t->SetCellData(i, 1, kDataText, Text("60051" + std::to_string(i)));
-    t->SetCellData(i, 2, kDataText, Text("2"));
-    t->SetCellData(i, 3, kDataText, Gbk("贵州茅台"));
-    t->SetCellData(i, 4, kDataText, i == 2 ? Text() : Gbk("白酒"));
-    t->SetCellData(i, 5, kDataText, Text("2023/11/14 09:25:00"));
-    t->SetCellData(i, 6, kDataText, Text("2023/11/14 09:31:12"));
-    t->SetCellData(i, 7, kDataText, Gbk("业绩超预期，机构资金\t大举买入"));
-  }
-  return t;
-}
 
 struct ValueRecords {
   std::vector<std::array<int32_t, 3>> records;
@@ -290,55 +269,6 @@ TEST(TableFile, SaveAndLoadAtAChinesePath) {
   EXPECT_EQ(other->CellAt(2, 1).text, "600512");
   EXPECT_FALSE(other->LoadFromFile(path + "-missing"));
   EXPECT_EQ(other->RowCount(), 7);
-}
-
-TEST(TableFile, FailedSavesKeepThePreviousFile) {
-  TempDir dir;
-  const std::string path = dir.File("table");
-  auto old_table = DownloadedTable(1);
-  ASSERT_TRUE(SaveTableFile(*old_table, path));
-  const std::string old_bytes = ReadFileBytes(path);
-  auto new_table = DownloadedTable(3);
-
-  for (size_t fail_after : {size_t{0}, size_t{100}, old_bytes.size() + 10}) {
-    SCOPED_TRACE(fail_after);
-    WriteFault fault{fail_after};
-    EXPECT_FALSE(SaveTableFile(*new_table, path, &fault));
-    EXPECT_EQ(ReadFileBytes(path), old_bytes);
-  }
-  if (::geteuid() != 0) {  // root writes to read-only folders anyway
-    ::chmod(dir.path().c_str(), 0500);
-    EXPECT_FALSE(SaveTableFile(*new_table, path));
-    ::chmod(dir.path().c_str(), 0700);
-    EXPECT_EQ(ReadFileBytes(path), old_bytes);
-  }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no temporary left
-}
-
-TEST(TableFile, ProcessKilledDuringSavesLeavesAWholeFile) {
-  TempDir dir;
-  const std::string path = dir.File("table");
-  auto small = DownloadedTable(1);
-  auto large = DownloadedTable(3000);
-  ASSERT_TRUE(SaveTableFile(*small, path));
-  const std::string small_bytes = ReadFileBytes(path), large_bytes = EncodeTableFile(*large);
-  for (int round = 0; round < 5; ++round) {
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (;;) {
-        SaveTableFile(*large, path);
-        SaveTableFile(*small, path);
-      }
-    }
-    ::usleep(20000 + 7000 * round);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    std::string now = ReadFileBytes(path);
-    EXPECT_TRUE(now == small_bytes || now == large_bytes) << "round " << round << ": " << now.size() << " bytes";
-    GridModel g;
-    EXPECT_TRUE(DecodeTableFile(now, g).ok);
-  }
 }
 
 }  // namespace

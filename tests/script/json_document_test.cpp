@@ -210,16 +210,6 @@ TEST(JsonDocument, RobustAgainstHugeAndDeepReplies) {
   EXPECT_GT(large.GetArrayCount("data"), 100000);
 }
 
-TEST(JsonDocument, AScriptThatNeverEndsIsStoppedByTheTimeout) {
-  JsonDocument d;
-  d.Parse("{\"a\":1}");
-  ASSERT_TRUE(PutProperty(d.GetEngine(), "Timeout", CallArg::OfInt(200)));
-  EXPECT_FALSE(d.SetExpression("b", "(function () { for (;;) {} })()"));
-  EXPECT_EQ(LastCallStatus(), -11);
-  EXPECT_EQ(d.TypeOf("b"), 0);
-  EXPECT_EQ(d.GetText("a"), "1");  // the document keeps what it held
-}
-
 TEST(JsonDocument, ComInitialisationBalancesPerObject) {
   int before = com::CoInitializeCount();
   {

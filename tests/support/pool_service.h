@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/pool_json.h"
 
 class PoolService {
  public:
@@ -23,6 +24,3 @@ class PoolService {
   int port_ = 0;
   std::string ca_file_;
 };
-
-// A pool reply with `count` stocks in the shape the service sends.
-std::string PoolJson(int count, const std::string& reason_of_second = "");

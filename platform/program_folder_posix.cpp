@@ -1,10 +1,9 @@
-#include "app/program_folder.h"
-
 #include <unistd.h>
 
 #include <climits>
 
 #include "platform/encoding.h"
+#include "platform/program_folder.h"
 
 namespace {
 Text& Folder() {

@@ -1,0 +1,63 @@
+// The program folder on Windows: the folder of GetModuleFileNameW's path. A
+// folder whose name GBK cannot spell is given by its short (8.3) name, which
+// names the same folder in plain ASCII.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/encoding.h"
+#include "platform/program_folder.h"
+
+namespace {
+
+Text& Folder() {
+  static Text folder;
+  return folder;
+}
+
+std::wstring ExecutablePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    if (path.size() >= 32768) return {};  // longer than any Windows path
+    path.resize(path.size() * 2);
+  }
+}
+
+std::wstring ShortName(const std::wstring& path) {
+  DWORD n = GetShortPathNameW(path.c_str(), nullptr, 0);
+  if (n == 0) return {};
+  std::wstring out(n, L'\0');
+  n = GetShortPathNameW(path.c_str(), out.data(), n);
+  out.resize(n);
+  return out;
+}
+
+Text GbkName(const std::wstring& folder) {
+  std::u16string utf16(folder.begin(), folder.end());
+  Text gbk = Utf16ToGbk(utf16);
+  if (GbkToUtf16(gbk) == utf16) return gbk;
+  std::wstring short_name = ShortName(folder);
+  if (short_name.empty()) return gbk;
+  return Utf16ToGbk(std::u16string(short_name.begin(), short_name.end()));
+}
+
+}  // namespace
+
+bool EnterProgramFolder() {
+  std::wstring path = ExecutablePath();
+  size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return false;
+  std::wstring folder = path.substr(0, slash);
+  Folder() = GbkName(folder);
+  // "C:" alone names the drive's current folder, not its root.
+  std::wstring enter = !folder.empty() && folder.back() == L':' ? folder + L"\\" : folder;
+  return SetCurrentDirectoryW(enter.c_str()) != 0;
+}
+
+const Text& ProgramFolder() { return Folder(); }

@@ -1,0 +1,26 @@
+// UTF-8 and the system's UTF-16 on Windows, for paths and other names that the
+// Win32 back-ends hand to the system's wide calls. Invalid input becomes U+FFFD.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+inline std::wstring WideFromUtf8(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  int size = static_cast<int>(utf8.size());
+  int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring out(static_cast<size_t>(units > 0 ? units : 0), L'\0');
+  if (units > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, out.data(), units);
+  return out;
+}
+
+inline std::string Utf8FromWide(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  int size = static_cast<int>(wide.size());
+  int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+  if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, out.data(), bytes, nullptr, nullptr);
+  return out;
+}

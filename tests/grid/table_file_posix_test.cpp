@@ -1,0 +1,65 @@
+// Saving the table file on Linux: refused writes and a process killed mid-save.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "grid/table_file.h"
+#include "tests/support/downloaded_table.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+TEST(TableFile, FailedSavesKeepThePreviousFile) {
+  TempDir dir;
+  const std::string path = dir.File("table");
+  auto old_table = DownloadedTable(1);
+  ASSERT_TRUE(SaveTableFile(*old_table, path));
+  const std::string old_bytes = ReadFileBytes(path);
+  auto new_table = DownloadedTable(3);
+
+  for (size_t fail_after : {size_t{0}, size_t{100}, old_bytes.size() + 10}) {
+    SCOPED_TRACE(fail_after);
+    WriteFault fault{fail_after};
+    EXPECT_FALSE(SaveTableFile(*new_table, path, &fault));
+    EXPECT_EQ(ReadFileBytes(path), old_bytes);
+  }
+  if (::geteuid() != 0) {  // root writes to read-only folders anyway
+    ::chmod(dir.path().c_str(), 0500);
+    EXPECT_FALSE(SaveTableFile(*new_table, path));
+    ::chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(ReadFileBytes(path), old_bytes);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no temporary left
+}
+
+TEST(TableFile, ProcessKilledDuringSavesLeavesAWholeFile) {
+  TempDir dir;
+  const std::string path = dir.File("table");
+  auto small = DownloadedTable(1);
+  auto large = DownloadedTable(3000);
+  ASSERT_TRUE(SaveTableFile(*small, path));
+  const std::string small_bytes = ReadFileBytes(path), large_bytes = EncodeTableFile(*large);
+  for (int round = 0; round < 5; ++round) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) {
+        SaveTableFile(*large, path);
+        SaveTableFile(*small, path);
+      }
+    }
+    ::usleep(20000 + 7000 * round);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    std::string now = ReadFileBytes(path);
+    EXPECT_TRUE(now == small_bytes || now == large_bytes) << "round " << round << ": " << now.size() << " bytes";
+    GridModel g;
+    EXPECT_TRUE(DecodeTableFile(now, g).ok);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+# The toolkit-free tests of the Windows build. CTest runs them under Wine
+# (CMAKE_CROSSCOMPILING_EMULATOR); the fetch tests talk to the Linux build's
+# pool service, which a CTest fixture starts and stops around them.
+add_library(limitup_test_support STATIC
+  support/downloaded_table.cpp
+  support/old_table_files.cpp
+  support/pool_json.cpp
+  support/temp_dir.cpp
+)
+set(limitup_test_servers_dir ${CMAKE_BINARY_DIR}/test-servers)
+# Every Wine prefix maps drive Z: to the root of the host's file system.
+string(REPLACE "/" "\\\\" limitup_test_servers_windows "Z:${limitup_test_servers_dir}/servers.txt")
+target_compile_definitions(limitup_test_support PUBLIC
+  LIMITUP_SOURCE_DIR="${CMAKE_SOURCE_DIR}" LIMITUP_TEST_SERVERS_FILE="${limitup_test_servers_windows}")
+target_link_libraries(limitup_test_support PUBLIC limitup_board_table GTest::gtest)
+
+add_library(limitup_com_test_main STATIC support/com_test_main.cpp)
+target_link_libraries(limitup_com_test_main PUBLIC limitup_platform GTest::gtest)
+
+add_test(NAME test_servers_start
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/test-servers start ${LIMITUP_HOST_BIN_DIR} ${limitup_test_servers_dir})
+add_test(NAME test_servers_stop
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/test-servers stop ${LIMITUP_HOST_BIN_DIR} ${limitup_test_servers_dir})
+set_tests_properties(test_servers_start PROPERTIES FIXTURES_SETUP test_servers)
+set_tests_properties(test_servers_stop PROPERTIES FIXTURES_CLEANUP test_servers)
+
+include(GoogleTest)
+
+# EXCLUDE: tests of the Linux back-ends' own behaviour (iconv's names, the
+# QJSEngine component) that the system's interfaces do not share.
+function(limitup_windows_test name)
+  cmake_parse_arguments(T "COM;SERVERS" "" "SOURCES;LIBS;EXCLUDE" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE limitup_test_support ${T_LIBS})
+  if(T_COM)
+    target_link_libraries(${name} PRIVATE limitup_com_test_main)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  set(properties TIMEOUT 300)
+  if(T_SERVERS)
+    list(APPEND properties FIXTURES_REQUIRED test_servers)
+  endif()
+  set(filter "*")
+  if(T_EXCLUDE)
+    list(JOIN T_EXCLUDE ":" excluded)
+    set(filter "*-${excluded}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER ${filter}
+    PROPERTIES ${properties})
+endfunction()
+
+limitup_windows_test(grid_tests
+  SOURCES grid/grid_model_test.cpp grid/grid_geometry_test.cpp grid/table_file_test.cpp
+  LIBS limitup_grid_geometry limitup_board_table)
+limitup_windows_test(platform_tests
+  SOURCES platform/encoding_test.cpp
+  LIBS limitup_platform_core)
+limitup_windows_test(script_tests COM
+  SOURCES script/com_call_test.cpp script/script_engine_test.cpp script/json_document_test.cpp
+          script/helper_library_test.cpp
+  LIBS limitup_script)
