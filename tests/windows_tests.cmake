@@ -29,7 +29,7 @@ include(GoogleTest)
 # EXCLUDE: tests of the Linux back-ends' own behaviour (iconv's names, the
 # QJSEngine component) that the system's interfaces do not share.
 function(limitup_windows_test name)
-  cmake_parse_arguments(T "COM;SERVERS" "" "SOURCES;LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(T "COM;SERVERS;DESKTOP" "" "SOURCES;LIBS;EXCLUDE" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE limitup_test_support ${T_LIBS})
   if(T_COM)
@@ -41,6 +41,11 @@ function(limitup_windows_test name)
   if(T_SERVERS)
     list(APPEND properties FIXTURES_REQUIRED test_servers)
   endif()
+  # DESKTOP tests put windows on the test display; the ANSI code page is GBK, as
+  # on a Chinese Windows.
+  if(T_DESKTOP)
+    list(APPEND properties RESOURCE_LOCK x_desktop ENVIRONMENT LANG=zh_CN.UTF-8)
+  endif()
   set(filter "*")
   if(T_EXCLUDE)
     list(JOIN T_EXCLUDE ":" excluded)
@@ -51,8 +56,11 @@ function(limitup_windows_test name)
 endfunction()
 
 limitup_windows_test(grid_tests
-  SOURCES grid/grid_model_test.cpp grid/grid_geometry_test.cpp grid/table_file_test.cpp
+  SOURCES grid/grid_model_test.cpp grid/grid_geometry_test.cpp grid/grid_interaction_test.cpp grid/table_file_test.cpp
   LIBS limitup_grid_geometry limitup_board_table)
+limitup_windows_test(grid_control_tests DESKTOP
+  SOURCES grid/grid_control_win32_test.cpp
+  LIBS limitup_grid_control limitup_board_table)
 limitup_windows_test(platform_tests
   SOURCES platform/encoding_test.cpp
   LIBS limitup_platform_core)
