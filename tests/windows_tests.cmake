@@ -68,3 +68,6 @@ limitup_windows_test(script_tests COM
   SOURCES script/com_call_test.cpp script/script_engine_test.cpp script/json_document_test.cpp
           script/helper_library_test.cpp
   LIBS limitup_script)
+limitup_windows_test(main_window_tests DESKTOP
+  SOURCES app/main_window_win32_test.cpp
+  LIBS limitup_main_window)
