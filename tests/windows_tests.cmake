@@ -71,3 +71,7 @@ limitup_windows_test(script_tests COM
 limitup_windows_test(main_window_tests DESKTOP
   SOURCES app/main_window_win32_test.cpp
   LIBS limitup_main_window)
+
+# Programs the Linux build's end-to-end tests of limitup-board.exe run under Wine.
+add_executable(window-probe support/window_probe_win32.cpp)
+set_target_properties(window-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
