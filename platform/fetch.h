@@ -1,7 +1,8 @@
 // FetchUrl: one HTTP/1.1 GET on a worker thread while the calling thread keeps
 // dispatching its events, so handlers can run nested inside the wait. The body
 // comes back unchanged; empty bytes stand for a failure and an empty body alike.
-// The calling thread needs a Qt application to wait in; without one nothing is fetched.
+// On Linux the calling thread needs a Qt application to wait in (without one
+// nothing is fetched); on Windows it dispatches the thread's window messages.
 #pragma once
 
 #include <string>
@@ -13,7 +14,7 @@ struct FetchOptions {
   int request_timeout_ms = 90000;
   // The longest the caller waits without any event before it gives up.
   int wait_timeout_ms = 90000;
-  // PEM file of authorities to trust instead of the system's, or empty.
+  // PEM file (UTF-8 path) of authorities to trust instead of the system's, or empty.
   std::string ca_file;
 
   // The program's settings: LIMITUP_CA_FILE names the authorities file.

@@ -17,10 +17,6 @@
 
 namespace {
 
-constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 5.1; SV1; .NET CLR 2.0.50727) VududAROR";
-constexpr char kAccept[] =
-    "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
-    "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*";
 constexpr long kMaxRedirects = 10;
 
 std::atomic<int> in_flight{0};
@@ -91,26 +87,6 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
   auto idle = std::chrono::steady_clock::now() - t->last_data;
   return idle > std::chrono::milliseconds(t->timeout_ms) ? 1 : 0;
-}
-
-std::string WithoutCredentials(const std::string& url) {
-  CURLU* parsed = curl_url();
-  std::string result = url;
-  if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
-    char* user = nullptr;
-    if (curl_url_get(parsed, CURLUPART_USER, &user, 0) == CURLUE_OK) {
-      curl_free(user);
-      curl_url_set(parsed, CURLUPART_USER, nullptr, 0);
-      curl_url_set(parsed, CURLUPART_PASSWORD, nullptr, 0);
-      char* clean = nullptr;
-      if (curl_url_get(parsed, CURLUPART_URL, &clean, 0) == CURLUE_OK) {
-        result = clean;
-        curl_free(clean);
-      }
-    }
-  }
-  curl_url_cleanup(parsed);
-  return result;
 }
 
 void RunRequest(const std::shared_ptr<Request>& request) {
@@ -195,20 +171,6 @@ FetchOptions FetchOptions::FromEnvironment() {
   FetchOptions options;
   if (const char* ca = std::getenv("LIMITUP_CA_FILE")) options.ca_file = ca;
   return options;
-}
-
-std::string BuildRequestHeaders(const std::string& url, const std::string& caller_headers) {
-  std::string text = caller_headers;
-  auto add = [&](const char* name, const std::string& value) {
-    if (text.find(std::string(name) + ": ") == std::string::npos) text += std::string(name) + ": " + value + "\r\n";
-  };
-  add("User-Agent", kUserAgent);
-  add("Accept", kAccept);
-  // The Referer never carries the URL's user name or password: headers travel
-  // on to every host a redirect leads to.
-  add("Referer", WithoutCredentials(url));
-  add("Accept-Language", "zh-cn");
-  return text;
 }
 
 int FetchesInFlight() { return in_flight.load(); }

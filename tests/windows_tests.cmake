@@ -6,6 +6,7 @@ add_library(limitup_test_support STATIC
   support/old_table_files.cpp
   support/pool_json.cpp
   support/temp_dir.cpp
+  support/test_servers.cpp
 )
 set(limitup_test_servers_dir ${CMAKE_BINARY_DIR}/test-servers)
 # Every Wine prefix maps drive Z: to the root of the host's file system.
@@ -61,9 +62,9 @@ limitup_windows_test(grid_tests
 limitup_windows_test(grid_control_tests DESKTOP
   SOURCES grid/grid_control_win32_test.cpp
   LIBS limitup_grid_control limitup_board_table)
-limitup_windows_test(platform_tests
-  SOURCES platform/encoding_test.cpp
-  LIBS limitup_platform_core)
+limitup_windows_test(platform_tests SERVERS
+  SOURCES platform/encoding_test.cpp platform/fetch_wininet_test.cpp
+  LIBS limitup_platform_fetch)
 limitup_windows_test(script_tests COM
   SOURCES script/com_call_test.cpp script/script_engine_test.cpp script/json_document_test.cpp
           script/helper_library_test.cpp
