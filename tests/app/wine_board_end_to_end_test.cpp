@@ -263,20 +263,32 @@ TEST_F(WineBoard, DownloadWritesTheLinuxBuildsTableFileAndTheSecondFollowsTheRow
   const std::string windows_file = ReadFileBytes(TablePath());
 
   // The two time columns are the script engines' own renderings of the same
-  // instants; every other byte of the two files is the same.
+  // instants. Given those, the Linux build's grid writes the Windows file's
+  // very bytes: a fresh table filled as the download fills it, with the Linux
+  // run's other cells.
   GridModel linux_table;
   ASSERT_TRUE(DecodeTableFile(linux_file, linux_table).ok);
+  ASSERT_EQ(linux_table.RowCount(), 85);
+  auto expected = MakeBoardTable();
+  WriteTableHeader(*expected);
   for (int32_t r = 1; r <= 80; ++r) {
+    expected->InsertRow();
+    for (int32_t c = 0; c < 8; ++c) expected->SetCellData(r, c, kDataText, linux_table.CellAt(r, c).text);
     for (int32_t c : {5, 6}) {
       SCOPED_TRACE(testing::Message() << "row " << r << " column " << c);
       const std::string windows_time = GbkToUtf8(table->CellAt(r, c).text);
       EXPECT_EQ(InstantOf(windows_time), InstantOf(GbkToUtf8(linux_table.CellAt(r, c).text))) << windows_time;
       EXPECT_NE(windows_time.find("日星期"), std::string::npos) << windows_time;
-      linux_table.SetCellData(r, c, kDataText, table->CellAt(r, c).text);
+      expected->SetCellData(r, c, kDataText, table->CellAt(r, c).text);
     }
   }
   EXPECT_EQ(GbkToUtf8(table->CellAt(1, 5).text), "2026年12月21日星期一 09:25:00");
-  EXPECT_TRUE(EncodeTableFile(linux_table) == windows_file);
+  const std::string expected_file = EncodeTableFile(*expected);
+  EXPECT_TRUE(expected_file == windows_file) << "both files are kept in " << LIMITUP_ARTEFACT_DIR;
+  if (expected_file != windows_file) {
+    WriteFileBytes(std::string(LIMITUP_ARTEFACT_DIR) + "/table-linux-with-windows-times.txt", expected_file);
+    WriteFileBytes(std::string(LIMITUP_ARTEFACT_DIR) + "/table-windows.txt", windows_file);
+  }
 
   // A shorter pool rewrites the first rows and appends as many.
   const QJsonArray stocks = Stocks();
