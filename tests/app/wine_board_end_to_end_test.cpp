@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -392,6 +393,22 @@ TEST_F(WineBoard, DoubleClickReachesTheWin32TerminalStandIn) {
   EXPECT_TRUE(WaitForBox(1s).empty());
   Key(window_, "Escape");
   EndWithEsc();
+}
+
+TEST(WindowsBuild, TheBoardNeedsNoLibraryBesideIt) {
+  const std::string exe = WindowsBinary("limitup-board.exe");
+  if (!std::filesystem::exists(exe)) GTEST_SKIP() << "no Windows build in " << LIMITUP_WINDOWS_BIN_DIR;
+  // Every library it loads is a part of Windows itself.
+  const std::set<std::string> system = {"CRYPT32.dll", "GDI32.dll",    "KERNEL32.dll", "msvcrt.dll",
+                                        "ole32.dll",   "OLEAUT32.dll", "USER32.dll",   "WININET.dll"};
+  std::vector<std::string> imports;
+  for (const std::string& line : RunForLines({"/usr/bin/x86_64-w64-mingw32-objdump", "-p", exe})) {
+    static const std::regex dll(R"(\s*DLL Name: (\S+))");
+    std::smatch m;
+    if (std::regex_match(line, m, dll)) imports.push_back(m[1]);
+  }
+  EXPECT_FALSE(imports.empty());
+  for (const std::string& name : imports) EXPECT_TRUE(system.count(name)) << name;
 }
 
 }  // namespace
