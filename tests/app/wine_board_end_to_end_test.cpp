@@ -376,6 +376,16 @@ TEST_F(WineBoard, TheWindowStaysLiveWhileTheReplyIsSlow) {
   EndWithEsc();
 }
 
+TEST_F(WineBoard, ClosingTheWindowDuringAFetchEndsTheProgramWithoutWriting) {
+  StartService({"--delay-ms", "4000"});
+  ASSERT_NO_FATAL_FAILURE(StartBoard());
+  Click(48, 24);
+  std::this_thread::sleep_for(500ms);
+  Key(window_, "Escape");
+  EXPECT_EQ(board_->Wait(30s), 0);
+  EXPECT_FALSE(std::filesystem::exists(TablePath()));
+}
+
 TEST_F(WineBoard, DoubleClickReachesTheWin32TerminalStandIn) {
   const std::string standin = WindowsBinary("terminal-standin.exe");
   if (!std::filesystem::exists(standin)) GTEST_SKIP() << "no Win32 terminal stand-in in " << LIMITUP_WINDOWS_BIN_DIR;
