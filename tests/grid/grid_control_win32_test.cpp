@@ -233,6 +233,11 @@ TEST_F(GridControlTest, ScrollBarsFollowTheTableAndMoveTheView) {
   SendMessageA(hwnd(), WM_LBUTTONUP, 0, At(100, 24 + 5));
   EXPECT_EQ(model_->GetCursorRow(), 3);
 
+  SendMessageA(hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);  // three rows down
+  EXPECT_EQ(GetScrollPos(hwnd(), SB_VERT), 48 + 3 * 24);
+  SendMessageA(hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+  EXPECT_EQ(GetScrollPos(hwnd(), SB_VERT), 48);
+
   SendMessageA(hwnd(), WM_VSCROLL, SB_BOTTOM, 0);
   EXPECT_EQ(GetScrollPos(hwnd(), SB_VERT), 1200 - client.bottom);
   Key(VK_HOME);  // the focus row stays 3 and comes back into view
