@@ -89,7 +89,7 @@ struct Point {
   int x = 0, y = 0;
 };
 
-class WineBoard : public testing::Test {
+class WindowsBoard : public testing::Test {
  protected:
   static void SetUpTestSuite() { prefix_ = new WinePrefix(); }
   static void TearDownTestSuite() {
@@ -211,7 +211,7 @@ class WineBoard : public testing::Test {
   Point client_;
 };
 
-TEST_F(WineBoard, OpensAtItsStoredOuterSizeCentredOnTheScreen) {
+TEST_F(WindowsBoard, OpensAtItsStoredOuterSizeCentredOnTheScreen) {
   ASSERT_NO_FATAL_FAILURE(StartBoard());
   std::istringstream display(Xdotool({"getdisplaygeometry"}));
   int screen_width = 0, screen_height = 0;
@@ -236,7 +236,7 @@ std::vector<int> InstantOf(const std::string& utf8) {
   return parts;
 }
 
-TEST_F(WineBoard, DownloadWritesTheLinuxBuildsTableFileAndTheSecondFollowsTheRowRule) {
+TEST_F(WindowsBoard, DownloadWritesTheLinuxBuildsTableFileAndTheSecondFollowsTheRowRule) {
   StartService();
   // The Linux build first, on the same service, fixture and time zone.
   std::filesystem::create_directory(dir_.File("linux"));
@@ -306,7 +306,7 @@ TEST_F(WineBoard, DownloadWritesTheLinuxBuildsTableFileAndTheSecondFollowsTheRow
   EndWithEsc();
 }
 
-TEST_F(WineBoard, ReopensTableFilesOfOlderVersions) {
+TEST_F(WindowsBoard, ReopensTableFilesOfOlderVersions) {
   ServeStocks({0, 1});
   ASSERT_NO_FATAL_FAILURE(StartBoard());
   for (int version : {1, 5}) {
@@ -327,7 +327,7 @@ TEST_F(WineBoard, ReopensTableFilesOfOlderVersions) {
   EndWithEsc();
 }
 
-TEST_F(WineBoard, DoubleClickWithoutATerminalShowsTheBoxEachTime) {
+TEST_F(WindowsBoard, DoubleClickWithoutATerminalShowsTheBoxEachTime) {
   WriteFileBytes(TablePath(), TableWithCodes({"600519", "000001"}));
   ASSERT_NO_FATAL_FAILURE(StartBoard());
   Click(572, 28);  // 按钮2
@@ -345,7 +345,7 @@ TEST_F(WineBoard, DoubleClickWithoutATerminalShowsTheBoxEachTime) {
   EndWithEsc();
 }
 
-TEST_F(WineBoard, EscClosesTheEditorFirstThenTheWindowWithExitCodeZero) {
+TEST_F(WindowsBoard, EscClosesTheEditorFirstThenTheWindowWithExitCodeZero) {
   ASSERT_NO_FATAL_FAILURE(StartBoard());
   ClickCell(2, 4);
   Key(window_, "Return");  // opens the editor on the focus cell
@@ -357,7 +357,7 @@ TEST_F(WineBoard, EscClosesTheEditorFirstThenTheWindowWithExitCodeZero) {
   EXPECT_FALSE(std::filesystem::exists(TablePath()));
 }
 
-TEST_F(WineBoard, TheWindowStaysLiveWhileTheReplyIsSlow) {
+TEST_F(WindowsBoard, TheWindowStaysLiveWhileTheReplyIsSlow) {
   WriteFileBytes(TablePath(), TableWithCodes({"600519"}));
   StartService({"--delay-ms", "6000"});
   ASSERT_NO_FATAL_FAILURE(StartBoard());
@@ -376,7 +376,7 @@ TEST_F(WineBoard, TheWindowStaysLiveWhileTheReplyIsSlow) {
   EndWithEsc();
 }
 
-TEST_F(WineBoard, ClosingTheWindowDuringAFetchEndsTheProgramWithoutWriting) {
+TEST_F(WindowsBoard, ClosingTheWindowDuringAFetchEndsTheProgramWithoutWriting) {
   StartService({"--delay-ms", "4000"});
   ASSERT_NO_FATAL_FAILURE(StartBoard());
   Click(48, 24);
@@ -386,7 +386,7 @@ TEST_F(WineBoard, ClosingTheWindowDuringAFetchEndsTheProgramWithoutWriting) {
   EXPECT_FALSE(std::filesystem::exists(TablePath()));
 }
 
-TEST_F(WineBoard, DoubleClickReachesTheWin32TerminalStandIn) {
+TEST_F(WindowsBoard, DoubleClickReachesTheWin32TerminalStandIn) {
   const std::string standin = WindowsBinary("terminal-standin.exe");
   if (!std::filesystem::exists(standin)) GTEST_SKIP() << "no Win32 terminal stand-in in " << LIMITUP_WINDOWS_BIN_DIR;
   WriteFileBytes(TablePath(), TableWithCodes({"600519", "000001"}));
