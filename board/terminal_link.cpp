@@ -3,7 +3,8 @@
 #include <limits>
 
 #include "platform/encoding.h"
-#include "platform/gbk_text.h"
+#include "platform/terminal_window.h"
+#include "platform/wine_bridge.h"
 
 namespace {
 
@@ -42,19 +43,20 @@ int32_t MarketPrefixedCode(const Text& code) {
 }
 
 void MatchTerminalWindow(WindowHandle window) {
-  if (!GbkContains(GetWindowTitle(window), Gbk("通达信"))) return;
-  if (!GbkContains(GetWindowClass(window), "TdxW_MainFrame_Class")) return;
-  found_window = window;
+  if (IsTerminalWindow(GetWindowTitle(window), GetWindowClass(window))) found_window = window;
 }
 
 void SendToTerminal(int32_t code) {
   found_window = 0;
   for (WindowHandle window : EnumTopLevelWindows()) MatchTerminalWindow(window);
-  if (found_window == 0) {
-    ShowMessageBox(Gbk("请打开通达信！"), Gbk("信息："), MessageBoxIcon::kNone);
+  if (found_window != 0) {
+    PostWindowMessage(found_window, RegisterWindowMessage("Stock"), code, 0);
     return;
   }
-  PostWindowMessage(found_window, RegisterWindowMessage("Stock"), code, 0);
+  // A terminal under Wine is a Win32 window that no X11 message reaches: its
+  // own session's search and post, asked only when the desktop has none.
+  if (PostToWineTerminal(code)) return;
+  ShowMessageBox(Gbk("请打开通达信！"), Gbk("信息："), MessageBoxIcon::kNone);
 }
 
 void OnTableDoubleClicked(const GridModel& table) {

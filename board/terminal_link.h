@@ -14,7 +14,8 @@ void OnTableDoubleClicked(const GridModel& table);
 // its leading run of digits (full-width GBK digits included).
 int32_t MarketPrefixedCode(const Text& code);
 
-// Posts the code to the last matching terminal window, or shows the warning box.
+// Posts the code to the last matching terminal window on the desktop, else to
+// one under Wine, or shows the warning box when neither has one.
 void SendToTerminal(int32_t code);
 // Remembers `window` when its title holds "通达信" and its class "TdxW_MainFrame_Class".
 void MatchTerminalWindow(WindowHandle window);

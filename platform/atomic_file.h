@@ -1,7 +1,6 @@
-// Whole files at a path: replacing one atomically (the bytes go to a new file
-// beside the target, which is then renamed over it, so readers see the old file
-// or the new one, never a mixture, and a failed write leaves the old file
-// untouched), and reading one in a single pass.
+// Replacing a file atomically: the bytes go to a new file beside the target,
+// which is then renamed over it. Readers see the old file or the new one, never
+// a mixture, and a failed write leaves the old file untouched.
 #pragma once
 
 #include <cstddef>
@@ -13,9 +12,10 @@ struct WriteFault {
   size_t fail_after_bytes = 0;
 };
 
-// Paths are UTF-8; on Windows they reach the system as UTF-16, so any name works.
+// `path` is UTF-8 (on Windows it reaches the system as UTF-16). A symbolic
+// link is followed to the file it names, which is replaced (or created) in its
+// own folder, so the link stays a link. Nothing is replaced, and the result is
+// false, when the target exists but is not a regular file (a folder, FIFO or
+// device) or the running user may not write it. The replaced file's
+// permission bits (on Windows its attributes) are kept.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, const WriteFault* fault = nullptr);
-
-// Reads the whole file; false when it cannot be opened or read. A file that
-// shrinks while it is read gives what remains.
-bool ReadEntireFile(const std::string& path, std::string* data);

@@ -1,6 +1,6 @@
-// Whole files on Windows, opened by their UTF-16 paths: the replacement is
-// written to a new file beside the target and moved over it with
-// MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH).
+// Replacing a file atomically on Windows, by its UTF-16 path: the bytes go to a
+// new file beside the target, which MoveFileExW(MOVEFILE_REPLACE_EXISTING |
+// MOVEFILE_WRITE_THROUGH) then puts in its place.
 #include <windows.h>
 
 #include <algorithm>
@@ -11,6 +11,10 @@
 #include "platform/wide_text_win32.h"
 
 namespace {
+
+// Attributes that the replaced file keeps.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 class Handle {
  public:
@@ -31,6 +35,35 @@ class Handle {
  private:
   HANDLE h_;
 };
+
+struct Target {
+  std::wstring path;  // the file itself, once links are followed
+  bool exists = false;
+  DWORD attributes = 0;
+};
+
+// Looks at the file that `path` names, following links. False when it exists
+// but is no regular file we may write: a folder, a device, a read-only file.
+bool FindTarget(const std::wstring& path, Target* target) {
+  target->path = path;
+  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  // Opened for no access at all, only to learn what it is.
+  Handle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &info)) return false;
+  if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return false;
+  target->exists = true;
+  target->attributes = info.dwFileAttributes;
+  DWORD size = GetFinalPathNameByHandleW(file.get(), nullptr, 0, FILE_NAME_NORMALIZED);
+  if (size > 0) {
+    std::wstring final_path(size, L'\0');
+    size = GetFinalPathNameByHandleW(file.get(), final_path.data(), size, FILE_NAME_NORMALIZED);
+    if (size > 0 && size < final_path.size()) target->path = final_path.substr(0, size);
+  }
+  return true;
+}
 
 bool WriteAll(HANDLE file, std::string_view bytes, const WriteFault* fault) {
   size_t limit = fault ? fault->fail_after_bytes : bytes.size();
@@ -56,12 +89,12 @@ std::wstring TemporaryName(const std::wstring& target) {
 }  // namespace
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, const WriteFault* fault) {
-  std::wstring target = WideFromUtf8(path);
-  if (target.empty()) return false;
+  Target target;
+  if (path.empty() || !FindTarget(WideFromUtf8(path), &target)) return false;
   std::wstring temp;
   HANDLE created = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = TemporaryName(target);
+    temp = TemporaryName(target.path);
     // Written only by us, shared with no one, until it takes the target's place.
     created = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
@@ -72,27 +105,15 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, cons
   // No FlushFileBuffers, as on Linux no fsync: the move already gives old-or-new
   // against a crashed process, and the file is rewritten after every row.
   ok = file.Close() && ok;
-  if (ok) ok = MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!ok) DeleteFileW(temp.c_str());
-  return ok;
-}
-
-bool ReadEntireFile(const std::string& path, std::string* data) {
-  // Others may write to the file or move a new one over it while we read, but not read it.
-  Handle file(CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return false;
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return false;
-  data->resize(static_cast<size_t>(size.QuadPart));
-  size_t done = 0;
-  while (done < data->size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(data->size() - done, 1u << 30));
-    DWORD read = 0;
-    if (!ReadFile(file.get(), data->data() + done, chunk, &read, nullptr)) return false;
-    if (read == 0) break;  // the file shrank meanwhile: what remains
-    done += read;
+  if (ok) {
+    ok = MoveFileExW(temp.c_str(), target.path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   }
-  data->resize(done);
+  if (!ok) {
+    DeleteFileW(temp.c_str());
+    return false;
+  }
+  if (target.exists && (target.attributes & kKeptAttributes)) {
+    SetFileAttributesW(target.path.c_str(), target.attributes & kKeptAttributes);
+  }
   return true;
 }

@@ -30,7 +30,7 @@ void UnregisterClass(const std::string& progid) {
   r.classes.erase(progid);
 }
 
-HResult CreateFromClassTable(const std::string& name, uint32_t context, ComPtr* out) {
+std::optional<HResult> CreateFromClassTable(const std::string& name, uint32_t context, ComPtr* out) {
   std::string progid = name;
   if (!name.empty() && name.front() == '{') {
     if (name.size() < 2 || name.back() != '}') return kInvalidArg;
@@ -41,7 +41,7 @@ HResult CreateFromClassTable(const std::string& name, uint32_t context, ComPtr* 
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
     auto it = r.classes.find(progid);
-    if (it == r.classes.end()) return kClassNotRegistered;
+    if (it == r.classes.end()) return std::nullopt;
     factory = it->second;
   }
   Unknown* object = nullptr;

@@ -3,6 +3,7 @@
 // registrations, so a test can put a class in place of a system one.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/com.h"
@@ -10,7 +11,8 @@
 namespace com {
 
 // Creates an object from the class registered under `name` (a ProgID, or
-// "{" progid "}"); kClassNotRegistered when the table has no such class.
-HResult CreateFromClassTable(const std::string& name, uint32_t context, ComPtr* out);
+// "{" progid "}") and gives the factory's result; nullopt when the table has
+// no such class.
+std::optional<HResult> CreateFromClassTable(const std::string& name, uint32_t context, ComPtr* out);
 
 }  // namespace com

@@ -2,7 +2,7 @@
 // the system creates (by ProgID or class id, CoCreateInstance) are wrapped so
 // that the call layer binds their members through their type information
 // (ITypeComp::Bind) and calls them through IDispatch::Invoke with VARIANTs.
-// Conversions are VariantChangeTypeEx's, with locale 0.
+// Conversions are VariantChangeTypeEx's, in the invariant locale.
 #include <ole2.h>
 #include <oleauto.h>
 #include <windows.h>
@@ -105,7 +105,11 @@ std::u16string TextOf(BSTR s) {
   return std::u16string(reinterpret_cast<const char16_t*>(s), SysStringLen(s));
 }
 
-bool ChangeType(VARIANT* out, VARIANT* in, VARTYPE type) { return SUCCEEDED(VariantChangeTypeEx(out, in, 0, 0, type)); }
+// In the invariant locale: with the user's (locale 0), a German Windows
+// writes 1.5 as "1,5" and reads "1.5" as 15.
+bool ChangeType(VARIANT* out, VARIANT* in, VARTYPE type) {
+  return SUCCEEDED(VariantChangeTypeEx(out, in, LOCALE_INVARIANT, 0, type));
+}
 
 // A component's result in the kinds the call layer knows. Anything else (an
 // object, a date, a currency) is taken in its text form, as VariantChangeType
@@ -306,8 +310,7 @@ std::optional<bool> ChangeToBool(const Variant& v) {
 }
 
 HResult CreateInstance(const std::string& name, uint32_t context, ComPtr* out) {
-  HResult hr = CreateFromClassTable(name, context, out);
-  if (hr != kClassNotRegistered) return hr;
+  if (std::optional<HResult> hr = CreateFromClassTable(name, context, out)) return *hr;
   return CreateSystemInstance(name, context, out);
 }
 

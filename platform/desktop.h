@@ -1,15 +1,16 @@
 // The desktop the board shares with other programs: its top-level windows,
 // their titles and classes, registered messages posted to them, and modal
-// message boxes. Titles and classes come back as GBK cut to 254 bytes.
+// message boxes. Titles and classes come back as GBK, cut to at most 254
+// bytes without splitting a character.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/types.h"
+#include "platform/window_text.h"
 
 using WindowHandle = uint64_t;  // 0 stands for no window
-constexpr size_t kWindowTextLimit = 254;
 
 // Every top-level client window, in the order the desktop lists them; empty
 // without a display.

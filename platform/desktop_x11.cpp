@@ -3,6 +3,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/desktop.h"
@@ -55,32 +56,69 @@ Window FindClient(Display* d, Window w, Atom wm_state, int depth) {
   return found;
 }
 
-Text ToWindowText(const std::string& utf8) {
-  Text gbk = Utf8ToGbk(utf8);
-  if (gbk.size() > kWindowTextLimit) gbk.resize(kWindowTextLimit);
-  return gbk;
-}
+// Xlib's default error handler ends the program. Windows come and go between
+// two requests (a client closes, a window manager leaves its check window
+// behind), so errors are ignored while this lives; requests then just fail.
+class IgnoreErrors {
+ public:
+  explicit IgnoreErrors(Display* d) : d_(d) {
+    XSync(d_, False);
+    previous_ = XSetErrorHandler(&Ignore);
+  }
+  ~IgnoreErrors() {
+    XSync(d_, False);
+    XSetErrorHandler(previous_);
+  }
+  IgnoreErrors(const IgnoreErrors&) = delete;
+  IgnoreErrors& operator=(const IgnoreErrors&) = delete;
 
-}  // namespace
+ private:
+  static int Ignore(Display*, XErrorEvent*) { return 0; }
+  Display* d_;
+  XErrorHandler previous_;
+};
 
-std::vector<WindowHandle> EnumTopLevelWindows() {
-  std::vector<WindowHandle> windows;
-  Display* d = Connection();
-  if (!d) return windows;
-  Window root = DefaultRootWindow(d);
+// The window that a WINDOW property names, or None.
+Window WindowProperty(Display* d, Window w, Atom property) {
   Atom type = None;
   int format = 0;
   unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
+  Window named = None;
+  if (XGetWindowProperty(d, w, property, 0, 1, False, XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+      type == XA_WINDOW && format == 32 && items == 1) {
+    named = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+  }
+  if (data) XFree(data);
+  return named;
+}
+
+// A window manager runs while the check window it names on the root exists and names itself.
+bool WindowManagerRuns(Display* d, Window root) {
+  Atom check = Intern(d, "_NET_SUPPORTING_WM_CHECK");
+  Window named = WindowProperty(d, root, check);
+  return named != None && WindowProperty(d, named, check) == named;
+}
+
+std::optional<std::vector<WindowHandle>> ClientList(Display* d, Window root) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::optional<std::vector<WindowHandle>> clients;
   if (XGetWindowProperty(d, root, Intern(d, "_NET_CLIENT_LIST"), 0, 1 << 16, False, XA_WINDOW, &type, &format, &items,
                          &after, &data) == Success &&
       type == XA_WINDOW && format == 32) {
     auto* list = reinterpret_cast<unsigned long*>(data);
-    for (unsigned long i = 0; i < items; ++i) windows.push_back(list[i]);
-    XFree(data);
-    return windows;
+    clients.emplace(list, list + items);
   }
   if (data) XFree(data);
+  return clients;
+}
+
+// Without a window manager: the root's viewable children, or the client window inside each frame.
+std::vector<WindowHandle> MappedChildren(Display* d, Window root) {
+  std::vector<WindowHandle> windows;
   Atom wm_state = Intern(d, "WM_STATE");
   Window root_return = None, parent = None, *children = nullptr;
   unsigned int count = 0;
@@ -94,9 +132,27 @@ std::vector<WindowHandle> EnumTopLevelWindows() {
   return windows;
 }
 
+Text ToWindowText(const std::string& utf8) { return CutToWindowTextLimit(Utf8ToGbk(utf8)); }
+
+}  // namespace
+
+std::vector<WindowHandle> EnumTopLevelWindows() {
+  Display* d = Connection();
+  if (!d) return {};
+  IgnoreErrors ignore(d);
+  Window root = DefaultRootWindow(d);
+  // A window manager that has exited can leave its client list behind, stale
+  // and often empty: it is trusted only while the manager answers its check.
+  if (WindowManagerRuns(d, root)) {
+    if (std::optional<std::vector<WindowHandle>> clients = ClientList(d, root)) return *clients;
+  }
+  return MappedChildren(d, root);
+}
+
 Text GetWindowTitle(WindowHandle window) {
   Display* d = Connection();
   if (!d || window == 0) return {};
+  IgnoreErrors ignore(d);
   Atom type = None;
   int format = 0;
   unsigned long items = 0, after = 0;
@@ -125,6 +181,7 @@ Text GetWindowTitle(WindowHandle window) {
 Text GetWindowClass(WindowHandle window) {
   Display* d = Connection();
   if (!d || window == 0) return {};
+  IgnoreErrors ignore(d);
   XClassHint hint{};
   if (!XGetClassHint(d, window, &hint)) return {};
   std::string cls = hint.res_class ? hint.res_class : "";
@@ -149,10 +206,9 @@ bool PostWindowMessage(WindowHandle window, uint32_t message, int64_t wparam, in
   event.xclient.format = 32;
   event.xclient.data.l[0] = static_cast<long>(wparam);
   event.xclient.data.l[1] = static_cast<long>(lparam);
+  IgnoreErrors ignore(d);  // the window may be gone; its destructor also flushes the event
   // No event mask: the event goes to the client that created the window.
-  Status sent = XSendEvent(d, window, False, NoEventMask, &event);
-  XFlush(d);
-  return sent != 0;
+  return XSendEvent(d, window, False, NoEventMask, &event) != 0;
 }
 
 void ShowNoWindowTitle(WindowHandle window) {

@@ -129,6 +129,7 @@ std::u16string GbkToUtf16(std::string_view gbk) {
 }
 
 Text Utf16ToGbk(std::u16string_view utf16) {
+  utf16 = utf16.substr(0, utf16.find(u'\0'));
   // The system's own replacement: "?" for every UTF-16 unit GBK cannot hold.
   if (utf16.empty() || utf16.size() > static_cast<size_t>(INT_MAX)) return {};
   const wchar_t* in = reinterpret_cast<const wchar_t*>(utf16.data());
@@ -145,6 +146,7 @@ std::string GbkToUtf8(std::string_view gbk) {
 }
 
 Text Utf8ToGbk(std::string_view utf8) {
+  utf8 = utf8.substr(0, utf8.find('\0'));
   if (auto text = Decode(utf8, CP_UTF8)) return Utf16ToGbk(*text);
   // Malformed UTF-8: each byte that does not begin a whole character becomes "?".
   Text out;

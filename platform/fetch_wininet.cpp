@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/atomic_file.h"
+#include "platform/read_file.h"
 #include "platform/fetch.h"
 #include "platform/wide_text_win32.h"
 
@@ -103,7 +103,7 @@ class CertificateStore {
 // cannot be read or holds none.
 HCERTSTORE LoadAuthorities(const std::string& path) {
   std::string pem;
-  if (!ReadEntireFile(path, &pem)) return nullptr;
+  if (ReadWholeFile(path, &pem) != FileRead::kOk) return nullptr;
   HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
   if (!store) return nullptr;
   static const std::string kEnd = "-----END CERTIFICATE-----";
@@ -202,10 +202,10 @@ bool FinalUrl(HINTERNET request, UrlParts* out) {
   return CrackUrl(std::string(url.data()), out);
 }
 
-void SetTimeouts(HINTERNET root, DWORD ms) {
+void SetTimeouts(HINTERNET handle, DWORD ms) {
   for (DWORD option :
        {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT}) {
-    InternetSetOptionA(root, option, &ms, sizeof ms);
+    InternetSetOptionA(handle, option, &ms, sizeof ms);
   }
 }
 
@@ -227,6 +227,8 @@ void RunRequest(Request& request) {
   if (url.secure) flags |= INTERNET_FLAG_SECURE;
   Internet http(HttpOpenRequestA(connection.get(), "GET", url.object.c_str(), "HTTP/1.1", nullptr, nullptr, flags, 0));
   if (!http) return;
+  // Child handles take the root's time-outs on Windows, but not under Wine.
+  SetTimeouts(http.get(), static_cast<DWORD>(request.options.request_timeout_ms));
   if (authorities.get()) {
     // WinInet would refuse a private authority (and, on Wine, a name it cannot
     // match); those checks are made below, before any byte of the body is read.

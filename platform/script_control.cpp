@@ -158,13 +158,22 @@ class ScriptControl final : public Unknown, public Dispatch {
                                          "})"));
     install.call({renderer_});
     // Script errors are caught inside the engine, so that a thrown value of
-    // any kind, not only an Error, reaches us as a failure.
+    // any kind, not only an Error, reaches us as a failure. A wanted result
+    // that is not a primitive is turned into its text in there as well, under
+    // the same time limit: its toString is script that may throw or never end.
+    // The guards close over nothing: the engine puts the declarations of an
+    // indirect eval made inside a closure somewhere other than the global object.
+    to_primitive_ = engine_->evaluate(
+        QStringLiteral("(function (toText) { return function (v) { var t = typeof v;"
+                       " return v === null || t === 'undefined' || t === 'boolean' || t === 'number' ||"
+                       " t === 'string' ? v : toText(v); }; })(String)"));
     guarded_eval_ =
-        engine_->evaluate(QStringLiteral("(function (code) { try { return { ok: true, value: (0, eval)(code) }; } "
-                                         "catch (e) { return { ok: false }; } })"));
-    guarded_call_ = engine_->evaluate(
-        QStringLiteral("(function (f, args) { try { return { ok: true, value: f.apply(null, args) }; }"
-                       " catch (e) { return { ok: false }; } })"));
+        engine_->evaluate(QStringLiteral("(function (code, primitive) { try { var v = (0, eval)(code);"
+                                         " return { ok: true, value: primitive ? primitive(v) : undefined }; }"
+                                         " catch (e) { return { ok: false }; } })"));
+    guarded_call_ = engine_->evaluate(QStringLiteral(
+        "(function (f, args, primitive) { try { return { ok: true, value: primitive(f.apply(null, args)) }; }"
+        " catch (e) { return { ok: false }; } })"));
   }
 
   HResult GetProperty(Member id, Variant* result) {
@@ -237,13 +246,17 @@ class ScriptControl final : public Unknown, public Dispatch {
     {
       ScriptDeadline deadline(engine_.get(), timeout_ms_);
       if (id == kRun) {
+        // Reading the name may run a getter; an error it raises is caught below.
         QJSValue function = engine_->globalObject().property(code);
-        if (!function.isCallable()) return kDispException;
-        QJSValue call_args = engine_->newArray(static_cast<uint>(args.size() - 1));
-        for (size_t i = 1; i < args.size(); ++i) call_args.setProperty(static_cast<quint32>(i - 1), ToScript(args[i]));
-        outcome = guarded_call_.call({function, call_args});
+        if (function.isCallable()) {
+          QJSValue call_args = engine_->newArray(static_cast<uint>(args.size() - 1));
+          for (size_t i = 1; i < args.size(); ++i) {
+            call_args.setProperty(static_cast<quint32>(i - 1), ToScript(args[i]));
+          }
+          outcome = guarded_call_.call({function, call_args, to_primitive_});
+        }
       } else {
-        outcome = guarded_eval_.call({QJSValue(code)});
+        outcome = guarded_eval_.call({QJSValue(code), id == kEval ? to_primitive_ : QJSValue()});
       }
     }
     if (engine_->hasError()) engine_->catchError();
@@ -254,6 +267,7 @@ class ScriptControl final : public Unknown, public Dispatch {
 
   std::unique_ptr<QJSEngine> engine_;
   QJSValue renderer_;
+  QJSValue to_primitive_;
   QJSValue guarded_eval_;
   QJSValue guarded_call_;
   std::u16string language_ = u"JScript";

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/encoding.h"
+#include "platform/number_text.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ com::Variant ToVariant(const CallArg& arg) {
   switch (arg.kind) {
     case CallArg::Kind::kText:
       return com::Variant(GbkToUtf16(arg.text));
+    case CallArg::Kind::kUtf16Text:
+      return com::Variant(arg.utf16);
     case CallArg::Kind::kInt:
       return com::Variant(arg.integer);
     case CallArg::Kind::kBool:
@@ -92,23 +95,48 @@ T Finish(Outcome outcome, std::optional<T> converted, T empty) {
   return outcome.status == 0 ? *converted : empty;
 }
 
+// Numbers cross into and out of text here rather than in the component's own
+// conversion, so that no back-end lets the user's locale pick the decimal
+// separator; every other conversion is the component's.
+std::optional<Text> ResultText(const com::Variant& value) {
+  switch (value.kind()) {
+    case com::Variant::Kind::kInt32:
+      return std::to_string(std::get<int32_t>(value.value()));
+    case com::Variant::Kind::kDouble:
+      return NumberAsText(std::get<double>(value.value()));
+    default:
+      if (auto utf16 = com::ChangeToText(value)) return Utf16ToGbk(*utf16);
+      return std::nullopt;
+  }
+}
+
+std::optional<double> ResultNumber(const com::Variant& value) {
+  if (value.kind() == com::Variant::Kind::kText) return ParseNumber(std::get<std::u16string>(value.value()));
+  return com::ChangeToNumber(value);
+}
+
+std::optional<bool> ResultTruth(const com::Variant& value) {
+  if (value.kind() == com::Variant::Kind::kText) {
+    if (auto number = ParseNumber(std::get<std::u16string>(value.value()))) return *number != 0;
+  }
+  return com::ChangeToBool(value);
+}
+
 Text AsText(Outcome outcome) {
   std::optional<Text> text;
-  if (outcome.status == 0) {
-    if (auto utf16 = com::ChangeToText(outcome.value)) text = Utf16ToGbk(*utf16);
-  }
+  if (outcome.status == 0) text = ResultText(outcome.value);
   return Finish<Text>(std::move(outcome), text, Text());
 }
 
 double AsNumber(Outcome outcome) {
   std::optional<double> number;
-  if (outcome.status == 0) number = com::ChangeToNumber(outcome.value);
+  if (outcome.status == 0) number = ResultNumber(outcome.value);
   return Finish<double>(std::move(outcome), number, 0.0);
 }
 
 bool AsTruth(Outcome outcome) {
   std::optional<bool> truth;
-  if (outcome.status == 0) truth = com::ChangeToBool(outcome.value);
+  if (outcome.status == 0) truth = ResultTruth(outcome.value);
   return Finish<bool>(std::move(outcome), truth, false);
 }
 

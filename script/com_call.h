@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/com.h"
@@ -15,19 +17,22 @@ using ComObject = com::ComPtr;
 
 // One argument of a call, with its given-or-omitted flag.
 struct CallArg {
-  enum class Kind { kText, kInt, kBool, kNumber };
+  // kText is GBK, converted on the way in; kUtf16Text is passed as it stands.
+  enum class Kind { kText, kUtf16Text, kInt, kBool, kNumber };
   Kind kind = Kind::kText;
   bool given = false;
   Text text;
+  std::u16string utf16;
   int32_t integer = 0;
   bool truth = false;
   double number = 0;
 
-  static CallArg Of(const Text& t) { return {Kind::kText, true, t, 0, false, 0}; }
-  static CallArg OfInt(int32_t i) { return {Kind::kInt, true, {}, i, false, 0}; }
-  static CallArg OfBool(bool b) { return {Kind::kBool, true, {}, 0, b, 0}; }
-  static CallArg OfNumber(double d) { return {Kind::kNumber, true, {}, 0, false, d}; }
-  static CallArg Omitted(Kind kind = Kind::kText) { return {kind, false, {}, 0, false, 0}; }
+  static CallArg Of(const Text& t) { return {Kind::kText, true, t, {}, 0, false, 0}; }
+  static CallArg OfUtf16(std::u16string t) { return {Kind::kUtf16Text, true, {}, std::move(t), 0, false, 0}; }
+  static CallArg OfInt(int32_t i) { return {Kind::kInt, true, {}, {}, i, false, 0}; }
+  static CallArg OfBool(bool b) { return {Kind::kBool, true, {}, {}, 0, b, 0}; }
+  static CallArg OfNumber(double d) { return {Kind::kNumber, true, {}, {}, 0, false, d}; }
+  static CallArg Omitted(Kind kind = Kind::kText) { return {kind, false, {}, {}, 0, false, 0}; }
 };
 
 // Creates an instance from a ProgID (or "{class id}") into `object`; on failure

@@ -1,9 +1,11 @@
 #include "script/json_document.h"
 
 #include <cmath>
-#include <cstdio>
+#include <utility>
 
+#include "platform/encoding.h"
 #include "platform/gbk_text.h"
+#include "platform/number_text.h"
 #include "script/helper_library.h"
 
 namespace {
@@ -15,39 +17,57 @@ bool IsIdentifierByte(char c) {
          static_cast<unsigned char>(c) >= 0x80;
 }
 
-Text Quoted(const Opt<Text>& value, const Opt<bool>& raw) {
-  if (raw.value) return value.value;
-  return "'" + EscapeForScriptLiteral(value.value) + "'";
+Text ElementOf(const Text& array, int32_t index) { return array + "[" + std::to_string(index) + "]"; }
+
+// The text as a single-quoted script literal. It is decoded from GBK on its
+// own and escaped afterwards, in the UTF-16 that the engine reads, so that no
+// byte sequence in it, valid GBK or not, can end the literal or join the code
+// around it.
+std::u16string Literal(const Text& text) { return u"'" + EscapeForScriptLiteral(GbkToUtf16(text)) + u"'"; }
+
+std::u16string Quoted(const Opt<Text>& value, const Opt<bool>& raw) {
+  if (raw.value) return GbkToUtf16(value.value);
+  return Literal(value.value);
 }
+
+// Assigns `value` to `target` and gives whether that took effect: read back,
+// the target holds the value written, and that is not undefined.
+std::u16string Assignment(const Text& target, const std::u16string& value) {
+  return u"(" + GbkToUtf16(target + " = ") + value + GbkToUtf16(") === " + target + " && " + target + " !== void 0");
+}
+
+std::u16string Assignment(const Text& target, const Text& value) { return Assignment(target, GbkToUtf16(value)); }
 
 }  // namespace
 
-Text EscapeForScriptLiteral(const Text& text) {
-  // One pass doing the five replacements; the second byte of a double-byte
-  // character is never taken for a backslash or a quote.
-  Text e;
+std::u16string EscapeForScriptLiteral(std::u16string_view text) {
+  // The quotes and the backslash; the script's line terminators; and a zero,
+  // which an engine may take for the end of its source.
+  static constexpr std::pair<char16_t, std::u16string_view> kEscapes[] = {
+      {u'\\', u"\\\\"}, {u'\'', u"\\'"},         {u'"', u"\\\""},         {u'\r', u"\\r"},
+      {u'\n', u"\\n"},  {u'\u2028', u"\\u2028"}, {u'\u2029', u"\\u2029"}, {u'\0', u"\\u0000"},
+  };
+  std::u16string e;
   e.reserve(text.size() + text.size() / 8);
-  for (size_t pos = 0; pos < text.size();) {
-    size_t length = GbkCharLength(text, pos);
-    char c = text[pos];
-    if (length == 1 && (c == '\\' || c == '\'' || c == '"')) {
-      e.push_back('\\');
-      e.push_back(c);
-    } else if (length == 1 && c == '\r') {
-      e.append("\\r");
-    } else if (length == 1 && c == '\n') {
-      e.append("\\n");
-    } else {
-      e.append(text, pos, length);
+  for (char16_t c : text) {
+    std::u16string_view escaped;
+    if (c < u'(' || c == u'\\' || c == u'\u2028' || c == u'\u2029') {  // each of kEscapes, and a few more
+      for (const auto& [plain, escape] : kEscapes) {
+        if (c == plain) escaped = escape;
+      }
     }
-    pos += length;
+    if (escaped.empty()) {
+      e.push_back(c);
+    } else {
+      e.append(escaped);
+    }
   }
   return e;
 }
 
 JsonDocument::JsonDocument() : root_name_("da") { Init(); }
 
-JsonDocument::JsonDocument(ShareTag, const JsonDocument& other) : root_name_(other.root_name_), engine_(other.engine_) {
+JsonDocument::JsonDocument(const JsonDocument& other) : root_name_(other.root_name_), engine_(other.engine_) {
   // A copy is an object of its own and balances its own COM initialisation.
   com::CoInitialize();
   com_initialized_ = true;
@@ -58,9 +78,7 @@ JsonDocument::~JsonDocument() {
   if (com_initialized_) com::CoUninitialize();
 }
 
-std::unique_ptr<JsonDocument> JsonDocument::Copy() const {
-  return std::unique_ptr<JsonDocument>(new JsonDocument(ShareTag{}, *this));
-}
+std::unique_ptr<JsonDocument> JsonDocument::Copy() const { return std::make_unique<JsonDocument>(*this); }
 
 void JsonDocument::Init() {
   if (!com_initialized_) {
@@ -75,11 +93,8 @@ void JsonDocument::Init() {
 
 bool JsonDocument::EvalTruth(const Text& expression) { return CallTruth(engine_, "Eval", {CallArg::Of(expression)}); }
 
-bool JsonDocument::EvalStored(const Text& expression) {
-  // The value of an assignment is what was stored: a text, an object or a
-  // zero is a success, so it is not converted to a truth value.
-  std::optional<com::Variant> value = CallValue(engine_, "Eval", {CallArg::Of(expression)});
-  return value && value->kind() != com::Variant::Kind::kEmpty;
+bool JsonDocument::EvalTruth(const std::u16string& expression) {
+  return CallTruth(engine_, "Eval", {CallArg::OfUtf16(expression)});
 }
 
 Text JsonDocument::EvalText(const Text& expression) { return CallText(engine_, "Eval", {CallArg::Of(expression)}); }
@@ -91,18 +106,18 @@ bool JsonDocument::Parse(const Text& text) {
   if (engine_.IsEmpty()) return false;
   EvalTruth("var " + root_name_ + " = null");
   // The reply reaches the engine only as the content of a string literal, never as script.
-  CallVoid(engine_, "AddCode", {CallArg::Of(root_name_ + " = JSON.parse('" + EscapeForScriptLiteral(text) + "')")});
+  CallVoid(engine_, "AddCode", {CallArg::OfUtf16(GbkToUtf16(root_name_ + " = JSON.parse(") + Literal(text) + u")")});
   return EvalTruth(root_name_ + " != null");
 }
 
-bool JsonDocument::Clear() { return EvalStored(root_name_ + " = {}"); }
+bool JsonDocument::Clear() { return EvalTruth(Assignment(root_name_, "{}")); }
 
 Text JsonDocument::JsonOf(const Text& expression) {
   return EvalText("JSON.stringify(" + expression + ")" + kRestoreBackslashes);
 }
 
 Text JsonDocument::ElementPath(const Opt<int32_t>& index, const Opt<Text>& path) {
-  return Resolved(path) + "[" + std::to_string(index.value) + "]";
+  return ElementOf(Resolved(path), index.value);
 }
 
 Text JsonDocument::ToJson() { return JsonOf(root_name_); }
@@ -143,14 +158,14 @@ bool JsonDocument::SetValue(Opt<Text> path, Opt<Text> value, Opt<bool> json) {
   Text p = Resolved(path, &present);
   const Text& v = value.value;
   if (json.value) {
-    if (present) return EvalStored(p + " = get__extend(" + p + ", " + (v.empty() ? Text("{}") : v) + ")");
-    return EvalStored(p + " = eval(" + v + ")");
+    if (present) return EvalTruth(Assignment(p, "get__extend(" + p + ", " + (v.empty() ? Text("{}") : v) + ")"));
+    return EvalTruth(Assignment(p, "eval(" + v + ")"));
   }
-  return EvalStored(p + " = '" + EscapeForScriptLiteral(v) + "'.replace(/\\\\/g, str_Code)");
+  return EvalTruth(Assignment(p, Literal(v) + u".replace(/\\\\/g, str_Code)"));
 }
 
 bool JsonDocument::SetExpression(Opt<Text> path, Opt<Text> expression) {
-  return EvalStored(Resolved(path) + " = eval(" + expression.value + ")");
+  return EvalTruth(Assignment(Resolved(path), "eval(" + expression.value + ")"));
 }
 
 int32_t JsonDocument::TypeOf(Opt<Text> path) {
@@ -201,8 +216,10 @@ std::unique_ptr<JsonDocument> JsonDocument::GetDocument(Opt<Text> path) { return
 
 bool JsonDocument::Push(Opt<Text> value, Opt<Text> path, Opt<bool> raw) {
   Text p = Resolved(path);
-  return EvalStored("if (Object.prototype.toString.call(" + p + ") != '[object Array]') { " + p + " = new Array() } " +
-                    p + ".push(" + Quoted(value, raw) + ")");
+  // Whether it took effect: the array's new last element is not undefined.
+  return EvalTruth(GbkToUtf16("if (Object.prototype.toString.call(" + p + ") != '[object Array]') { " + p +
+                              " = new Array() } " + p + ".push(") +
+                   Quoted(value, raw) + GbkToUtf16(") && " + p + "[" + p + ".length - 1] !== void 0"));
 }
 
 std::unique_ptr<JsonDocument> JsonDocument::GetElementDocument(Opt<int32_t> index, Opt<Text> path) {
@@ -216,19 +233,24 @@ Text JsonDocument::GetElementText(Opt<int32_t> index, Opt<Text> path, Opt<bool> 
 }
 
 bool JsonDocument::SetElement(Opt<int32_t> index, Opt<Text> path, Opt<Text> value, Opt<bool> raw) {
-  return EvalStored(ElementPath(index, path) + " = " + Quoted(value, raw));
+  // A text's elements read back as its characters but are never written.
+  Text array = Resolved(path);
+  return EvalTruth(Assignment(ElementOf(array, index.value), Quoted(value, raw)) +
+                   GbkToUtf16(" && Object(" + array + ") === " + array));
 }
 
 bool JsonDocument::RemoveElement(Opt<int32_t> index, Opt<Text> path) {
-  return EvalStored(Resolved(path) + ".splice(" + std::to_string(index.value) + ", 1)");
+  return EvalTruth(Resolved(path) + ".splice(" + std::to_string(index.value) + ", 1).length == 1");
 }
 
-bool JsonDocument::Delete(Opt<Text> path) { return EvalStored("delete " + Resolved(path)); }
+bool JsonDocument::Delete(Opt<Text> path) {
+  Text p = Resolved(path);
+  // typeof, since the root variable itself can be deleted and then names nothing at all.
+  return EvalTruth("(delete " + p + ") && typeof " + p + " == 'undefined'");
+}
 
 bool JsonDocument::SetNumber(Opt<Text> path, Opt<double> number) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.13g", number.value);
-  return EvalStored(Resolved(path) + " = " + buf);
+  return EvalTruth(Assignment(Resolved(path), FormatNumber(number.value, 13)));
 }
 
 double JsonDocument::GetNumber(Opt<Text> path) { return CallNumber(engine_, "Eval", {CallArg::Of(Resolved(path))}); }

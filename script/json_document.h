@@ -3,8 +3,12 @@
 // keep their backslashes as U+2400 inside the engine. UI thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/types.h"
@@ -19,14 +23,39 @@ struct Opt {
   Opt() = default;
   Opt(T v) : value(std::move(v)), given(true) {}
   // A literal text is a given text.
-  template <typename U = T, typename = std::enable_if_t<std::is_same_v<U, Text>>>
-  Opt(const char* v) : value(v), given(true) {}
+  Opt(const char* v) requires std::is_same_v<T, Text> : value(v), given(true) {}
+  // A pointer is never a flag or a number: without this a literal text would
+  // become a given true through the pointer-to-bool conversion.
+  template <typename P>
+  Opt(P*) requires(!std::is_same_v<T, Text>) = delete;
+  Opt(std::nullptr_t) requires std::is_same_v<T, Text>
+  = delete;
 };
 
+// Write results. Clear, SetValue, SetExpression, Push, SetElement, RemoveElement,
+// Delete and SetNumber return true only when the write took effect, which the
+// engine reads back within the same evaluation:
+// - an assignment (Clear, SetValue, SetExpression, SetElement, SetNumber): the
+//   target then holds the value written (compared with ===) and that value is
+//   not undefined. Writing undefined, or NaN, which is not equal to itself,
+//   reports false even where it was stored. A member below a text or a number
+//   is never stored; reading it back finds the text's or number's own member,
+//   so such a write reports false unless that member already equals the value,
+//   and SetElement also requires its array to be an object;
+// - Push: the value was appended and is not undefined;
+// - RemoveElement: exactly one element was removed;
+// - Delete: the member could be deleted and the path names nothing afterwards,
+//   also when it named nothing before. Delete of the root removes the root
+//   variable itself, until Clear or Parse makes a new one.
+// A script error reports false; the document keeps what it held, except what
+// the script changed before the error (the members an unfinished merge took).
 class JsonDocument {
  public:
   // Root name "da", then Init.
   JsonDocument();
+  // Shares the engine; the copy initialises COM once and uninitialises it once
+  // like any document. Moving copies too.
+  JsonDocument(const JsonDocument& other);
   virtual ~JsonDocument();
   JsonDocument& operator=(const JsonDocument&) = delete;
 
@@ -58,16 +87,13 @@ class JsonDocument {
   const Text& root_name() const { return root_name_; }
 
  private:
-  struct ShareTag {};
-  JsonDocument(ShareTag, const JsonDocument& other);
   // Rewrites a path that does not name a value from the root to one relative
   // to it; false when the path was left as it was.
   bool RewritePath(Text& path);
   // The resolved path; `present`, when asked for, tells whether it names a value.
   Text Resolved(const Opt<Text>& path, bool* present = nullptr);
   bool EvalTruth(const Text& expression);
-  // True when a writing evaluation ran and gave a value (not undefined).
-  bool EvalStored(const Text& expression);
+  bool EvalTruth(const std::u16string& expression);
   Text EvalText(const Text& expression);
   // The JSON text of an expression's value, backslashes restored.
   Text JsonOf(const Text& expression);
@@ -81,5 +107,6 @@ class JsonDocument {
 };
 
 // The text as the content of a single-quoted script literal: backslashes,
-// apostrophes and double quotes escaped, CR and LF written as \r and \n.
-Text EscapeForScriptLiteral(const Text& text);
+// apostrophes and double quotes escaped, CR and LF written as \r and \n, the
+// line terminators U+2028 and U+2029 and a zero as \u escapes.
+std::u16string EscapeForScriptLiteral(std::u16string_view text);

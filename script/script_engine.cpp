@@ -8,7 +8,7 @@ ScriptEngine::ScriptEngine(const Text& progid) {
   PutProperty(engine_, "Language", CallArg::Of("JScript"));
 }
 
-ScriptEngine::ScriptEngine(ShareTag, const ComObject& engine) : engine_(engine) {
+ScriptEngine::ScriptEngine(const ScriptEngine& other) : engine_(other.engine_) {
   // A copy is an object of its own and balances its own COM initialisation.
   com::CoInitialize();
 }
@@ -18,9 +18,7 @@ ScriptEngine::~ScriptEngine() {
   com::CoUninitialize();
 }
 
-std::unique_ptr<ScriptEngine> ScriptEngine::Copy() const {
-  return std::unique_ptr<ScriptEngine>(new ScriptEngine(ShareTag{}, engine_));
-}
+std::unique_ptr<ScriptEngine> ScriptEngine::Copy() const { return std::make_unique<ScriptEngine>(*this); }
 
 bool ScriptEngine::ExecuteStatement(const Text& statement) {
   CallVoid(engine_, "ExecuteStatement", {CallArg::Of(statement)});

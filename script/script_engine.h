@@ -13,11 +13,12 @@ class ScriptEngine {
   // Initialises COM for the thread and creates the component under `progid`
   // with the language JScript; on failure the engine stays empty for life.
   explicit ScriptEngine(const Text& progid = "ScriptControl");
+  // A second object sharing this instance; like every ScriptEngine it
+  // initialises COM once and uninitialises it once. Moving copies too.
+  ScriptEngine(const ScriptEngine& other);
   virtual ~ScriptEngine();
   ScriptEngine& operator=(const ScriptEngine&) = delete;
 
-  // A second object sharing this instance; like every ScriptEngine it
-  // initialises COM once and uninitialises it once.
   virtual std::unique_ptr<ScriptEngine> Copy() const;
   virtual bool ExecuteStatement(const Text& statement);
   virtual Text Eval(const Text& expression);
@@ -35,10 +36,6 @@ class ScriptEngine {
   virtual bool AllowUI(const CallArg& flag = CallArg::Omitted(CallArg::Kind::kBool));
   virtual int64_t SitehWnd(const CallArg& handle = CallArg::Omitted(CallArg::Kind::kInt));
   virtual void AddCode(const Text& code);
-
- protected:
-  struct ShareTag {};
-  ScriptEngine(ShareTag, const ComObject& engine);
 
  private:
   ComObject engine_;

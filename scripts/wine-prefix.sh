@@ -19,3 +19,12 @@ stop_wine_prefix() {
   wineserver -k 2>/dev/null || true
   rm -rf "$WINEPREFIX"
 }
+
+# Keeps the prefix's session running (a persistent wineserver with its system
+# programs started) until stop_wine_prefix, so that programs started one after
+# another, such as CTest's, neither pay for a new session each time nor hand
+# their output pipes to the session's programs, which would outlive them.
+keep_wine_session() {
+  wineserver -p
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+}

@@ -3,8 +3,10 @@
 # pool service, which a CTest fixture starts and stops around them.
 add_library(limitup_test_support STATIC
   support/downloaded_table.cpp
+  support/loopback_socket_win32.cpp
   support/old_table_files.cpp
   support/pool_json.cpp
+  support/raw_http_server.cpp
   support/temp_dir.cpp
   support/test_servers.cpp
 )
@@ -13,7 +15,7 @@ set(limitup_test_servers_dir ${CMAKE_BINARY_DIR}/test-servers)
 string(REPLACE "/" "\\\\" limitup_test_servers_windows "Z:${limitup_test_servers_dir}/servers.txt")
 target_compile_definitions(limitup_test_support PUBLIC
   LIMITUP_SOURCE_DIR="${CMAKE_SOURCE_DIR}" LIMITUP_TEST_SERVERS_FILE="${limitup_test_servers_windows}")
-target_link_libraries(limitup_test_support PUBLIC limitup_board_table GTest::gtest)
+target_link_libraries(limitup_test_support PUBLIC limitup_board_table GTest::gtest ws2_32)
 
 add_library(limitup_com_test_main STATIC support/com_test_main.cpp)
 target_link_libraries(limitup_com_test_main PUBLIC limitup_platform GTest::gtest)
@@ -58,17 +60,39 @@ endfunction()
 
 limitup_windows_test(grid_tests
   SOURCES grid/grid_model_test.cpp grid/grid_geometry_test.cpp grid/grid_interaction_test.cpp grid/table_file_test.cpp
+          grid/table_file_win32_test.cpp
   LIBS limitup_grid_geometry limitup_board_table)
 limitup_windows_test(grid_control_tests DESKTOP
   SOURCES grid/grid_control_win32_test.cpp
   LIBS limitup_grid_control limitup_board_table)
 limitup_windows_test(platform_tests SERVERS
-  SOURCES platform/encoding_test.cpp platform/fetch_wininet_test.cpp
-  LIBS limitup_platform_fetch)
+  SOURCES platform/encoding_test.cpp platform/encoding_win32_test.cpp platform/fetch_test.cpp platform/fetch_wininet_test.cpp
+          platform/program_folder_win32_test.cpp platform/desktop_win32_test.cpp
+  LIBS limitup_platform_fetch limitup_platform_desktop
+  EXCLUDE ConvertEncoding.GrowsTheOutputForLongerTargets)
+add_executable(table-file-samples support/table_file_samples.cpp)
+target_link_libraries(table-file-samples PRIVATE limitup_test_support)
+add_test(NAME TableFile.BytesAreTheLinuxBuilds
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/support/compare-table-files ${LIMITUP_HOST_BIN_DIR}
+          $<TARGET_FILE:table-file-samples> ${CMAKE_BINARY_DIR}/table-file-samples)
+
+add_executable(program-folder-probe platform/program_folder_probe.cpp)
+target_link_libraries(program-folder-probe PRIVATE limitup_platform_core)
+add_dependencies(platform_tests program-folder-probe)
+
 limitup_windows_test(script_tests COM
   SOURCES script/com_call_test.cpp script/script_engine_test.cpp script/json_document_test.cpp
-          script/helper_library_test.cpp
-  LIBS limitup_script)
+          script/helper_library_test.cpp script/system_script_control_test.cpp
+  LIBS limitup_script
+  EXCLUDE Com.VariantConversions NumberConversions.* *UnderACommaLocale.*)
+# The system's conversions under a user locale that writes a decimal comma;
+# the Linux build's comma-locale tests set the C library's locale, which the
+# Windows back-ends do not use. Alone: Wine keeps the user locale in the
+# prefix's registry, which every program started meanwhile rewrites.
+add_test(NAME SystemScriptControlUnderACommaLocale.NumbersCrossWithADecimalPoint
+  COMMAND script_tests --gtest_filter=SystemScriptControlUnderACommaLocale.NumbersCrossWithADecimalPoint)
+set_tests_properties(SystemScriptControlUnderACommaLocale.NumbersCrossWithADecimalPoint
+  PROPERTIES ENVIRONMENT LC_ALL=de_DE.UTF-8 RUN_SERIAL ON)
 limitup_windows_test(main_window_tests DESKTOP
   SOURCES app/main_window_win32_test.cpp
   LIBS limitup_main_window)

@@ -3,70 +3,67 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
+#include <csignal>
 #include <thread>
 
 #include "app/board_table.h"
 #include "platform/encoding.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/terminal_standins.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Closes every message box that opens and remembers its texts.
-class BoxCloser {
- public:
-  BoxCloser() {
-    timer_.setInterval(20);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (box && box->isVisible()) {
-          seen_.push_back((box->windowTitle() + "|" + box->text()).toStdString());
-          icons_.push_back(box->icon());
-          box->done(QMessageBox::Ok);
-        }
-      }
-    });
-    timer_.start();
-  }
-  const std::vector<std::string>& seen() const { return seen_; }
-  const std::vector<QMessageBox::Icon>& icons() const { return icons_; }
-
- private:
-  QTimer timer_;
-  std::vector<std::string> seen_;
-  std::vector<QMessageBox::Icon> icons_;
+// The native side alone: the Wine side is turned off, so a terminal under Wine
+// cannot answer for a missing one here (the Wine tests cover both together).
+class TerminalLink : public testing::Test {
+ protected:
+  void SetUp() override { setenv("LIMITUP_WINE", "", 1); }
+  void TearDown() override { unsetenv("LIMITUP_WINE"); }
 };
 
-// A terminal stand-in on the current display, waited for until the desktop lists it.
-class Terminal {
+// An Xvfb of its own made the current display while this lives.
+class PrivateDisplay {
  public:
-  explicit Terminal(std::vector<std::string> args = {}) {
-    std::vector<std::string> argv{BinaryPath("terminal-standin")};
-    argv.insert(argv.end(), args.begin(), args.end());
-    process_ = std::make_unique<ChildProcess>(argv);
-    auto ready = process_->ReadLine(20s);
-    if (!ready) throw std::runtime_error("terminal-standin did not start");
-    window_ = std::stoull(ready->substr(6));
-    for (int i = 0; i < 200 && !Listed(); ++i) std::this_thread::sleep_for(20ms);
+  PrivateDisplay()
+      : xvfb_({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-noreset", "-nolisten", "tcp"}) {
+    auto number = xvfb_.ReadLine(20s);
+    if (!number) throw std::runtime_error("Xvfb did not start");
+    name_ = ":" + *number;
+    previous_ = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    setenv("DISPLAY", name_.c_str(), 1);
   }
-  bool Listed() const {
-    for (WindowHandle w : EnumTopLevelWindows()) {
-      if (w == window_) return true;
-    }
-    return false;
+  ~PrivateDisplay() {
+    setenv("DISPLAY", previous_.c_str(), 1);
+    // The desktop's connection follows DISPLAY: move it back while this server
+    // still runs, as a later one may get the same display number.
+    EnumTopLevelWindows();
   }
-  std::optional<std::string> Received(std::chrono::milliseconds wait = 3s) { return process_->ReadLine(wait); }
-  WindowHandle window() const { return window_; }
+  const std::string& name() const { return name_; }
 
  private:
-  std::unique_ptr<ChildProcess> process_;
-  WindowHandle window_ = 0;
+  ChildProcess xvfb_;
+  std::string name_, previous_;
 };
+
+// The root's property as xprop prints it.
+std::string RootProperty(const std::string& display, const std::string& property) {
+  ChildProcess probe({"/usr/bin/xprop", "-root", property}, {"DISPLAY=" + display});
+  return probe.ReadLine(2s).value_or("");
+}
+
+// Starts openbox and waits until it keeps a client list on the root.
+std::unique_ptr<ChildProcess> StartOpenbox(const std::string& display) {
+  auto wm = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
+                                           std::vector<std::string>{"DISPLAY=" + display});
+  for (int i = 0; i < 250; ++i) {
+    if (RootProperty(display, "_NET_CLIENT_LIST").find("window id") != std::string::npos) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  return wm;
+}
 
 TEST(MarketPrefixedCode, DigitRules) {
   struct Case {
@@ -88,8 +85,8 @@ TEST(MarketPrefixedCode, DigitRules) {
   }
 }
 
-TEST(TerminalLink, TheStandInReceivesTheMarketPrefixedCode) {
-  Terminal terminal;
+TEST_F(TerminalLink, TheStandInReceivesTheMarketPrefixedCode) {
+  X11Terminal terminal;
   ASSERT_TRUE(terminal.Listed());
   BoxCloser boxes;
   auto table = MakeBoardTable();
@@ -104,8 +101,8 @@ TEST(TerminalLink, TheStandInReceivesTheMarketPrefixedCode) {
   EXPECT_TRUE(boxes.seen().empty());
 }
 
-TEST(TerminalLink, EmptyCodeOrNoFocusSendsNothing) {
-  Terminal terminal;
+TEST_F(TerminalLink, EmptyCodeOrNoFocusSendsNothing) {
+  X11Terminal terminal;
   BoxCloser boxes;
   auto table = MakeBoardTable();
   WriteTableHeader(*table);
@@ -117,44 +114,31 @@ TEST(TerminalLink, EmptyCodeOrNoFocusSendsNothing) {
   EXPECT_TRUE(boxes.seen().empty());
 }
 
-TEST(TerminalLink, OnlyTheLastMatchingWindowReceives) {
-  Terminal first, second;
+TEST_F(TerminalLink, OnlyTheLastMatchingWindowReceives) {
+  X11Terminal first, second;
   WindowHandle last = 0;
   for (WindowHandle w : EnumTopLevelWindows()) {
     if (w == first.window() || w == second.window()) last = w;
   }
   ASSERT_NE(last, 0u);
   SendToTerminal(7600519);
-  Terminal& winner = last == first.window() ? first : second;
-  Terminal& loser = last == first.window() ? second : first;
+  X11Terminal& winner = last == first.window() ? first : second;
+  X11Terminal& loser = last == first.window() ? second : first;
   EXPECT_EQ(winner.Received(), "7600519");
   EXPECT_EQ(loser.Received(300ms), std::nullopt);
 }
 
-TEST(TerminalLink, WindowsThatDoNotMatch) {
+TEST_F(TerminalLink, WindowsThatDoNotMatch) {
   const std::string long_title = std::string(254, 'a') + "通达信";
   const std::string fits_title = std::string(200, 'a') + "通达信";
-  struct Case {
-    std::vector<std::string> args;
-    bool matches;
-  } cases[] = {
-      {{"--title", "行情软件"}, false},
-      {{"--class", "OtherTerminal"}, false},
-      {{"--title", long_title}, false},  // past the 254th byte
-      {{"--title", fits_title}, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[1].substr(0, 20));
-    Terminal terminal(c.args);
-    BoxCloser boxes;
-    SendToTerminal(6000001);
-    QApplication::processEvents();
-    EXPECT_EQ(terminal.Received(c.matches ? 3000ms : 300ms).has_value(), c.matches);
-    EXPECT_EQ(boxes.seen().size(), c.matches ? 0u : 1u);
-  }
+  ExpectMatches<X11Terminal>({{{"--title", "行情软件"}, false},
+                              {{"--class", "OtherTerminal"}, false},
+                              {{"--title", long_title}, false},  // past the 254th byte
+                              {{"--title", fits_title}, true}},
+                             3000ms);
 }
 
-TEST(TerminalLink, WithoutATerminalEachDoubleClickShowsTheBoxOnce) {
+TEST_F(TerminalLink, WithoutATerminalEachDoubleClickShowsTheBoxOnce) {
   BoxCloser boxes;
   auto table = MakeBoardTable();
   WriteTableHeader(*table);
@@ -167,30 +151,27 @@ TEST(TerminalLink, WithoutATerminalEachDoubleClickShowsTheBoxOnce) {
   EXPECT_EQ(boxes.icons()[0], QMessageBox::NoIcon);
 }
 
-TEST(TerminalLink, UnderAWindowManagerThatListsClients) {
-  TempDir dir;
-  ChildProcess xvfb(
-      {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-noreset", "-nolisten", "tcp"});
-  auto number = xvfb.ReadLine(20s);
-  ASSERT_TRUE(number);
-  const std::string display = ":" + *number;
-  const std::string previous = getenv("DISPLAY") ? getenv("DISPLAY") : "";
-  setenv("DISPLAY", display.c_str(), 1);
-  {
-    ChildProcess wm({"/usr/bin/openbox", "--sm-disable"}, {"DISPLAY=" + display});
-    // Wait for the window manager to announce its client list.
-    for (int i = 0; i < 250; ++i) {
-      ChildProcess probe({"/usr/bin/xprop", "-root", "_NET_CLIENT_LIST"}, {"DISPLAY=" + display});
-      auto line = probe.ReadLine(2s);
-      if (line && line->find("window id") != std::string::npos) break;
-      std::this_thread::sleep_for(20ms);
-    }
-    Terminal terminal;
-    ASSERT_TRUE(terminal.Listed());
-    SendToTerminal(7600519);
-    EXPECT_EQ(terminal.Received(), "7600519");
-  }
-  setenv("DISPLAY", previous.c_str(), 1);
+TEST_F(TerminalLink, UnderAWindowManagerThatListsClients) {
+  PrivateDisplay display;
+  auto wm = StartOpenbox(display.name());
+  X11Terminal terminal;
+  ASSERT_TRUE(terminal.Listed());
+  BoxCloser boxes;
+  SendToTerminal(7600519);
+  EXPECT_EQ(terminal.Received(), "7600519");
+}
+
+TEST_F(TerminalLink, AStaleClientListOfAnEndedWindowManagerIsIgnored) {
+  PrivateDisplay display;
+  StartOpenbox(display.name())->Kill(SIGTERM);
+  // openbox leaves its (now empty) client list and its check window's id behind.
+  ASSERT_NE(RootProperty(display.name(), "_NET_CLIENT_LIST").find("window id"), std::string::npos);
+  ASSERT_NE(RootProperty(display.name(), "_NET_SUPPORTING_WM_CHECK").find("window id"), std::string::npos);
+  X11Terminal terminal;
+  BoxCloser boxes;
+  SendToTerminal(6000001);
+  EXPECT_EQ(terminal.Received(), "6000001");
+  EXPECT_TRUE(boxes.seen().empty());
 }
 
 }  // namespace

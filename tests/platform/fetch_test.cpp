@@ -1,15 +1,13 @@
+// FetchUrl against a plain HTTP server on 127.0.0.1 that records the request
+// bytes: what the program sends, and which replies give which bytes. Shared by
+// both builds.
 #include "platform/fetch.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QTimer>
 #include <chrono>
-#include <thread>
 
 #include "tests/support/raw_http_server.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/tls_server.h"
 
 namespace {
 
@@ -61,13 +59,22 @@ TEST(FetchUrl, HeadersAreAddedOnlyWhenMissing) {
 }
 
 TEST(FetchUrl, CredentialsGoToTheServerButNotIntoTheReferer) {
-  RawHttpServer server([](const std::string&) { return RawHttpServer::Response(200, "ok"); });
+  // Asks for them, as a server does; a client may also send them unasked.
+  RawHttpServer server([](const std::string& request) {
+    if (request.find("\r\nAuthorization: ") == std::string::npos) {
+      return RawHttpServer::Response(401, "who?", "WWW-Authenticate: Basic realm=\"pool\"\r\n");
+    }
+    return RawHttpServer::Response(200, "ok");
+  });
   std::string url = "http://trader:s3cret@127.0.0.1:" + std::to_string(server.port()) + "/x";
   EXPECT_EQ(FetchUrl(url, Quick()), "ok");
-  const std::string request = server.requests().at(0);
-  EXPECT_NE(request.find("Authorization: Basic dHJhZGVyOnMzY3JldA=="), std::string::npos);
-  EXPECT_EQ(request.find("s3cret"), std::string::npos);
-  EXPECT_NE(request.find("Referer: http://127.0.0.1:"), std::string::npos);
+  const std::vector<std::string> requests = server.requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_NE(requests.back().find("Authorization: Basic dHJhZGVyOnMzY3JldA=="), std::string::npos);
+  for (const std::string& request : requests) {
+    EXPECT_EQ(request.find("s3cret"), std::string::npos);
+    EXPECT_NE(request.find("Referer: http://127.0.0.1:"), std::string::npos);
+  }
 }
 
 TEST(FetchUrl, BodiesWhateverTheStatus) {
@@ -112,31 +119,6 @@ TEST(FetchUrl, AServerThatNeverAnswersEndsWithTheTimeOut) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
-TEST(FetchUrl, TheWaitGivesUpAfterAQuietPeriodAndEventsKeepItWaiting) {
-  RawHttpServer server([](const std::string&) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    return RawHttpServer::Response(200, "late");
-  });
-  EXPECT_EQ(FetchUrl(server.url("/"), Quick(10000, 400)), "");  // nothing happens: gives up
-  QTimer busy;
-  busy.setInterval(100);
-  QObject::connect(&busy, &QTimer::timeout, [] {});
-  busy.start();
-  EXPECT_EQ(FetchUrl(server.url("/"), Quick(10000, 400)), "late");  // each event restarts the wait
-}
-
-TEST(FetchUrl, NestedFetchesResumeInnermostFirst) {
-  RawHttpServer slow([](const std::string&) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    return RawHttpServer::Response(200, "outer");
-  });
-  RawHttpServer fast([](const std::string&) { return RawHttpServer::Response(200, "inner"); });
-  std::vector<std::string> finished;
-  QTimer::singleShot(50, [&] { finished.push_back(FetchUrl(fast.url("/"), Quick())); });
-  finished.push_back(FetchUrl(slow.url("/"), Quick()));
-  EXPECT_EQ(finished, (std::vector<std::string>{"inner", "outer"}));
-}
-
 TEST(FetchUrl, CookiesSetByOneReplyGoBackOnTheNextCall) {
   RawHttpServer server([](const std::string& request) {
     if (request.find("GET /login") == 0)
@@ -147,47 +129,6 @@ TEST(FetchUrl, CookiesSetByOneReplyGoBackOnTheNextCall) {
   FetchUrl(server.url("/next"), Quick());
   ASSERT_EQ(server.requests().size(), 2u);
   EXPECT_NE(server.requests()[1].find("Cookie: session=abc123"), std::string::npos);
-}
-
-class FetchTls : public testing::Test {
- protected:
-  FetchTls() : tls_(dir_.File("ca")) {
-    tls_.server().Get("/pool",
-                      [](const httplib::Request&, httplib::Response& r) { r.set_content("secure", "text/plain"); });
-    tls_.server().Get("/to-plain",
-                      [this](const httplib::Request&, httplib::Response& r) { r.set_redirect(plain_.url("/plain")); });
-    tls_.Start();
-  }
-  FetchOptions Trusting() {
-    FetchOptions o = Quick();
-    o.ca_file = tls_.files().ca_certificate;
-    return o;
-  }
-  TempDir dir_;
-  RawHttpServer plain_{[this](const std::string& request) {
-    if (request.find("GET /to-tls") == 0) {
-      return Reply{"HTTP/1.1 302 Found\r\nLocation: " + tls_.url("/pool") + "\r\nContent-Length: 0\r\n\r\n"};
-    }
-    return RawHttpServer::Response(200, "plain");
-  }};
-  TlsServer tls_;
-};
-
-TEST_F(FetchTls, VerifiedAgainstTheGivenAuthority) {
-  EXPECT_EQ(FetchUrl(tls_.url("/pool"), Trusting()), "secure");
-  EXPECT_EQ(FetchUrl(tls_.url("/pool"), Quick()), "");  // the system does not trust the test authority
-  TempDir other;
-  CertificateFiles stranger;
-  std::string error;
-  ASSERT_TRUE(EnsureCertificates(other.File("ca"), &stranger, &error));
-  FetchOptions wrong = Quick();
-  wrong.ca_file = stranger.ca_certificate;
-  EXPECT_EQ(FetchUrl(tls_.url("/pool"), wrong), "");
-}
-
-TEST_F(FetchTls, RedirectsBetweenHttpsAndHttpBothWays) {
-  EXPECT_EQ(FetchUrl(tls_.url("/to-plain"), Trusting()), "plain");
-  EXPECT_EQ(FetchUrl(plain_.url("/to-tls"), Trusting()), "secure");
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST(HelperLibrary, PolyfillJson) {
       {"JSON.stringify({a: [1, 'x', true, null], b: {}, c: []})", R"({"a":[1,"x",true,null],"b":{},"c":[]})"},
       {"JSON.stringify('q\"\\\\\\b\\t\\n\\f\\r')", R"("q\"\\\b\t\n\f\r")"},
       {"JSON.stringify('\\u0001\\u00ad\\u2028\\ufeff')", R"("\u0001\u00ad\u2028\ufeff")"},
-      {"JSON.stringify(String.fromCharCode(9216)) == '\"' + String.fromCharCode(9216) + '\"'", "True"},
+      {"String(JSON.stringify(String.fromCharCode(9216)) == '\"' + String.fromCharCode(9216) + '\"')", "true"},
       {"JSON.stringify(new Date(Date.UTC(2020, 1, 1, 9, 5, 0)))", "\"2020-02-01T09:05:00Z\""},
       {"JSON.stringify([NaN, Infinity, function () {}, undefined])", "[null,null,null,null]"},
       {"JSON.stringify({f: function () {}, u: undefined, k: 1})", "{\"k\":1}"},

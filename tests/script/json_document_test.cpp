@@ -5,6 +5,7 @@
 #include "platform/com.h"
 #include "platform/encoding.h"
 #include "platform/script_control.h"
+#include "tests/script/comma_decimal_locale.h"
 
 namespace {
 
@@ -124,14 +125,99 @@ TEST(JsonDocument, BackslashesRoundTripThroughTextForm) {
   EXPECT_EQ(d.GetText("multi"), "line\r\nwith 'quotes' and \"more\"");
 }
 
-TEST(JsonDocument, ATrailByteThatLooksLikeABackslashIsNotEscaped) {
-  // 0x81 0x5C is one GBK character whose second byte equals a backslash.
-  EXPECT_EQ(EscapeForScriptLiteral("\x81\x5C'\\"), "\x81\x5C\\'\\\\");
+// The text the engine holds at `expression`, as the engine holds it.
+std::u16string EngineText(JsonDocument& d, const Text& expression) {
+  std::optional<com::Variant> value = CallValue(d.GetEngine(), "Eval", {CallArg::Of(expression)});
+  if (!value || value->kind() != com::Variant::Kind::kText) return u"(not a text)";
+  return std::get<std::u16string>(value->value());
+}
+
+TEST(JsonDocument, TextThatIsNotValidGbkIsStoredAsDecodedAndNeverRunsAsScript) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char16_t* ends_with;  // the code after the invalid bytes, kept as text
+  } cases[] = {
+      {"unmapped pair A1 5C", "1\xA1\x5C'.slice(0,1)); this.pwned = 42; //", u"'.slice(0,1)); this.pwned = 42; //"},
+      {"unmapped pair FE 5C", "\xFE\x5C'; this.pwned = 1; '", u"'; this.pwned = 1; '"},
+      {"unmapped pair A1 5C before a double quote", "\xA1\x5C\"; this.pwned = 1; \"", u"\"; this.pwned = 1; \""},
+      {"lone lead byte before an apostrophe", "\x81'; this.pwned = 1; '", u"'; this.pwned = 1; '"},
+      {"lone lead byte before a backslash and an apostrophe", "\xFE\\'); this.pwned = 1; //",
+       u"'); this.pwned = 1; //"},
+      {"lone lead byte before CR LF", "\x81\r\nthis.pwned = 1", u"\r\nthis.pwned = 1"},
+      {"lead byte at the end", "abc\x81", u""},
+      {"backslash and a lead byte at the end", "x = 1; \\\x81", u""},
+      {"0x80", "\x80'; this.pwned = 1; '", u"'; this.pwned = 1; '"},
+      {"0xFF", "\xFF'); this.pwned = 1; ('", u"'); this.pwned = 1; ('"},
+      {"0xFF before a backslash", "\xFF\\", u"\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string decoded = GbkToUtf16(c.bytes);
+    ASSERT_TRUE(decoded.ends_with(c.ends_with));
+    JsonDocument d;
+    EXPECT_TRUE(d.SetValue("text", c.bytes));
+    EXPECT_EQ(EngineText(d, "da.text.replace(str_reg, '\\\\')"), decoded);
+    EXPECT_TRUE(d.Push(c.bytes, "list"));
+    EXPECT_TRUE(d.Push(c.bytes, "list"));
+    EXPECT_EQ(EngineText(d, "da.list[1]"), decoded);
+    EXPECT_TRUE(d.SetElement(0, "list", c.bytes + "!"));
+    EXPECT_EQ(EngineText(d, "da.list[0]"), GbkToUtf16(c.bytes + "!"));
+    EXPECT_FALSE(d.Parse(c.bytes));
+    EXPECT_EQ(d.TypeOf(), 0);
+    for (const Text& reply : {"{\"a\":\"" + c.bytes + "\"}", "['" + c.bytes + "']", c.bytes + "')"}) {
+      JsonDocument parsed;
+      parsed.Parse(reply);
+      EXPECT_EQ(CallText(parsed.GetEngine(), "Eval", {CallArg::Of("typeof pwned")}), "undefined");
+    }
+    EXPECT_EQ(CallText(d.GetEngine(), "Eval", {CallArg::Of("typeof pwned")}), "undefined");
+  }
+  JsonDocument d;
+  ASSERT_TRUE(d.Parse("{\"a\":\"\x81'\"}"));
+  EXPECT_EQ(EngineText(d, "da.a"), GbkToUtf16("\x81'"));
+  EXPECT_TRUE(EngineText(d, "da.a").ends_with(u"'"));  // the lone lead byte did not take the apostrophe
+}
+
+TEST(JsonDocument, AValidCharacterWhoseTrailByteIsABackslashIsKeptWhole) {
+  // 0x81 0x5C is one GBK character, U+4E57, whose second byte equals a backslash.
   JsonDocument d;
   ASSERT_TRUE(d.Parse("{\"a\":\"\x81\x5C\"}"));
   EXPECT_EQ(d.GetText("a"), "\x81\x5C");
-  ASSERT_TRUE(d.SetValue("b", "\x81\x5C"));
-  EXPECT_EQ(d.GetText("b"), "\x81\x5C");
+  ASSERT_TRUE(d.SetValue("b", "\x81\x5C'"));
+  EXPECT_EQ(EngineText(d, "da.b"), u"\u4E57'");
+  EXPECT_EQ(d.GetText("b"), "\x81\x5C'");
+  ASSERT_TRUE(d.Push("\x81\x5C", "c"));
+  EXPECT_EQ(d.GetElementText(0, "c"), "\x81\x5C");
+}
+
+TEST(JsonDocument, EscapeForScriptLiteral) {
+  EXPECT_EQ(EscapeForScriptLiteral(u"a\\b'c\"d\re\nf\u2028g\u2029h"), u"a\\\\b\\'c\\\"d\\re\\nf\\u2028g\\u2029h");
+  EXPECT_EQ(EscapeForScriptLiteral(std::u16string(u"z\0z", 3)), u"z\\u0000z");
+  EXPECT_EQ(EscapeForScriptLiteral(u"\u6DA8\u505C\tok"), u"\u6DA8\u505C\tok");
+}
+
+template <typename... Args>
+concept TakesElementTextArguments = requires(JsonDocument& d, Args... args) {
+  d.GetElementText(args...);
+};
+template <typename... Args>
+concept TakesPushArguments = requires(JsonDocument& d, Args... args) {
+  d.Push(args...);
+};
+
+TEST(JsonDocument, ATextIsNeverTakenForAFlagOrANumber) {
+  static_assert(!TakesElementTextArguments<int, const char*, const char*>);
+  static_assert(TakesElementTextArguments<int, const char*, bool>);
+  static_assert(!TakesPushArguments<const char*, const char*, const char*>);
+  static_assert(!TakesElementTextArguments<const char*>);
+  static_assert(!std::is_convertible_v<const char*, Opt<bool>> && !std::is_convertible_v<Text*, Opt<bool>>);
+  static_assert(!std::is_convertible_v<const char*, Opt<int32_t>> && !std::is_convertible_v<const char*, Opt<double>>);
+  static_assert(std::is_convertible_v<const char*, Opt<Text>> && !std::is_convertible_v<std::nullptr_t, Opt<Text>>);
+  static_assert(std::is_convertible_v<int, Opt<double>> && std::is_convertible_v<int, Opt<int32_t>>);
+  JsonDocument d;
+  ASSERT_TRUE(d.Parse(R"({"x":["a"]})"));
+  EXPECT_EQ(d.GetElementText(0, "x", true), "\"a\"");
+  EXPECT_EQ(d.GetElementText(0, "x"), "a");
 }
 
 TEST(JsonDocument, DocumentsOfPartsAreIndependentCopies) {
@@ -171,6 +257,103 @@ TEST(JsonDocument, ArraysAndElements) {
   EXPECT_EQ(d.TypeOf("x"), 0);
 }
 
+TEST(JsonDocument, AWriteReportsTrueOnlyWhenItTookEffect) {
+  const char kBefore[] = R"({"s":"text","n":7,"arr":[1,2,3],"o":{"k":1}})";
+  struct Case {
+    const char* name;
+    std::function<bool(JsonDocument&)> write;
+    bool result;
+    const char* after;  // the document's JSON afterwards; nullptr: as before
+  } cases[] = {
+      {"Delete of an array's length", [](JsonDocument& d) { return d.Delete("arr.length"); }, false, nullptr},
+      {"Delete of a member", [](JsonDocument& d) { return d.Delete("o.k"); }, true,
+       R"({"s":"text","n":7,"arr":[1,2,3],"o":{}})"},
+      {"Delete of a missing member", [](JsonDocument& d) { return d.Delete("missing"); }, true, nullptr},
+      {"Delete below a missing member", [](JsonDocument& d) { return d.Delete("missing.below"); }, false, nullptr},
+      {"Delete of the root variable", [](JsonDocument& d) { return d.Delete(); }, true, ""},
+      {"Delete of an inherited member", [](JsonDocument& d) { return d.Delete("toJSONString"); }, false, nullptr},
+      {"RemoveElement past the end", [](JsonDocument& d) { return d.RemoveElement(99, "arr"); }, false, nullptr},
+      {"RemoveElement", [](JsonDocument& d) { return d.RemoveElement(1, "arr"); }, true,
+       R"({"s":"text","n":7,"arr":[1,3],"o":{"k":1}})"},
+      {"RemoveElement from the end", [](JsonDocument& d) { return d.RemoveElement(-1, "arr"); }, true,
+       R"({"s":"text","n":7,"arr":[1,2],"o":{"k":1}})"},
+      {"RemoveElement of a text", [](JsonDocument& d) { return d.RemoveElement(0, "s"); }, false, nullptr},
+      {"SetElement of a text", [](JsonDocument& d) { return d.SetElement(0, "s", "X"); }, false, nullptr},
+      {"SetElement of a text with its own character", [](JsonDocument& d) { return d.SetElement(0, "s", "t"); }, false,
+       nullptr},
+      {"SetElement", [](JsonDocument& d) { return d.SetElement(1, "arr", "X"); }, true,
+       R"({"s":"text","n":7,"arr":[1,"X",3],"o":{"k":1}})"},
+      {"SetElement of raw null", [](JsonDocument& d) { return d.SetElement(0, "arr", "null", true); }, true,
+       R"({"s":"text","n":7,"arr":[null,2,3],"o":{"k":1}})"},
+      // Stored, but undefined is no value: JSON writes the element as null.
+      {"SetElement of raw undefined", [](JsonDocument& d) { return d.SetElement(0, "arr", "undefined", true); }, false,
+       R"({"s":"text","n":7,"arr":[null,2,3],"o":{"k":1}})"},
+      {"SetValue below a text", [](JsonDocument& d) { return d.SetValue("s.x", "v"); }, false, nullptr},
+      {"SetValue below a number", [](JsonDocument& d) { return d.SetValue("n.x", "v"); }, false, nullptr},
+      {"SetValue of the empty text", [](JsonDocument& d) { return d.SetValue("e", ""); }, true,
+       R"({"s":"text","n":7,"arr":[1,2,3],"o":{"k":1},"e":""})"},
+      {"SetValue merging", [](JsonDocument& d) { return d.SetValue("o", R"({"k":2})", true); }, true,
+       R"({"s":"text","n":7,"arr":[1,2,3],"o":{"k":2}})"},
+      {"SetValue of nothing on a missing member", [](JsonDocument& d) { return d.SetValue("fresh", "", true); }, false,
+       nullptr},
+      {"SetNumber below a number", [](JsonDocument& d) { return d.SetNumber("n.k", 3); }, false, nullptr},
+      {"SetNumber below a text", [](JsonDocument& d) { return d.SetNumber("s.k", 3); }, false, nullptr},
+      {"SetNumber of 0", [](JsonDocument& d) { return d.SetNumber("n", 0); }, true,
+       R"({"s":"text","n":0,"arr":[1,2,3],"o":{"k":1}})"},
+      {"SetExpression of null", [](JsonDocument& d) { return d.SetExpression("z", "null"); }, true,
+       R"({"s":"text","n":7,"arr":[1,2,3],"o":{"k":1},"z":null})"},
+      {"SetExpression of undefined", [](JsonDocument& d) { return d.SetExpression("u", "undefined"); }, false, nullptr},
+      {"SetExpression of NaN", [](JsonDocument& d) { return d.SetExpression("nan", "NaN"); }, false,
+       R"({"s":"text","n":7,"arr":[1,2,3],"o":{"k":1},"nan":null})"},
+      {"SetExpression that throws", [](JsonDocument& d) { return d.SetExpression("x", "null.y"); }, false, nullptr},
+      {"Push", [](JsonDocument& d) { return d.Push("v", "arr"); }, true,
+       R"({"s":"text","n":7,"arr":[1,2,3,"v"],"o":{"k":1}})"},
+      {"Push of raw undefined", [](JsonDocument& d) { return d.Push("undefined", "arr", true); }, false,
+       R"({"s":"text","n":7,"arr":[1,2,3,null],"o":{"k":1}})"},
+      {"Push below a text", [](JsonDocument& d) { return d.Push("v", "s.list"); }, false, nullptr},
+      {"Clear", [](JsonDocument& d) { return d.Clear(); }, true, "{}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JsonDocument d;
+    ASSERT_TRUE(d.Parse(kBefore));
+    EXPECT_EQ(c.write(d), c.result);
+    EXPECT_EQ(d.ToJson(), c.after ? c.after : kBefore);
+  }
+  JsonDocument d;
+  ASSERT_TRUE(d.Delete());
+  EXPECT_FALSE(d.SetValue("x", "v"));  // no root to hold it
+  EXPECT_TRUE(d.Clear());
+  EXPECT_TRUE(d.SetValue("x", "v"));
+  EXPECT_EQ(d.ToJson(), R"({"x":"v"})");
+}
+
+using JsonDocumentUnderACommaLocale = CommaDecimalLocale;
+
+TEST_F(JsonDocumentUnderACommaLocale, NumbersAreWrittenAndReadWithADecimalPoint) {
+  JsonDocument d;
+  ASSERT_TRUE(d.Parse(R"({"text":"1.5","comma":"1,5","n":2.75})"));
+  struct Case {
+    double written;
+    const char* text;  // 13 significant digits at most
+    double read;
+  } cases[] = {{1.5, "1.5", 1.5},
+               {-0.1, "-0.1", -0.1},
+               {0.1 + 0.2, "0.3", 0.3},
+               {1e21, "1e+21", 1e21},
+               {1234567.890123456, "1234567.890123", 1234567.890123}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_TRUE(d.SetNumber("n", c.written));
+    EXPECT_EQ(d.GetText("n"), c.text);
+    EXPECT_EQ(d.GetNumber("n"), c.read);
+  }
+  EXPECT_EQ(d.GetNumber("text"), 1.5);
+  EXPECT_EQ(LastCallStatus(), 0);
+  EXPECT_EQ(d.GetNumber("comma"), 0);
+  EXPECT_EQ(LastCallStatus(), -8);
+}
+
 TEST(JsonDocument, MergingSetValue) {
   JsonDocument d;
   d.Parse(R"({"o":{"s":"old","n":1,"deep":{"a":1},"list":[1]}})");
@@ -200,7 +383,13 @@ TEST(JsonDocument, MemberNames) {
 TEST(JsonDocument, RobustAgainstHugeAndDeepReplies) {
   JsonDocument deep;
   EXPECT_FALSE(deep.Parse(std::string(100000, '[')));
-  EXPECT_FALSE(deep.Parse(std::string(100000, '[') + std::string(100000, ']')) && deep.TypeOf() != 5);
+  EXPECT_EQ(deep.TypeOf(), 0);
+  // The engine's parser gives up on nesting this deep: refused, the root stays null.
+  EXPECT_FALSE(deep.Parse(std::string(100000, '[') + std::string(100000, ']')));
+  EXPECT_EQ(deep.TypeOf(), 0);
+  ASSERT_TRUE(deep.Parse(std::string(1000, '[') + std::string(1000, ']')));
+  EXPECT_EQ(deep.TypeOf(), 5);
+  EXPECT_EQ(deep.GetArrayCount(), 1);
   std::string big = "{\"data\":[";
   while (big.size() < 50u * 1024 * 1024)
     big += "{\"symbol\":\"600519.SS\",\"reason\":\"" + std::string(200, 'r') + "\"},";
@@ -210,20 +399,29 @@ TEST(JsonDocument, RobustAgainstHugeAndDeepReplies) {
   EXPECT_GT(large.GetArrayCount("data"), 100000);
 }
 
-TEST(JsonDocument, ComInitialisationBalancesPerObject) {
+TEST(JsonDocument, ComInitialisationBalancesPerObjectOnEveryCopyPath) {
+  static_assert(!std::is_copy_assignable_v<JsonDocument> && !std::is_move_assignable_v<JsonDocument>);
   int before = com::CoInitializeCount();
   {
     JsonDocument d;
-    d.Parse("{}");
+    d.Parse("{\"v\":1}");
     std::unique_ptr<JsonDocument> part = d.GetDocument();
+    std::unique_ptr<JsonDocument> copy = d.Copy();
+    JsonDocument copied = d;
+    JsonDocument moved = std::move(copied);
+    auto by_value = [](JsonDocument document) { return document.GetText("v"); };
+    EXPECT_EQ(by_value(d), "1");
+    EXPECT_EQ(moved.GetEngine().get(), d.GetEngine().get());
     EXPECT_GT(com::CoInitializeCount(), before);
   }
   EXPECT_EQ(com::CoInitializeCount(), before);
 }
 
 TEST(JsonDocument, WithoutTheComponentEverythingIsEmpty) {
-  com::UnregisterClass("MSScriptControl.ScriptControl");
+  com::RegisterClass("MSScriptControl.ScriptControl",
+                     [](uint32_t, com::Unknown**) { return com::kClassNotRegistered; });
   JsonDocument d;
+  com::UnregisterClass("MSScriptControl.ScriptControl");
   com::RegisterScriptControl();
   EXPECT_FALSE(d.Parse("{\"data\":[1]}"));  // never creates an instance for a document that has none
   EXPECT_EQ(d.GetArrayCount("data"), 0);

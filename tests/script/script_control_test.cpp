@@ -1,5 +1,6 @@
-// The project's own script-control component (over QJSEngine): the time-out
-// that stops a runaway script, and dates rendered in the process's locale.
+// The project's own script-control component (over QJSEngine): what Reset
+// clears, the languages and window handles it takes, truth values as text, the
+// time-out that stops a runaway script, and dates rendered in the process's locale.
 #include "platform/script_control.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,61 @@
 
 namespace {
 
+TEST(ScriptEngine, ResetClearsTheGlobals) {
+  ScriptEngine engine;
+  engine.AddCode("var kept = 41");
+  engine.Reset();
+  EXPECT_EQ(engine.Eval("typeof kept"), "undefined");
+}
+
+TEST(ScriptEngine, OnlyJScriptAndAnyWindowNumber) {
+  ScriptEngine engine;
+  EXPECT_EQ(engine.Language(CallArg::OfInt(1)), "JScript");  // "vbs" is refused, the language stays
+  EXPECT_EQ(engine.SitehWnd(CallArg::OfInt(1234)), 1234);
+  EXPECT_EQ(engine.SitehWnd(), 1234);
+  EXPECT_EQ(engine.Eval("1 > 0"), "True");
+}
+
 TEST(ScriptEngine, ARunawayScriptIsStoppedByTheTimeout) {
   ScriptEngine engine;
+  EXPECT_GT(GetPropertyNumber(engine.GetEngine(), "Timeout"), 0);  // a new instance limits its scripts
   engine.Timeout(CallArg::OfInt(200));
   EXPECT_FALSE(engine.ExecuteStatement("for (;;) {}"));
   EXPECT_EQ(LastCallStatus(), -11);
   EXPECT_EQ(engine.Eval("6 * 7"), "42");  // the engine is usable afterwards
-  EXPECT_EQ(com::kDefaultScriptTimeoutMs, 10000);
+}
+
+TEST(ScriptEngine, AResultIsTurnedIntoTextUnderTheTimeLimit) {
+  ScriptEngine engine;
+  engine.Timeout(CallArg::OfInt(300));
+  engine.ExecuteStatement(
+      "function give(kind) { return kind == 'loop' ? { toString: function () { for (;;) {} } } :"
+      " { toString: function () { throw new Error('no text') } } }");
+  engine.ExecuteStatement(
+      "Object.defineProperty(this, 'endless', { get: function () { for (;;) {} } });"
+      "Object.defineProperty(this, 'throwing', { get: function () { throw 1 } })");
+  struct Case {
+    const char* name;
+    std::function<Text()> call;
+  } cases[] = {
+      {"Eval of an object whose toString never ends",
+       [&] { return engine.Eval("({toString: function(){for(;;){}}})"); }},
+      {"Eval of an object whose toString throws", [&] { return engine.Eval("({toString: function(){ throw 7 }})"); }},
+      {"Run giving an object whose toString never ends", [&] { return engine.Run("give", CallArg::Of("loop")); }},
+      {"Run giving an object whose toString throws", [&] { return engine.Run("give", CallArg::Of("throw")); }},
+      {"Run of a name whose getter never ends", [&] { return engine.Run("endless"); }},
+      {"Run of a name whose getter throws", [&] { return engine.Run("throwing"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.call(), "");
+    EXPECT_EQ(LastCallStatus(), -11);
+    EXPECT_EQ(engine.Eval("'usable'"), "usable");
+  }
+  EXPECT_EQ(engine.Eval("({toString: function(){ return 'fine' }})"), "fine");
+  EXPECT_EQ(engine.Eval("[1, [2, 3]]"), "1,2,3");
+  // A statement's value is not wanted, so its toString never runs.
+  EXPECT_TRUE(engine.ExecuteStatement("var o = {toString: function(){ throw 1 }}; o"));
 }
 
 TEST(JsonDocument, AScriptThatNeverEndsIsStoppedByTheTimeout) {

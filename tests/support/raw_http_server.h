@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/loopback_socket.h"
+
 class RawHttpServer {
  public:
   struct Reply {
@@ -32,7 +34,7 @@ class RawHttpServer {
   void Serve();
 
   Handler handler_;
-  int listen_fd_ = -1;
+  SocketHandle listen_socket_ = kNoSocket;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;

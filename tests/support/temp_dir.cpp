@@ -7,6 +7,14 @@
 #include <random>
 #include <stdexcept>
 
+namespace {
+
+std::filesystem::path PathFromUtf8(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+}  // namespace
+
 TempDir::TempDir() {
   // A fresh name that no other test holds: create_directory fails on one that exists.
   std::random_device seed;
@@ -20,7 +28,8 @@ TempDir::TempDir() {
     if (std::filesystem::create_directory(candidate, error)) {
       std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
                                    error);
-      path_ = candidate.string();
+      std::u8string utf8 = candidate.u8string();
+      path_.assign(utf8.begin(), utf8.end());
       return;
     }
   }
@@ -29,18 +38,24 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
+  std::filesystem::permissions(PathFromUtf8(path_), std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(PathFromUtf8(path_), ignored);
 }
 
 void TempDir::Write(const std::string& name, const std::string& bytes) const { WriteFileBytes(File(name), bytes); }
 std::string TempDir::Read(const std::string& name) const { return ReadFileBytes(File(name)); }
 
+bool TempDir::Exists(const std::string& name) const {
+  std::error_code ignored;
+  return std::filesystem::exists(PathFromUtf8(File(name)), ignored);
+}
+
 std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  std::ofstream(PathFromUtf8(path), std::ios::binary) << bytes;
 }

@@ -11,7 +11,9 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& path() const { return path_; }
+  // Paths are UTF-8, on Windows too.
   std::string File(const std::string& name) const { return path_ + "/" + name; }
+  bool Exists(const std::string& name) const;
   void Write(const std::string& name, const std::string& bytes) const;
   std::string Read(const std::string& name) const;
 

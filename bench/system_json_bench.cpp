@@ -1,0 +1,69 @@
+// The download's reading of a 200-stock pool reply on the system's script
+// control (the Windows build, run under Wine): one Parse, then the seven reads
+// of every stock, as the download makes them. Target: under 40 ms in all.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/encoding.h"
+#include "script/json_document.h"
+#include "tests/support/pool_json.h"
+
+namespace {
+
+const char* kSuffixes[] = {"].stock_chi_name",
+                           "].symbol",
+                           "].surge_reason.stock_reason",
+                           "].first_limit_up",
+                           "].last_limit_up",
+                           "].limit_up_days",
+                           "].surge_reason.related_plates[0].plate_name"};
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  constexpr int kStocks = 200;
+  constexpr int kRounds = 15;
+  const Text reply = Utf8ToGbk(PoolJson(kStocks));
+  std::vector<double> parse_ms, reads_ms, total_ms;
+  size_t characters = 0;
+  for (int round = 0; round <= kRounds; ++round) {  // round 0 warms up
+    JsonDocument document;
+    Clock::time_point start = Clock::now();
+    if (!document.Parse(reply)) {
+      std::fputs("system_json_bench: Parse failed\n", stderr);
+      return 1;
+    }
+    Clock::time_point parsed = Clock::now();
+    int n = document.GetArrayCount("data");
+    for (int k = 0; k < n; ++k) {
+      for (const char* suffix : kSuffixes) characters += document.GetText("data[" + std::to_string(k) + suffix).size();
+    }
+    Clock::time_point read = Clock::now();
+    if (n != kStocks) {
+      std::fprintf(stderr, "system_json_bench: %d stocks instead of %d\n", n, kStocks);
+      return 1;
+    }
+    if (round == 0) continue;
+    parse_ms.push_back(Milliseconds(parsed - start));
+    reads_ms.push_back(Milliseconds(read - parsed));
+    total_ms.push_back(Milliseconds(read - start));
+  }
+  std::printf("200-stock reply (%zu bytes), median of %d rounds: Parse %.1f ms, %d reads %.1f ms (%.1f us each), "
+              "together %.1f ms (best %.1f ms); target under 40 ms\n",
+              reply.size(), kRounds, Median(parse_ms), 7 * kStocks, Median(reads_ms),
+              1000 * Median(reads_ms) / (7 * kStocks), Median(total_ms),
+              *std::min_element(total_ms.begin(), total_ms.end()));
+  return characters > 0 ? 0 : 1;
+}

@@ -1,0 +1,44 @@
+// The desktop on Windows: the top-level windows as the Win32 search of the
+// terminal link reads them (the same source as the Wine bridge's), registered
+// messages posted with PostMessageA, and message boxes. Texts reach the window
+// system as UTF-16 converted from GBK, whatever the ANSI code page.
+#include "platform/window_search_win32.h"
+// windows.h names RegisterWindowMessageA so; here it is desktop.h's.
+#undef RegisterWindowMessage
+
+#include "platform/desktop.h"
+#include "platform/encoding.h"
+
+namespace {
+
+HWND ToHandle(WindowHandle window) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(window)); }
+
+std::wstring Wide(const Text& gbk) {
+  std::u16string utf16 = GbkToUtf16(gbk);
+  return std::wstring(utf16.begin(), utf16.end());
+}
+
+}  // namespace
+
+std::vector<WindowHandle> EnumTopLevelWindows() {
+  std::vector<WindowHandle> windows;
+  for (HWND window : win32::TopLevelWindows()) windows.push_back(reinterpret_cast<uintptr_t>(window));
+  return windows;
+}
+
+Text GetWindowTitle(WindowHandle window) { return win32::WindowTitle(ToHandle(window)); }
+
+Text GetWindowClass(WindowHandle window) { return win32::WindowClass(ToHandle(window)); }
+
+uint32_t RegisterWindowMessage(const Text& name) { return RegisterWindowMessageA(name.c_str()); }
+
+bool PostWindowMessage(WindowHandle window, uint32_t message, int64_t wparam, int64_t lparam) {
+  return PostMessageA(ToHandle(window), message, static_cast<WPARAM>(wparam), static_cast<LPARAM>(lparam)) != 0;
+}
+
+void ShowNoWindowTitle(WindowHandle window) { SetWindowTextW(ToHandle(window), L" "); }
+
+void ShowMessageBox(const Text& text, const Text& caption, MessageBoxIcon icon) {
+  UINT style = MB_OK | (icon == MessageBoxIcon::kError ? MB_ICONERROR : 0);
+  MessageBoxW(nullptr, Wide(text).c_str(), Wide(caption).c_str(), style);
+}

@@ -1,0 +1,63 @@
+#include "platform/window_search_win32.h"
+
+#include <iterator>
+#include <utility>
+
+#include "platform/terminal_window.h"
+#include "platform/window_text.h"
+
+namespace win32 {
+namespace {
+
+constexpr UINT kGbkCodePage = 936;
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM windows) {
+  reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
+  return TRUE;
+}
+
+// UTF-16 to GBK, cut to the window-text limit. A cut may leave the first byte
+// of a character at the end; it cannot complete a sought text there.
+Text ToWindowText(const wchar_t* wide, int length) {
+  if (length <= 0) return {};
+  int size = WideCharToMultiByte(kGbkCodePage, 0, wide, length, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return {};
+  Text gbk(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(kGbkCodePage, 0, wide, length, gbk.data(), size, nullptr, nullptr);
+  return CutToWindowTextLimit(std::move(gbk));
+}
+
+}  // namespace
+
+std::vector<HWND> TopLevelWindows() {
+  std::vector<HWND> windows;
+  EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+Text WindowTitle(HWND window) {
+  // Every GBK byte comes from at most two UTF-16 units (a surrogate pair becomes
+  // one "?"), so twice the limit is enough to fill it.
+  wchar_t wide[2 * kWindowTextLimit + 1];
+  return ToWindowText(wide, GetWindowTextW(window, wide, static_cast<int>(std::size(wide))));
+}
+
+Text WindowClass(HWND window) {
+  wchar_t wide[2 * kWindowTextLimit + 1];
+  return ToWindowText(wide, GetClassNameW(window, wide, static_cast<int>(std::size(wide))));
+}
+
+HWND FindTerminalWindow() {
+  HWND found = nullptr;
+  for (HWND window : TopLevelWindows()) {
+    if (IsTerminalWindow(WindowTitle(window), WindowClass(window))) found = window;
+  }
+  return found;
+}
+
+bool PostStockMessage(HWND window, int32_t code) {
+  UINT message = RegisterWindowMessageA("Stock");
+  return message != 0 && PostMessageA(window, message, static_cast<WPARAM>(code), 0) != 0;
+}
+
+}  // namespace win32

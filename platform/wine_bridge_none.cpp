@@ -1,0 +1,5 @@
+// A board built without the Wine side (-DLIMITUP_WINE_BRIDGE=OFF), and any
+// desktop where the native search already is the Win32 one.
+#include "platform/wine_bridge.h"
+
+bool PostToWineTerminal(int32_t) { return false; }

@@ -1,0 +1,122 @@
+// The desktop on Windows, on Wine's X11 driver: a window of ours found among
+// the top-level ones with its Chinese title, the registered message posted to
+// it, and the message boxes with their texts, read back as another program
+// would and closed with their OK button.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/encoding.h"
+// windows.h names RegisterWindowMessageA so; here it is desktop.h's.
+#undef RegisterWindowMessage
+#include "platform/desktop.h"
+
+namespace {
+
+class Win32Desktop : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (GetEnvironmentVariableA("DISPLAY", nullptr, 0) == 0) GTEST_SKIP() << "Wine draws windows only on an X display";
+  }
+};
+
+std::wstring WindowTextOf(HWND window) {
+  wchar_t text[256];
+  return std::wstring(text, static_cast<size_t>(GetWindowTextW(window, text, 256)));
+}
+
+TEST_F(Win32Desktop, FindsOurWindowAndPostsItTheRegisteredMessage) {
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = DefWindowProcW;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = L"TdxW_MainFrame_Class";
+  ASSERT_NE(RegisterClassW(&window_class), 0);
+  HWND window = CreateWindowExW(0, L"TdxW_MainFrame_Class", L"通达信金融终端", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                                nullptr, nullptr, window_class.hInstance, nullptr);
+  ASSERT_NE(window, nullptr);
+  WindowHandle handle = reinterpret_cast<uintptr_t>(window);
+  std::vector<WindowHandle> windows = EnumTopLevelWindows();
+  EXPECT_NE(std::find(windows.begin(), windows.end(), handle), windows.end());
+  EXPECT_EQ(GetWindowTitle(handle), Gbk("通达信金融终端"));
+  EXPECT_EQ(GetWindowClass(handle), "TdxW_MainFrame_Class");
+
+  uint32_t stock = RegisterWindowMessage("Stock");
+  EXPECT_NE(stock, 0u);
+  EXPECT_EQ(stock, RegisterWindowMessageW(L"Stock"));  // one number for every program
+  ASSERT_TRUE(PostWindowMessage(handle, stock, 7600519, 0));
+  MSG message;
+  ASSERT_TRUE(PeekMessageW(&message, window, stock, stock, PM_REMOVE));
+  EXPECT_EQ(message.wParam, 7600519u);
+  EXPECT_EQ(message.lParam, 0);
+
+  ShowNoWindowTitle(handle);
+  EXPECT_EQ(WindowTextOf(window), L" ");
+  DestroyWindow(window);
+  UnregisterClassW(L"TdxW_MainFrame_Class", window_class.hInstance);
+}
+
+// Waits for the box with that caption, reads its text and whether it has an
+// icon, then presses OK.
+struct BoxSeen {
+  std::wstring text;
+  bool icon = false;
+  bool found = false;
+};
+
+// A shown child of the box that draws an icon (its control id differs between
+// Windows and Wine).
+bool HasIcon(HWND box) {
+  bool icon = false;
+  EnumChildWindows(
+      box,
+      [](HWND child, LPARAM found) {
+        bool draws_icon = (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && IsWindowVisible(child) &&
+                          SendMessageW(child, STM_GETICON, 0, 0) != 0;
+        if (draws_icon) *reinterpret_cast<bool*>(found) = true;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&icon));
+  return icon;
+}
+
+BoxSeen CloseBoxWhenShown(const wchar_t* caption) {
+  BoxSeen seen;
+  for (int i = 0; i < 200 && !seen.found; ++i) {
+    HWND box = FindWindowW(L"#32770", caption);
+    if (box) {
+      seen.found = true;
+      seen.text = WindowTextOf(GetDlgItem(box, 0xFFFF));  // the box's static text
+      seen.icon = HasIcon(box);
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    Sleep(25);
+  }
+  return seen;
+}
+
+TEST_F(Win32Desktop, MessageBoxesShowTheirChineseTexts) {
+  struct Case {
+    const char* text;
+    const char* caption;
+    MessageBoxIcon icon;
+  } cases[] = {
+      {"请打开通达信！", "信息：", MessageBoxIcon::kNone},
+      {"运行时出错!\n错误信息：载入启动窗口失败", "错误", MessageBoxIcon::kError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    std::u16string caption = GbkToUtf16(Gbk(c.caption));
+    BoxSeen seen;
+    std::thread closer([&] { seen = CloseBoxWhenShown(reinterpret_cast<const wchar_t*>(caption.c_str())); });
+    ShowMessageBox(Gbk(c.text), Gbk(c.caption), c.icon);  // returns once OK is pressed
+    closer.join();
+    ASSERT_TRUE(seen.found);
+    std::u16string text = GbkToUtf16(Gbk(c.text));
+    EXPECT_EQ(seen.text, std::wstring(text.begin(), text.end()));
+    EXPECT_EQ(seen.icon, c.icon == MessageBoxIcon::kError);
+  }
+}
+
+}  // namespace

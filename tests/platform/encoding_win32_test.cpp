@@ -1,0 +1,60 @@
+// Encoding conversion over the system's code pages: the names it knows, and
+// the same strictness as iconv's for what the program converts.
+#include <gtest/gtest.h>
+
+#include "platform/encoding.h"
+
+namespace {
+
+TEST(ConvertEncodingWin32, KnowsTheProgramsNamesInAnyCase) {
+  struct Case {
+    const char* from;
+    const char* to;
+    bool known;
+  } cases[] = {
+      {"UTF-8", "GBK", true},   {"utf-8", "gbk", true},          {"utf8", "CP936", true},    {"GBK", "UTF-8", true},
+      {"cp936", "Utf-8", true}, {"UTF-8", "UTF-16LE", false},    {"UTF-8", "latin1", false}, {"BIG5", "UTF-8", false},
+      {"", "GBK", false},       {"UTF-8", "GBK//IGNORE", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    bool ok = !c.known;
+    EXPECT_EQ(ConvertEncoding("abc", c.from, c.to, &ok), c.known ? "abc" : "");
+    EXPECT_EQ(ok, c.known);
+  }
+}
+
+TEST(ConvertEncodingWin32, MalformedUtf8AndUnrepresentableCharactersFail) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+  } cases[] = {
+      {"overlong slash", "a\xC0\xAF"},          {"encoded surrogate", "a\xED\xA0\x80"},
+      {"beyond U+10FFFF", "a\xF4\x90\x80\x80"}, {"lone continuation byte", "a\x80"},
+      {"cut after the lead byte", "a\xE6"},     {"character outside GBK (Hangul)", "a\xED\x95\x9C"},
+      {"emoji", "a\xF0\x9F\x93\x88"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool ok = true;
+    EXPECT_EQ(ConvertEncoding(c.utf8, "UTF-8", "GBK", &ok), "");
+    EXPECT_FALSE(ok);
+  }
+  // GBK to UTF-8: a lead byte without its trail byte, and a byte no character starts with.
+  EXPECT_EQ(ConvertEncoding("a\xD5", "GBK", "UTF-8"), "");
+  EXPECT_EQ(ConvertEncoding("a\xFF", "GBK", "UTF-8"), "");
+  EXPECT_EQ(ConvertEncoding("\xD5\xC7\xCD\xA3", "GBK", "UTF-8"), "\xE6\xB6\xA8\xE5\x81\x9C");
+}
+
+TEST(ConvertEncodingWin32, TheLenientFormsReplaceWithoutGuessing) {
+  // No look-alike: a-umlaut is not in GBK and becomes "?", not "a".
+  EXPECT_EQ(ConvertUtf8Replacing("\xC3\xA4x", "GBK"), "?x");
+  EXPECT_EQ(Utf8ToGbk("\xC3\xA4x"), "?x");
+  EXPECT_EQ(Utf8ToGbk("a\xFF"
+                      "b"),
+            "a?b");  // malformed UTF-8, byte by byte
+  EXPECT_EQ(GbkToUtf8("a\xD5"), "a\xEF\xBF\xBD");
+  EXPECT_EQ(ConvertUtf8Replacing("ok", "NO-SUCH"), "");
+}
+
+}  // namespace
