@@ -20,6 +20,7 @@
 #include "tests/support/old_table_files.h"
 #include "tests/support/pool_service.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/xdotool.h"
 
 namespace {
 
@@ -41,13 +42,6 @@ std::vector<std::string> RunForLines(const std::vector<std::string>& argv, const
   while (auto line = tool.ReadLine(timeout)) lines.push_back(*line);
   tool.Wait(timeout);
   return lines;
-}
-
-std::string Xdotool(const std::vector<std::string>& args) {
-  std::vector<std::string> argv{"/usr/bin/xdotool"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> lines = RunForLines(argv, {}, 20s);
-  return lines.empty() ? "" : lines.front();
 }
 
 // The table file once it holds `rows` rows.
@@ -387,19 +381,21 @@ TEST_F(WindowsBoard, ClosingTheWindowDuringAFetchEndsTheProgramWithoutWriting) {
 }
 
 TEST_F(WindowsBoard, DoubleClickReachesTheWin32TerminalStandIn) {
-  const std::string standin = WindowsBinary("terminal-standin.exe");
-  if (!std::filesystem::exists(standin)) GTEST_SKIP() << "no Win32 terminal stand-in in " << LIMITUP_WINDOWS_BIN_DIR;
   WriteFileBytes(TablePath(), TableWithCodes({"600519", "000001"}));
-  ChildProcess terminal(Wine(standin), WineEnvironment());
-  ASSERT_TRUE(terminal.ReadLine(30s));
+  // The Linux build's Win32 stand-in, in the board's session: it prints
+  // "ready ACP", then "CODE WINDOW LAST" for every code it receives.
+  ChildProcess terminal(Wine(BinaryPath("terminal-standin-win32.exe")), WineEnvironment());
+  std::optional<std::string> ready = terminal.ReadLine(60s);
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(*ready, "ready 936");
   ASSERT_NO_FATAL_FAILURE(StartBoard());
   Click(572, 28);
   std::this_thread::sleep_for(500ms);
   ClickCell(1, 1, 2);
-  EXPECT_EQ(terminal.ReadLine(10s), "7600519");
-  Key(window_, "Escape");  // the editor
+  EXPECT_EQ(terminal.ReadLine(10s), "7600519 1 1");
+  Key(window_, "Escape");  // the editor the double-click opened
   ClickCell(2, 1, 2);
-  EXPECT_EQ(terminal.ReadLine(10s), "6000001");
+  EXPECT_EQ(terminal.ReadLine(10s), "6000001 1 1");
   EXPECT_TRUE(WaitForBox(1s).empty());
   Key(window_, "Escape");
   EndWithEsc();
