@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "app/exit_hooks.h"
-#include "platform/program_folder.h"
 #include "board/pool_download.h"
 #include "board/terminal_link.h"
 #include "platform/fetch.h"
+#include "platform/program_folder.h"
 
 namespace {
 

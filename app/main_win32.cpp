@@ -8,8 +8,8 @@
 #include "app/exit_hooks.h"
 #include "app/fatal_error.h"
 #include "app/main_window_win32.h"
-#include "platform/program_folder.h"
 #include "platform/encoding.h"
+#include "platform/program_folder.h"
 
 int main() {
   OleInitialize(nullptr);

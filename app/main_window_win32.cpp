@@ -141,9 +141,8 @@ void Win32MainWindow::OnActivate(bool active) {
     return;
   }
   if (focus_is_ours) return;  // a control took the focus during the activation
-  HWND to = focus_to_restore_ && IsWindow(focus_to_restore_) && IsChild(hwnd_, focus_to_restore_)
-                ? focus_to_restore_
-                : button1_;
+  HWND to = focus_to_restore_ && IsWindow(focus_to_restore_) && IsChild(hwnd_, focus_to_restore_) ? focus_to_restore_
+                                                                                                  : button1_;
   if (to) SetFocus(to);
 }
 

@@ -218,13 +218,8 @@ LRESULT GridControl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_LBUTTONDBLCLK:
       OnDoubleClick(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam), wparam);
       return 0;
-    case WM_GETDLGCODE: {
-      // The arrows and Enter belong to the grid; Tab and Esc stay with the window.
-      LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
-      auto* msg = reinterpret_cast<const MSG*>(lparam);
-      if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) code |= DLGC_WANTMESSAGE;
-      return code;
-    }
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;  // Tab and Esc stay with the window
     case WM_KEYDOWN:
       OnKeyDown(wparam);
       return 0;
