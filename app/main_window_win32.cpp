@@ -44,13 +44,12 @@ HICON MakeBoardIcon() {
   return icon;
 }
 
-bool RegisterMainWindowClass(WNDPROC procedure, HICON icon) {
+// The icon is the window's own (WM_SETICON), not the class's, which outlives it.
+bool RegisterMainWindowClass(WNDPROC procedure) {
   WNDCLASSEXA wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = procedure;
   wc.hInstance = GetModuleHandleA(nullptr);
-  wc.hIcon = icon;
-  wc.hIconSm = icon;
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszClassName = kClassName;
@@ -87,7 +86,7 @@ Win32MainWindow::~Win32MainWindow() {
 
 bool Win32MainWindow::Load() {
   icon_ = MakeBoardIcon();
-  if (!RegisterMainWindowClass(&Win32MainWindow::WindowProc, icon_)) return false;
+  if (!RegisterMainWindowClass(&Win32MainWindow::WindowProc)) return false;
   const int left = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
   // Created hidden; an empty title, a resizable frame, minimise and maximise
