@@ -100,6 +100,13 @@ class WindowsBoard : public testing::Test {
     std::filesystem::copy_file(SourcePath("tools/pool_service/fixture/pool.json"), dir_.File("reply.json"));
   }
 
+  // What the screen showed when a test failed, to tell a lost click from a wrong table.
+  void TearDown() override {
+    if (HasFailure() && board_) {
+      Screenshot(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-failed.png");
+    }
+  }
+
   std::vector<std::string> WineEnvironment() const {
     // The ANSI code page is GBK, as on a Chinese Windows; Shanghai time.
     return {"WINEPREFIX=" + prefix_->path(),
