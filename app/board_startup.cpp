@@ -38,9 +38,7 @@ MainWindowHandlers BoardHandlers(Board& board) {
   MainWindowHandlers handlers;
   handlers.fetch_clicked = [&board] { OnFetchClicked(board); };
   handlers.open_clicked = [&board] { OnOpenClicked(board); };
-  handlers.table_double_clicked = [&board] {
-    if (auto table = board.table.lock()) OnTableDoubleClicked(*table);
-  };
+  handlers.table_double_clicked = [&board] { OnTableDoubleClicked(*board.table); };
   return handlers;
 }
 

@@ -1,8 +1,10 @@
 // limitup-board: downloads the day's limit-up pool into a table, keeps it in a
 // table file beside the executable and links the table to the trading terminal.
 #include <QApplication>
+#include <cstdlib>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "app/board_startup.h"
 #include "app/exit_hooks.h"
@@ -12,8 +14,29 @@
 #include "platform/program_folder.h"
 #include "platform/script_control.h"
 
+namespace {
+
+QtMessageHandler previous_message_handler = nullptr;
+
+// The toolkit ends the process with abort() when it cannot open its display.
+// The window cannot be loaded then, so that takes the fatal-error path, which
+// can only write to stderr.
+void OnToolkitStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) {
+    const char* display = std::getenv("DISPLAY");
+    FatalErrorWithoutBox(Gbk("载入启动窗口失败"),
+                         std::string("the display could not be opened (") +
+                             (display ? "DISPLAY=" + std::string(display) : std::string("DISPLAY is not set")) + ")");
+  }
+  previous_message_handler(type, context, text);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  previous_message_handler = qInstallMessageHandler(&OnToolkitStartMessage);
   QApplication app(argc, argv);
+  qInstallMessageHandler(previous_message_handler);
   com::RegisterScriptControl();
   com::CoInitialize();  // the process-wide OLE initialisation, balanced at the end
   EnterProgramFolder();

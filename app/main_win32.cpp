@@ -18,7 +18,7 @@ int main() {
   Board board = MakeBoard(StartGlobalScriptEngine());
   {
     Win32MainWindow window(BoardHandlers(board));
-    board.table = window.table_while_open();
+    board.table = window.table_model();
     if (!window.Load()) FatalError(Gbk("载入启动窗口失败"));
 
     // Runs while the window exists: destroying it posts the quit message.

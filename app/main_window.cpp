@@ -8,6 +8,7 @@
 #include "app/board_icon.h"
 #include "app/board_table.h"
 #include "app/layout_rule.h"
+#include "app/window_frame.h"
 #include "platform/desktop.h"
 
 namespace {
@@ -71,42 +72,69 @@ void MainWindow::ApplyLayout(int outer_width, int outer_height) {
   table_->resize(size.width, size.height);
 }
 
+QSize MainWindow::OuterSize() const {
+  QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  return size().grownBy(frame);
+}
+
+void MainWindow::FitTable() {
+  if (isMinimized()) {
+    ApplyLayout(0, 0);  // a minimised window has no size of its own
+    return;
+  }
+  QSize outer = OuterSize();
+  ApplyLayout(outer.width(), outer.height());
+}
+
+void MainWindow::OnFrameChanged() {
+  if (keeping_stored_size_ && !isMinimized()) {
+    QSize client = QSize(kWidth, kHeight) - (OuterSize() - size());
+    if (client != size()) {
+      requested_client_size_ = client;
+      resize(client);  // its resize event fits the table
+      return;
+    }
+  }
+  FitTable();
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!outer_size_fixed_ && windowHandle()) windowHandle()->installEventFilter(this);
+  if (!exposed_ && windowHandle()) windowHandle()->installEventFilter(this);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  // The frame's size is known only once the window manager has framed and
-  // exposed the window; the stored size is the outer size, so take the frame
-  // off it then, once.
-  if (watched == windowHandle() && event->type() == QEvent::Expose && !outer_size_fixed_ &&
-      windowHandle()->isExposed()) {
-    outer_size_fixed_ = true;
+  // The first expose comes once the window manager, if there is one, has
+  // framed the window: the first moment the outer size can be known.
+  if (watched == windowHandle() && event->type() == QEvent::Expose && !exposed_ && windowHandle()->isExposed()) {
+    exposed_ = true;
     windowHandle()->removeEventFilter(this);
     ShowNoWindowTitle(winId());
-    QSize frame = frameGeometry().size() - size();
-    if (!frame.isEmpty()) resize(kWidth - frame.width(), kHeight - frame.height());
+    OnFrameChanged();
   }
   return QWidget::eventFilter(watched, event);
 }
 
+bool MainWindow::nativeEvent(const QByteArray& event_type, void* message, qintptr* result) {
+  // A window manager that starts late, or changes its theme, sets new extents
+  // at any time. The toolkit reads them only after this event: look afterwards.
+  if (IsFrameChangeEvent(event_type, message)) {
+    QMetaObject::invokeMethod(this, &MainWindow::OnFrameChanged, Qt::QueuedConnection);
+  }
+  return QWidget::nativeEvent(event_type, message, result);
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (isMinimized()) return;
-  QRect outer = frameGeometry();
-  ApplyLayout(outer.width(), outer.height());
+  // A size this window did not ask for is the user's or the window manager's;
+  // from then on the outer size is theirs.
+  if (event->size() != requested_client_size_) keeping_stored_size_ = false;
+  FitTable();
 }
 
 void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() != QEvent::WindowStateChange) return;
-  if (isMinimized()) {
-    ApplyLayout(0, 0);  // a minimised window has no size of its own
-  } else {
-    QRect outer = frameGeometry();
-    ApplyLayout(outer.width(), outer.height());
-  }
+  if (event->type() == QEvent::WindowStateChange) FitTable();
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

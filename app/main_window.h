@@ -34,13 +34,23 @@ class MainWindow : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool nativeEvent(const QByteArray& event_type, void* message, qintptr* result) override;
 
  private:
   void OnCreated();
+  // The window's size with the window manager's frame, as it stands now.
+  QSize OuterSize() const;
+  // The size-changed handler for the window as it stands.
+  void FitTable();
+  // Until someone else resizes the window, keeps its outer size at the stored
+  // one whatever frame the window manager puts round it; then fits the table.
+  void OnFrameChanged();
 
   MainWindowHandlers handlers_;
   QPushButton* button1_;
   QPushButton* button2_;
   GridWidget* table_;
-  bool outer_size_fixed_ = false;
+  bool exposed_ = false;
+  bool keeping_stored_size_ = true;
+  QSize requested_client_size_{kWidth, kHeight};
 };

@@ -160,7 +160,6 @@ LRESULT CALLBACK Win32MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wpa
   if (!self) return DefWindowProcA(hwnd, message, wparam, lparam);
   if (message == WM_NCDESTROY) {
     self->hwnd_ = self->button1_ = self->button2_ = nullptr;
-    self->open_.reset();
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
     return DefWindowProcA(hwnd, message, wparam, lparam);
   }

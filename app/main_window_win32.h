@@ -35,10 +35,6 @@ class Win32MainWindow {
   HWND open_button() const { return button2_; }
   GridControl* table() const { return table_.get(); }
   const std::shared_ptr<GridModel>& table_model() const { return table_model_; }
-  // The table for handlers that may resume after the window is gone (a
-  // download whose fetch waited): it expires when the window is destroyed,
-  // though the model itself lives as long as this object.
-  std::weak_ptr<GridModel> table_while_open() const { return std::shared_ptr<GridModel>(open_, table_model_.get()); }
   // The size-changed handler for an outer window size.
   void ApplyLayout(int outer_width, int outer_height);
 
@@ -58,7 +54,6 @@ class Win32MainWindow {
   HWND button1_ = nullptr;
   HWND button2_ = nullptr;
   std::shared_ptr<GridModel> table_model_;
-  std::shared_ptr<void> open_ = std::make_shared<bool>(true);  // released with the window
   std::unique_ptr<GridControl> table_;
   HWND focus_to_restore_ = nullptr;
   HICON icon_ = nullptr;

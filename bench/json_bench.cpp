@@ -12,14 +12,6 @@
 
 namespace {
 
-const char* kSuffixes[] = {"].stock_chi_name",
-                           "].symbol",
-                           "].surge_reason.stock_reason",
-                           "].first_limit_up",
-                           "].last_limit_up",
-                           "].limit_up_days",
-                           "].surge_reason.related_plates[0].plate_name"};
-
 void BM_Parse(benchmark::State& state) {
   const Text reply = Utf8ToGbk(PoolJson(static_cast<int>(state.range(0))));
   JsonDocument document;
@@ -31,7 +23,8 @@ void BM_SevenReadsOfOneRow(benchmark::State& state) {
   JsonDocument document;
   document.Parse(Utf8ToGbk(PoolJson(200)));
   for (auto _ : state) {
-    for (const char* suffix : kSuffixes) benchmark::DoNotOptimize(document.GetText(Text("data[100") + suffix));
+    for (const char* suffix : kStockFieldPathEnds)
+      benchmark::DoNotOptimize(document.GetText(Text("data[100") + suffix));
   }
 }
 BENCHMARK(BM_SevenReadsOfOneRow)->Unit(benchmark::kMicrosecond);
@@ -43,7 +36,7 @@ void BM_WholeReplyOf200Stocks(benchmark::State& state) {
     document.Parse(reply);
     int n = document.GetArrayCount("data");
     for (int k = 0; k < n; ++k) {
-      for (const char* suffix : kSuffixes)
+      for (const char* suffix : kStockFieldPathEnds)
         benchmark::DoNotOptimize(document.GetText("data[" + std::to_string(k) + suffix));
     }
   }

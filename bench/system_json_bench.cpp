@@ -13,14 +13,6 @@
 
 namespace {
 
-const char* kSuffixes[] = {"].stock_chi_name",
-                           "].symbol",
-                           "].surge_reason.stock_reason",
-                           "].first_limit_up",
-                           "].last_limit_up",
-                           "].limit_up_days",
-                           "].surge_reason.related_plates[0].plate_name"};
-
 using Clock = std::chrono::steady_clock;
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -48,7 +40,8 @@ int main() {
     Clock::time_point parsed = Clock::now();
     int n = document.GetArrayCount("data");
     for (int k = 0; k < n; ++k) {
-      for (const char* suffix : kSuffixes) characters += document.GetText("data[" + std::to_string(k) + suffix).size();
+      for (const char* suffix : kStockFieldPathEnds)
+        characters += document.GetText("data[" + std::to_string(k) + suffix).size();
     }
     Clock::time_point read = Clock::now();
     if (n != kStocks) {
@@ -60,10 +53,10 @@ int main() {
     reads_ms.push_back(Milliseconds(read - parsed));
     total_ms.push_back(Milliseconds(read - start));
   }
-  std::printf("200-stock reply (%zu bytes), median of %d rounds: Parse %.1f ms, %d reads %.1f ms (%.1f us each), "
-              "together %.1f ms (best %.1f ms); target under 40 ms\n",
-              reply.size(), kRounds, Median(parse_ms), 7 * kStocks, Median(reads_ms),
-              1000 * Median(reads_ms) / (7 * kStocks), Median(total_ms),
-              *std::min_element(total_ms.begin(), total_ms.end()));
+  std::printf(
+      "200-stock reply (%zu bytes), median of %d rounds: Parse %.1f ms, %d reads %.1f ms (%.1f us each), "
+      "together %.1f ms (best %.1f ms); target under 40 ms\n",
+      reply.size(), kRounds, Median(parse_ms), 7 * kStocks, Median(reads_ms), 1000 * Median(reads_ms) / (7 * kStocks),
+      Median(total_ms), *std::min_element(total_ms.begin(), total_ms.end()));
   return characters > 0 ? 0 : 1;
 }

@@ -1,6 +1,5 @@
 // What the board's handlers work on: the table, the global script engine, the
-// table file and the pool service. The table is held weakly, so a handler that
-// resumes after its window was closed finds it gone and stops.
+// table file and the pool service.
 #pragma once
 
 #include <memory>
@@ -10,7 +9,10 @@
 #include "script/script_engine.h"
 
 struct Board {
-  std::weak_ptr<GridModel> table;
+  // Shared with the window's grid. A download whose window is closed during
+  // the fetch resumes to an empty reply (the quitting application ends the
+  // wait with nothing) and so writes nothing; the table is never gone.
+  std::shared_ptr<GridModel> table;
   ScriptEngine* script_engine = nullptr;
   Text table_path;  // GBK
   Text pool_url;    // GBK

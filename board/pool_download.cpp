@@ -1,22 +1,54 @@
 #include "board/pool_download.h"
 
+#include <cstdio>
+#include <string>
+
 #include "board/pool_reply.h"
 #include "platform/fetch.h"
 #include "script/json_document.h"
 
+namespace {
+
+constexpr int32_t kJsonArray = 5;  // TypeOf of an array
+
+std::string WithStatus(const std::string& reason, int http_status) {
+  if (http_status == 0 || http_status == 200) return reason;
+  return reason + " (HTTP status " + std::to_string(http_status) + ")";
+}
+
+// Why a download that wrote no rows failed; empty when the pool is simply empty.
+std::string FailureReason(const FetchOutcome& fetched, const Text& reply, bool parsed, JsonDocument& document) {
+  if (fetched.body.empty()) {
+    if (!fetched.error.empty()) return fetched.error;
+    return "the reply's body is empty (HTTP status " + std::to_string(fetched.http_status) + ")";
+  }
+  if (reply.empty()) return WithStatus("the reply could not be converted from UTF-8 to GBK", fetched.http_status);
+  if (!parsed) return WithStatus("the reply is not JSON", fetched.http_status);
+  if (document.TypeOf("data") != kJsonArray) {
+    return WithStatus("the reply has no \"data\" array", fetched.http_status);
+  }
+  return {};
+}
+
+}  // namespace
+
 void OnFetchClicked(const Board& board) {
   JsonDocument document;
   if (board.script_engine) board.script_engine->ExecuteStatement(kGetLocalTimeSource);
-  document.Parse(PoolReplyText(FetchUrl(board.pool_url)));
-  std::shared_ptr<GridModel> table = board.table.lock();
-  if (!table) return;  // the window was closed while the pool was being fetched
+  FetchOutcome fetched = FetchUrlOutcome(board.pool_url);
+  Text reply = PoolReplyText(fetched.body);
+  bool parsed = document.Parse(reply);
   int32_t count = document.GetArrayCount("data");
+  // The window shows nothing of a failed download; a trader who started the
+  // board from a terminal learns why from one line there.
+  if (count <= 0) {
+    std::string reason = FailureReason(fetched, reply, parsed, document);
+    if (!reason.empty()) std::fprintf(stderr, "limitup-board: the pool download failed: %s\n", reason.c_str());
+  }
   for (int32_t i = 1; i <= count; ++i) {
-    WriteStockRow(document, i, *table, board.script_engine);
-    table->SaveToFile(board.table_path);
+    WriteStockRow(document, i, *board.table, board.script_engine);
+    board.table->SaveToFile(board.table_path);
   }
 }
 
-void OnOpenClicked(const Board& board) {
-  if (std::shared_ptr<GridModel> table = board.table.lock()) table->LoadFromFile(board.table_path);
-}
+void OnOpenClicked(const Board& board) { board.table->LoadFromFile(board.table_path); }

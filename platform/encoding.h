@@ -10,8 +10,10 @@
 
 // Converts `data` from encoding `from` to `to` in one strict pass. Returns empty
 // bytes on any failure (unknown name, invalid or cut-off input, a character the
-// target cannot hold). `ok`, when given, is set to false first and to true on
-// success only.
+// target cannot hold). A target named with "//TRANSLIT" writes approximations
+// for the characters it cannot hold; one named with "//IGNORE" skips them (and
+// malformed input) and gives the rest. `ok`, when given, is set to false first
+// and to true on success only.
 Bytes ConvertEncoding(std::string_view data, const Text& from, const Text& to, bool* ok = nullptr);
 
 // Converts UTF-8 `data` to `to`, writing `replacement` for every character the
@@ -22,8 +24,10 @@ Bytes ConvertUtf8Replacing(std::string_view data, const Text& to, char replaceme
 Text BytesToText(std::string_view data);
 
 // Conversions between the program's GBK text and the encodings of the toolkits.
-// Unmappable or invalid input becomes '?' (GBK) or U+FFFD (Unicode). A text
-// cannot hold a zero byte, so the conversions to GBK end before the first NUL.
+// Each unmappable character and each invalid or cut-off unit of input becomes
+// '?' (GBK) or U+FFFD (Unicode).
+// A text cannot hold a zero byte, so the conversions to GBK end before the
+// first NUL.
 std::u16string GbkToUtf16(std::string_view gbk);
 Text Utf16ToGbk(std::u16string_view utf16);
 std::string GbkToUtf8(std::string_view gbk);

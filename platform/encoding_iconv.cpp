@@ -1,6 +1,8 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -10,6 +12,7 @@
 namespace {
 
 constexpr int kMaxConversionCalls = 12;
+constexpr int kUnlimitedCalls = 0;
 
 class Converter {
  public:
@@ -25,6 +28,77 @@ class Converter {
 
  private:
   iconv_t handle_;
+};
+
+// One buffer on its way through a converter: the input not yet taken and the
+// output so far, which grows by `input size / 2 + 128` bytes whenever it fills.
+class Conversion {
+ public:
+  // The output starts at the input's size; `max_calls` bounds the calls of
+  // the converter over the whole conversion, or is kUnlimitedCalls.
+  Conversion(Converter& converter, std::string_view data, int max_calls)
+      : converter_(converter),
+        in_(const_cast<char*>(data.data())),
+        in_left_(data.size()),
+        growth_(data.size() / 2 + 128),
+        max_calls_(max_calls),
+        out_(data.size(), '\0') {}
+
+  // Converts until the input is used up (0) or the converter stops at input
+  // it will not take (EILSEQ, EINVAL), with the rest starting there; E2BIG
+  // when the output is still full after the last call allowed.
+  int Run() {
+    for (;;) {
+      char* dst = out_.data() + produced_;
+      size_t dst_left = out_.size() - produced_;
+      size_t rc = iconv(converter_.get(), &in_, &in_left_, &dst, &dst_left);
+      produced_ = out_.size() - dst_left;
+      ++calls_;
+      if (rc != static_cast<size_t>(-1)) return 0;
+      if (errno != E2BIG) return errno;
+      if (max_calls_ != kUnlimitedCalls && calls_ >= max_calls_) return E2BIG;
+      out_.resize(out_.size() + growth_);
+    }
+  }
+
+  std::string_view rest() const { return {in_, in_left_}; }
+
+  // Writes `replacement` for the next `count` bytes of input, which it skips.
+  void Replace(size_t count, std::string_view replacement) {
+    if (out_.size() - produced_ < replacement.size()) out_.resize(produced_ + replacement.size() + growth_);
+    out_.replace(produced_, replacement.size(), replacement);
+    produced_ += replacement.size();
+    in_ += count;
+    in_left_ -= count;
+    converter_.Reset();
+  }
+
+  // Ends a stateful target's output in its initial shift state; the bytes
+  // produced, or nothing with false when that fails.
+  bool Finish(Bytes* result) {
+    for (;;) {
+      char* dst = out_.data() + produced_;
+      size_t dst_left = out_.size() - produced_;
+      size_t rc = iconv(converter_.get(), nullptr, nullptr, &dst, &dst_left);
+      produced_ = out_.size() - dst_left;
+      if (rc != static_cast<size_t>(-1)) break;
+      if (errno != E2BIG) return false;
+      out_.resize(out_.size() + 16);
+    }
+    out_.resize(produced_);
+    *result = std::move(out_);
+    return true;
+  }
+
+ private:
+  Converter& converter_;
+  char* in_;
+  size_t in_left_;
+  size_t growth_;
+  int max_calls_;
+  int calls_ = 0;
+  size_t produced_ = 0;
+  Bytes out_;
 };
 
 // Length of the well-formed UTF-8 character at the start of `s`, or 0.
@@ -44,54 +118,29 @@ size_t Utf8CharLength(std::string_view s) {
   return len;
 }
 
-enum class OnUnmappable { kFail, kReplaceUtf8Char, kReplaceUnit };
+// How many bytes at the start of the input the converter stopped at get one
+// replacement; 0 makes the conversion fail.
+using ReplacedLength = size_t (*)(std::string_view rest);
 
-// Converts with one converter, growing the output by `data.size() / 2 + 128`
-// whenever it fills, at most kMaxConversionCalls times.
-bool Convert(Converter& conv, std::string_view data, OnUnmappable mode, std::string_view replacement, size_t unit,
-             Bytes* out) {
-  out->assign(data.size(), '\0');
-  size_t produced = 0;
-  char* in = const_cast<char*>(data.data());
-  size_t in_left = data.size();
-  int calls = 0;
-  while (in_left > 0) {
-    if (++calls > kMaxConversionCalls && mode == OnUnmappable::kFail) return false;
-    char* dst = out->data() + produced;
-    size_t dst_left = out->size() - produced;
-    size_t rc = iconv(conv.get(), &in, &in_left, &dst, &dst_left);
-    produced = out->size() - dst_left;
-    if (rc != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG) {
-      out->resize(out->size() + data.size() / 2 + 128);
-      continue;
-    }
-    if (errno != EILSEQ || mode == OnUnmappable::kFail) return false;
-    size_t skip = unit;
-    if (mode == OnUnmappable::kReplaceUtf8Char) {
-      skip = Utf8CharLength(std::string_view(in, in_left));
-      if (skip == 0) return false;  // malformed input, not an unmappable character
-    }
-    if (skip > in_left) return false;
-    if (out->size() - produced < replacement.size()) out->resize(out->size() + data.size() / 2 + 128);
-    out->replace(produced, replacement.size(), replacement);
-    produced += replacement.size();
-    in += skip;
-    in_left -= skip;
-    conv.Reset();
-  }
-  // Stateful targets end with a shift back to their initial state.
+// Converts all of `data`, writing `replacement` wherever the converter stops.
+bool ConvertReplacing(Converter& converter, std::string_view data, std::string_view replacement,
+                      ReplacedLength replaced_length, Bytes* result) {
+  Conversion conversion(converter, data, kUnlimitedCalls);
   for (;;) {
-    char* dst = out->data() + produced;
-    size_t dst_left = out->size() - produced;
-    size_t rc = iconv(conv.get(), nullptr, nullptr, &dst, &dst_left);
-    produced = out->size() - dst_left;
-    if (rc != static_cast<size_t>(-1)) break;
-    if (errno != E2BIG) return false;
-    out->resize(out->size() + 16);
+    int stop = conversion.Run();
+    if (stop == 0) return conversion.Finish(result);
+    size_t count = stop == EILSEQ || stop == EINVAL ? replaced_length(conversion.rest()) : 0;
+    if (count == 0 || count > conversion.rest().size()) return false;
+    conversion.Replace(count, replacement);
   }
-  out->resize(produced);
-  return true;
+}
+
+// A target named with "//IGNORE" skips what it cannot convert and then
+// reports EILSEQ at the end of the input, which is not a failure.
+bool SkipsUnconvertible(const Text& to) {
+  Text upper = to;
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  return upper.find("//IGNORE") != Text::npos;
 }
 
 // Internal conversions run on every script call and every paint, so their
@@ -107,36 +156,43 @@ Converter& CachedConverter(const char* from, const char* to) {
   return it->second;
 }
 
+// The toolkit conversions never fail: every character or unit the converter
+// stops at becomes `replacement`.
 Bytes ConvertLenient(std::string_view data, const char* from, const char* to, std::string_view replacement,
-                     size_t unit) {
-  Converter& conv = CachedConverter(from, to);
+                     ReplacedLength replaced_length) {
+  Converter& converter = CachedConverter(from, to);
   Bytes out;
-  if (!conv.valid() || data.empty()) return out;
-  OnUnmappable mode = std::string_view(from) == "UTF-8" ? OnUnmappable::kReplaceUtf8Char : OnUnmappable::kReplaceUnit;
-  if (!Convert(conv, data, mode, replacement, unit, &out) && mode == OnUnmappable::kReplaceUtf8Char) {
-    // Malformed UTF-8: replace byte by byte instead of giving up.
-    Convert(conv, data, OnUnmappable::kReplaceUnit, replacement, 1, &out);
-  }
+  if (!converter.valid() || data.empty()) return out;
+  ConvertReplacing(converter, data, replacement, replaced_length, &out);
   return out;
 }
+
+size_t OneByte(std::string_view) { return 1; }
+size_t OneUtf16Unit(std::string_view) { return 2; }
+size_t Utf8CharOrByte(std::string_view rest) { return std::max<size_t>(1, Utf8CharLength(rest)); }
 
 }  // namespace
 
 Bytes ConvertEncoding(std::string_view data, const Text& from, const Text& to, bool* ok) {
   if (ok) *ok = false;
-  Converter conv(from.c_str(), to.c_str());
-  if (!conv.valid()) return {};
+  Converter converter(from.c_str(), to.c_str());
+  if (!converter.valid()) return {};
   Bytes out;
-  if (!data.empty() && !Convert(conv, data, OnUnmappable::kFail, {}, 1, &out)) return {};
+  if (!data.empty()) {
+    Conversion conversion(converter, data, kMaxConversionCalls);
+    int stop = conversion.Run();
+    if (stop == EILSEQ && conversion.rest().empty() && SkipsUnconvertible(to)) stop = 0;
+    if (stop != 0 || !conversion.Finish(&out)) return {};
+  }
   if (ok) *ok = true;
   return out;
 }
 
 Bytes ConvertUtf8Replacing(std::string_view data, const Text& to, char replacement) {
-  Converter conv("UTF-8", to.c_str());
+  Converter converter("UTF-8", to.c_str());
   Bytes out;
-  if (!conv.valid() || data.empty()) return out;
-  if (!Convert(conv, data, OnUnmappable::kReplaceUtf8Char, std::string_view(&replacement, 1), 1, &out)) return {};
+  if (!converter.valid() || data.empty()) return out;
+  if (!ConvertReplacing(converter, data, std::string_view(&replacement, 1), &Utf8CharLength, &out)) return {};
   return out;
 }
 
@@ -144,7 +200,7 @@ Text BytesToText(std::string_view data) { return Text(data.substr(0, data.find('
 
 std::u16string GbkToUtf16(std::string_view gbk) {
   static const char kReplacement[] = {'\xFD', '\xFF'};
-  Bytes raw = ConvertLenient(gbk, "GBK", "UTF-16LE", std::string_view(kReplacement, 2), 1);
+  Bytes raw = ConvertLenient(gbk, "GBK", "UTF-16LE", std::string_view(kReplacement, 2), &OneByte);
   std::u16string out(raw.size() / 2, u'\0');
   for (size_t i = 0; i < out.size(); ++i) {
     out[i] = static_cast<char16_t>(static_cast<unsigned char>(raw[2 * i]) |
@@ -160,11 +216,11 @@ Text Utf16ToGbk(std::u16string_view utf16) {
     raw[2 * i] = static_cast<char>(utf16[i] & 0xFF);
     raw[2 * i + 1] = static_cast<char>(utf16[i] >> 8);
   }
-  return ConvertLenient(raw, "UTF-16LE", "GBK", "?", 2);
+  return ConvertLenient(raw, "UTF-16LE", "GBK", "?", &OneUtf16Unit);
 }
 
-std::string GbkToUtf8(std::string_view gbk) { return ConvertLenient(gbk, "GBK", "UTF-8", "\xEF\xBF\xBD", 1); }
+std::string GbkToUtf8(std::string_view gbk) { return ConvertLenient(gbk, "GBK", "UTF-8", "\xEF\xBF\xBD", &OneByte); }
 
 Text Utf8ToGbk(std::string_view utf8) {
-  return ConvertLenient(utf8.substr(0, utf8.find('\0')), "UTF-8", "GBK", "?", 1);
+  return ConvertLenient(utf8.substr(0, utf8.find('\0')), "UTF-8", "GBK", "?", &Utf8CharOrByte);
 }

@@ -1,12 +1,12 @@
 // Encoding conversion over the system's code pages: every conversion goes
 // through UTF-16 with MultiByteToWideChar and WideCharToMultiByte. The names
-// known are UTF-8 and GBK (also called CP936), in any case of letters.
+// known are UTF-8 and GBK (also called CP936), in any case of letters; a target
+// may carry "//IGNORE" or "//TRANSLIT".
 #include <windows.h>
 
 #include <optional>
 
 #include "platform/encoding.h"
-#include "platform/gbk_text.h"
 
 namespace {
 
@@ -32,6 +32,32 @@ std::optional<UINT> CodePageOf(std::string_view name) {
   return std::nullopt;
 }
 
+// What a target does with a character it cannot hold.
+enum class Unmappable { kFail, kSkip, kApproximate };
+
+struct Target {
+  UINT code_page;
+  Unmappable unmappable;
+};
+
+std::optional<Target> TargetOf(std::string_view name) {
+  Unmappable unmappable = Unmappable::kFail;
+  if (size_t suffix = name.find("//"); suffix != std::string_view::npos) {
+    std::string_view mode = name.substr(suffix + 2);
+    if (SameNameIgnoringCase(mode, "IGNORE")) {
+      unmappable = Unmappable::kSkip;
+    } else if (SameNameIgnoringCase(mode, "TRANSLIT")) {
+      unmappable = Unmappable::kApproximate;
+    } else {
+      return std::nullopt;
+    }
+    name = name.substr(0, suffix);
+  }
+  std::optional<UINT> code_page = CodePageOf(name);
+  if (!code_page) return std::nullopt;
+  return Target{*code_page, unmappable};
+}
+
 // Strict decoding: malformed or cut-off input fails.
 std::optional<std::u16string> Decode(std::string_view data, UINT code_page) {
   if (data.empty()) return std::u16string();
@@ -47,14 +73,63 @@ std::optional<std::u16string> Decode(std::string_view data, UINT code_page) {
   return out;
 }
 
+// True when `rest` is the beginning of a character that the data ends inside.
+bool IsCutOff(std::string_view rest, UINT code_page) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(rest[i]); };
+  if (code_page != CP_UTF8) return rest.size() == 1 && byte(0) >= 0x81 && byte(0) <= 0xFE;
+  unsigned char lead = byte(0);
+  size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                  : lead >= 0xE0 && lead <= 0xEF ? 3
+                  : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                 : 0;
+  if (length <= rest.size()) return false;
+  for (size_t i = 1; i < rest.size(); ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return false;
+  }
+  return true;
+}
+
+// The character at `pos`: its bytes and its text, or no text for a byte that
+// begins none (then `cut_off` says whether the data ends inside one).
+struct Piece {
+  size_t length = 1;
+  std::optional<std::u16string> text;
+  bool cut_off = false;
+};
+
+Piece NextPiece(std::string_view data, size_t pos, UINT code_page) {
+  size_t longest = code_page == CP_UTF8 ? 4 : 2;
+  for (size_t n = 1; n <= longest && pos + n <= data.size(); ++n) {
+    if (auto text = Decode(data.substr(pos, n), code_page)) return Piece{n, std::move(text), false};
+  }
+  return Piece{1, std::nullopt, IsCutOff(data.substr(pos), code_page)};
+}
+
+// Decoding that skips every byte which begins no character; a character cut
+// off at the end still fails, as it is none to skip.
+std::optional<std::u16string> DecodeSkipping(std::string_view data, UINT code_page) {
+  if (auto whole = Decode(data, code_page)) return whole;
+  std::u16string out;
+  for (size_t pos = 0; pos < data.size();) {
+    Piece piece = NextPiece(data, pos, code_page);
+    if (piece.text) {
+      out += *piece.text;
+    } else if (piece.cut_off) {
+      return std::nullopt;
+    }
+    pos += piece.length;
+  }
+  return out;
+}
+
 // Strict encoding: a character the code page cannot hold fails, and no
-// character is replaced by a look-alike ("best fit").
-std::optional<Bytes> Encode(std::u16string_view text, UINT code_page) {
+// character is replaced by a look-alike ("best fit") unless `best_fit`.
+std::optional<Bytes> Encode(std::u16string_view text, UINT code_page, bool best_fit = false) {
   if (text.empty()) return Bytes();
   if (text.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
   const wchar_t* in = reinterpret_cast<const wchar_t*>(text.data());
   int size = static_cast<int>(text.size());
-  DWORD flags = code_page == CP_UTF8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+  DWORD flags = code_page == CP_UTF8 ? WC_ERR_INVALID_CHARS : best_fit ? 0 : WC_NO_BEST_FIT_CHARS;
   BOOL used_default = FALSE;
   BOOL* used_default_out = code_page == CP_UTF8 ? nullptr : &used_default;
   int bytes = WideCharToMultiByte(code_page, flags, in, size, nullptr, 0, nullptr, used_default_out);
@@ -74,19 +149,18 @@ size_t CharacterUnits(std::u16string_view text, size_t pos) {
   return pair ? 2 : 1;
 }
 
-// Encodes character by character, writing `replacement` for each one that
-// the code page cannot hold (one for a surrogate pair). Only taken once a
-// strict pass has failed.
-Bytes EncodeReplacing(std::u16string_view text, UINT code_page, std::string_view replacement) {
+// Encodes character by character, writing `replacement` (or, with `best_fit`,
+// the code page's look-alike first) for each one that the code page cannot
+// hold. Only taken once a strict pass has failed.
+Bytes EncodeReplacing(std::u16string_view text, UINT code_page, std::string_view replacement, bool best_fit = false) {
   if (auto whole = Encode(text, code_page)) return *whole;
   Bytes out;
   for (size_t pos = 0; pos < text.size();) {
     size_t units = CharacterUnits(text, pos);
-    if (auto one = Encode(text.substr(pos, units), code_page)) {
-      out += *one;
-    } else {
-      out += replacement;
-    }
+    std::u16string_view one = text.substr(pos, units);
+    std::optional<Bytes> encoded = Encode(one, code_page);
+    if (!encoded && best_fit) encoded = Encode(one, code_page, true);
+    out += encoded ? *encoded : Bytes(replacement);
     pos += units;
   }
   return out;
@@ -96,14 +170,29 @@ Bytes EncodeReplacing(std::u16string_view text, UINT code_page, std::string_view
 
 Bytes ConvertEncoding(std::string_view data, const Text& from, const Text& to, bool* ok) {
   if (ok) *ok = false;
-  std::optional<UINT> source = CodePageOf(from), target = CodePageOf(to);
+  std::optional<UINT> source = CodePageOf(from);
+  std::optional<Target> target = TargetOf(to);
   if (!source || !target) return {};
-  std::optional<std::u16string> text = Decode(data, *source);
+  std::optional<std::u16string> text =
+      target->unmappable == Unmappable::kSkip ? DecodeSkipping(data, *source) : Decode(data, *source);
   if (!text) return {};
-  std::optional<Bytes> out = Encode(*text, *target);
-  if (!out) return {};
+  Bytes out;
+  switch (target->unmappable) {
+    case Unmappable::kFail: {
+      std::optional<Bytes> strict = Encode(*text, target->code_page);
+      if (!strict) return {};
+      out = std::move(*strict);
+      break;
+    }
+    case Unmappable::kSkip:
+      out = EncodeReplacing(*text, target->code_page, "");
+      break;
+    case Unmappable::kApproximate:
+      out = EncodeReplacing(*text, target->code_page, "?", true);
+      break;
+  }
   if (ok) *ok = true;
-  return *out;
+  return out;
 }
 
 Bytes ConvertUtf8Replacing(std::string_view data, const Text& to, char replacement) {
@@ -120,10 +209,9 @@ std::u16string GbkToUtf16(std::string_view gbk) {
   if (auto whole = Decode(gbk, kGbkCodePage)) return *whole;
   std::u16string out;
   for (size_t pos = 0; pos < gbk.size();) {
-    size_t length = GbkCharLength(gbk, pos);
-    std::optional<std::u16string> one = Decode(gbk.substr(pos, length), kGbkCodePage);
-    out += one ? *one : std::u16string(1, kReplacementCharacter);
-    pos += length;
+    Piece piece = NextPiece(gbk, pos, kGbkCodePage);
+    out += piece.text ? *piece.text : std::u16string(1, kReplacementCharacter);
+    pos += piece.length;
   }
   return out;
 }
@@ -140,26 +228,17 @@ Text Utf16ToGbk(std::u16string_view utf16) {
   return out;
 }
 
-std::string GbkToUtf8(std::string_view gbk) {
-  std::u16string text = GbkToUtf16(gbk);
-  return EncodeReplacing(text, CP_UTF8, "\xEF\xBF\xBD");
-}
+std::string GbkToUtf8(std::string_view gbk) { return EncodeReplacing(GbkToUtf16(gbk), CP_UTF8, "\xEF\xBF\xBD"); }
 
 Text Utf8ToGbk(std::string_view utf8) {
   utf8 = utf8.substr(0, utf8.find('\0'));
-  if (auto text = Decode(utf8, CP_UTF8)) return Utf16ToGbk(*text);
-  // Malformed UTF-8: each byte that does not begin a whole character becomes "?".
+  if (auto text = Decode(utf8, CP_UTF8)) return EncodeReplacing(*text, kGbkCodePage, "?");
+  // Malformed UTF-8: each byte that begins no character becomes "?".
   Text out;
   for (size_t pos = 0; pos < utf8.size();) {
-    size_t length = 1;
-    std::optional<std::u16string> one;
-    for (size_t n = 4; n >= 1 && !one; --n) {
-      if (pos + n > utf8.size()) continue;
-      one = Decode(utf8.substr(pos, n), CP_UTF8);
-      if (one) length = n;
-    }
-    out += one ? Utf16ToGbk(*one) : Text("?");
-    pos += length;
+    Piece piece = NextPiece(utf8, pos, CP_UTF8);
+    out += piece.text ? EncodeReplacing(*piece.text, kGbkCodePage, "?") : Text("?");
+    pos += piece.length;
   }
   return out;
 }

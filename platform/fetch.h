@@ -10,10 +10,18 @@
 #include "platform/types.h"
 
 struct FetchOptions {
-  // Connect, send and receive (no data for this long) time-outs of the request.
-  int request_timeout_ms = 90000;
-  // The longest the caller waits without any event before it gives up.
-  int wait_timeout_ms = 90000;
+  // The request's time-outs, each on a clock of its own, for every request of
+  // a redirect chain: connecting (name lookup, TCP and TLS handshakes) ...
+  int connect_timeout_ms = 90000;
+  // ... sending the request once the connection is ready ...
+  int send_timeout_ms = 90000;
+  // ... and receiving: the longest stretch without a byte of the reply.
+  int receive_timeout_ms = 90000;
+  // The caller's wait gives up after this long without input or a window
+  // message reaching its thread; each one starts the clock again. The
+  // toolkit's own timers and posted events (a blinking caret) do not count
+  // on Linux; on Windows every message the thread dispatches does.
+  int quiet_wait_timeout_ms = 90000;
   // PEM file (UTF-8 path) of authorities to trust instead of the system's, or empty.
   std::string ca_file;
 
@@ -21,7 +29,16 @@ struct FetchOptions {
   static FetchOptions FromEnvironment();
 };
 
+// What one fetch brought back, and why, when it did not.
+struct FetchOutcome {
+  Bytes body;
+  int http_status = 0;  // of the last reply; 0 when no reply arrived
+  std::string error;    // one line (UTF-8) saying why the request or the wait failed; empty when neither did
+};
+
 Bytes FetchUrl(const Text& url, const FetchOptions& options = FetchOptions::FromEnvironment());
+// FetchUrl with the status and the reason of a failure.
+FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options = FetchOptions::FromEnvironment());
 
 // Request headers as the program sends them for `url` (already trimmed): each
 // of User-Agent, Accept, Referer and Accept-Language is added only when

@@ -7,9 +7,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <string_view>
 #include <thread>
 
 #include "platform/encoding.h"
@@ -56,7 +57,7 @@ void InitCurlOnce() {
   });
 }
 
-// The request record: the worker writes only `body` and `done`, under the
+// The request record: the worker writes only `outcome` and `done`, under the
 // mutex, and tells the waiting caller through `waiter` while it still waits.
 struct Request {
   std::string url;
@@ -64,33 +65,104 @@ struct Request {
   FetchOptions options;
   std::mutex mutex;
   bool done = false;
-  Bytes body;
+  FetchOutcome outcome;
   QEventLoop* waiter = nullptr;  // cleared by the caller, under the mutex, before the loop goes
 };
 
-struct Transfer {
-  Bytes body;
-  std::chrono::steady_clock::time_point last_data;
-  int timeout_ms;
+// The transfer of one request on the worker: the body so far, and the send
+// and receive clocks (the connect clock is libcurl's own). Sending runs from
+// the connection being ready until the request's header block has gone out;
+// receiving then restarts with every byte of the reply. Each request of a
+// redirect chain starts them again.
+class Transfer {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit Transfer(const FetchOptions& options) : options_(options) {}
+
+  Bytes& body() { return body_; }
+  // Which clock ended the transfer, or empty.
+  const std::string& expired() const { return expired_; }
+
+  void ConnectionReady() {
+    phase_ = Phase::kSending;
+    sent_tail_.clear();
+    phase_start_ = Clock::now();
+  }
+  void Sent(std::string_view bytes) {
+    if (phase_ != Phase::kSending) return;
+    sent_tail_.append(bytes);
+    if (sent_tail_.size() > 4) sent_tail_.erase(0, sent_tail_.size() - 4);
+    if (sent_tail_ == "\r\n\r\n") {
+      phase_ = Phase::kReceiving;
+      phase_start_ = Clock::now();
+    }
+  }
+  // A byte of the reply also tells that the request went out.
+  void Received() {
+    if (phase_ == Phase::kConnecting) return;
+    phase_ = Phase::kReceiving;
+    phase_start_ = Clock::now();
+  }
+  // True when the send or the receive clock has run out.
+  bool Expired() {
+    auto elapsed = Clock::now() - phase_start_;
+    if (phase_ == Phase::kSending && elapsed > std::chrono::milliseconds(options_.send_timeout_ms)) {
+      expired_ = "the request was not sent within " + std::to_string(options_.send_timeout_ms) + " ms (send time-out)";
+    } else if (phase_ == Phase::kReceiving && elapsed > std::chrono::milliseconds(options_.receive_timeout_ms)) {
+      expired_ = "no byte of the reply for " + std::to_string(options_.receive_timeout_ms) + " ms (receive time-out)";
+    }
+    return !expired_.empty();
+  }
+
+ private:
+  enum class Phase { kConnecting, kSending, kReceiving };
+
+  const FetchOptions& options_;
+  Bytes body_;
+  Phase phase_ = Phase::kConnecting;
+  Clock::time_point phase_start_ = Clock::now();
+  std::string sent_tail_;
+  std::string expired_;
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   size_t n = size * count;
-  t->body.append(data, n);
-  t->last_data = std::chrono::steady_clock::now();
+  t->body().append(data, n);
   return n;
 }
 
-// Ends a transfer that has received nothing for the receive time-out.
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int OnConnectionReady(void* user, char*, char*, int, int) {
+  static_cast<Transfer*>(user)->ConnectionReady();
+  return CURL_PREREQFUNC_OK;
+}
+
+// libcurl shows every byte it sends and receives here; it prints nothing itself.
+int OnWireData(CURL*, curl_infotype type, char* data, size_t size, void* user) {
   auto* t = static_cast<Transfer*>(user);
-  auto idle = std::chrono::steady_clock::now() - t->last_data;
-  return idle > std::chrono::milliseconds(t->timeout_ms) ? 1 : 0;
+  if (type == CURLINFO_HEADER_OUT || type == CURLINFO_DATA_OUT) t->Sent(std::string_view(data, size));
+  if (type == CURLINFO_HEADER_IN || type == CURLINFO_DATA_IN) t->Received();
+  return 0;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Transfer*>(user)->Expired() ? 1 : 0;
+}
+
+// One line: libcurl's texts may end in a line break.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
 }
 
 void RunRequest(const std::shared_ptr<Request>& request) {
-  Transfer transfer{{}, std::chrono::steady_clock::now(), request->options.request_timeout_ms};
+  const FetchOptions& options = request->options;
+  Transfer transfer(options);
+  FetchOutcome outcome;
   CURL* curl = curl_easy_init();
   curl_slist* header_list = nullptr;
   if (curl) {
@@ -102,68 +174,99 @@ void RunRequest(const std::shared_ptr<Request>& request) {
       if (end > start) header_list = curl_slist_append(header_list, h.substr(start, end - start).c_str());
       start = end + 2;
     }
+    char error[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(curl, CURLOPT_URL, request->url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, header_list);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request->options.request_timeout_ms));
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout_ms));
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!request->options.ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, request->options.ca_file.c_str());
+    if (!options.ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, options.ca_file.c_str());
     curl_easy_setopt(curl, CURLOPT_SHARE, CookieJar::Instance().handle());
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &OnConnectionReady);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &OnWireData);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    // The outcome is not looked at: a transfer cut off part-way keeps what
-    // arrived, and one that failed before any body arrived yields nothing.
-    curl_easy_perform(curl);
+    // A transfer cut off part-way keeps what arrived, and one that failed
+    // before any body arrived yields nothing; either way the reason is kept.
+    CURLcode code = curl_easy_perform(curl);
+    if (code != CURLE_OK) {
+      outcome.error = !transfer.expired().empty() ? transfer.expired() : *error ? error : curl_easy_strerror(code);
+    }
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    outcome.http_status = static_cast<int>(status);
     curl_easy_cleanup(curl);
+  } else {
+    outcome.error = "the HTTP stack could not be set up";
   }
   curl_slist_free_all(header_list);
+  outcome.error = OneLine(outcome.error);
+  outcome.body = std::move(transfer.body());
 
   std::lock_guard lock(request->mutex);
-  request->body = std::move(transfer.body);
+  request->outcome = std::move(outcome);
   request->done = true;
   if (request->waiter) QMetaObject::invokeMethod(request->waiter, "quit", Qt::QueuedConnection);
 }
 
-// Measures how long the thread has gone without any event. Every event counts,
-// except the check timers of the fetches waiting on this thread.
-class ActivityWatch : public QObject {
+// The wait's give-up clock. It counts the quiet time only: every input event
+// and window message (the events that come from the window system, which Qt
+// marks spontaneous) starts it again; the toolkit's own timers, posted events
+// and repaints, such as a cell editor's blinking caret, do not.
+class QuietClock : public QObject {
  public:
-  explicit ActivityWatch(const QObject* own_timer) : own_timer_(own_timer) {
-    CheckTimers().insert(own_timer_);
-    idle_.start();
+  QuietClock(int timeout_ms, std::function<void()> on_quiet) : timeout_ms_(timeout_ms), on_quiet_(std::move(on_quiet)) {
+    quiet_.start();
     QCoreApplication::instance()->installEventFilter(this);
+    alarm_.setSingleShot(true);
+    QObject::connect(&alarm_, &QTimer::timeout, this, [this] {
+      qint64 left = timeout_ms_ - quiet_.elapsed();
+      if (left <= 0) {
+        on_quiet_();
+      } else {
+        alarm_.start(static_cast<int>(left));
+      }
+    });
+    alarm_.start(timeout_ms_);
   }
-  ~ActivityWatch() override {
-    CheckTimers().erase(own_timer_);
+  ~QuietClock() override {
     if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
   }
-  qint64 idle_ms() const { return idle_.elapsed(); }
 
  protected:
-  bool eventFilter(QObject* receiver, QEvent*) override {
-    if (!CheckTimers().count(receiver)) idle_.restart();
+  bool eventFilter(QObject*, QEvent* event) override {
+    // Qt marks every paint spontaneous, also those its own timers ask for.
+    if (event->spontaneous() && event->type() != QEvent::Paint) quiet_.restart();
     return false;
   }
 
  private:
-  static std::set<const QObject*>& CheckTimers() {
-    thread_local std::set<const QObject*> timers;
-    return timers;
-  }
-  const QObject* own_timer_;
-  QElapsedTimer idle_;
+  int timeout_ms_;
+  std::function<void()> on_quiet_;
+  QElapsedTimer quiet_;
+  QTimer alarm_;
 };
+
+FetchOutcome Failed(std::string why) {
+  FetchOutcome outcome;
+  outcome.error = std::move(why);
+  return outcome;
+}
 
 }  // namespace
 
@@ -175,19 +278,19 @@ FetchOptions FetchOptions::FromEnvironment() {
 
 int FetchesInFlight() { return in_flight.load(); }
 
-Bytes FetchUrl(const Text& url, const FetchOptions& options) {
-  if (QCoreApplication::instance() == nullptr) return {};  // no event loop to wait in
+Bytes FetchUrl(const Text& url, const FetchOptions& options) { return FetchUrlOutcome(url, options).body; }
+
+FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options) {
+  if (QCoreApplication::instance() == nullptr) return Failed("no application to wait in");
   InitCurlOnce();
   size_t start = url.find_first_not_of(" \t\r\n\v\f");
-  if (start == Text::npos) return {};
+  if (start == Text::npos) return Failed("the URL is empty");
   auto request = std::make_shared<Request>();
   request->url = GbkToUtf8(url.substr(start));
   request->headers = BuildRequestHeaders(request->url);
   request->options = options;
 
   QEventLoop loop;
-  QTimer check;
-  check.setInterval(std::clamp(options.wait_timeout_ms / 10, 10, 1000));
   {
     std::lock_guard lock(request->mutex);
     request->waiter = &loop;
@@ -200,18 +303,23 @@ Bytes FetchUrl(const Text& url, const FetchOptions& options) {
     }).detach();
   } catch (const std::system_error&) {
     --in_flight;
-    return {};
+    return Failed("the worker thread could not be started");
   }
 
-  ActivityWatch activity(&check);
-  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-    if (activity.idle_ms() >= options.wait_timeout_ms) loop.quit();
+  bool gave_up = false;
+  QuietClock quiet(options.quiet_wait_timeout_ms, [&] {
+    gave_up = true;
+    loop.quit();
   });
-  check.start();
   // Returns when the worker is done, the wait gave up, or at once when the
   // application is already quitting; only `done` tells them apart.
   loop.exec();
   std::lock_guard lock(request->mutex);
   request->waiter = nullptr;
-  return request->done ? std::move(request->body) : Bytes();
+  if (request->done) return std::move(request->outcome);
+  if (gave_up) {
+    return Failed("no input or window message for " + std::to_string(options.quiet_wait_timeout_ms) +
+                  " ms: the wait gave up");
+  }
+  return Failed("the program is quitting: the wait ended");
 }

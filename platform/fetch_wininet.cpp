@@ -9,12 +9,13 @@
 #include <wininet.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "platform/read_file.h"
 #include "platform/fetch.h"
+#include "platform/read_file.h"
 #include "platform/wide_text_win32.h"
 
 namespace {
@@ -30,8 +31,22 @@ struct Request {
   std::string url;
   std::string headers;
   FetchOptions options;
-  Bytes body;
+  FetchOutcome outcome;
 };
+
+// "CALL failed: WinInet error N (the system's text for it)", on one line.
+std::string Failure(const char* call, DWORD code = GetLastError()) {
+  std::string text = std::string(call) + " failed: WinInet error " + std::to_string(code);
+  char message[256] = "";
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                GetModuleHandleA("wininet.dll"), code, 0, message, sizeof message, nullptr);
+  std::string said(message, length);
+  while (!said.empty() && (said.back() == '\n' || said.back() == '\r' || said.back() == ' ' || said.back() == '.')) {
+    said.pop_back();
+  }
+  for (char& c : said) c = c == '\r' || c == '\n' ? ' ' : c;
+  return said.empty() ? text : text + " (" + said + ")";
+}
 
 class Internet {
  public:
@@ -54,7 +69,8 @@ struct UrlParts {
   std::string host, user, password, object;
 };
 
-bool CrackUrl(const std::string& url, UrlParts* out) {
+// Empty when the URL is an http or https URL with a host, else why not.
+std::string CrackUrl(const std::string& url, UrlParts* out) {
   std::vector<char> scheme(32), host(url.size() + 1), user(url.size() + 1), password(url.size() + 1),
       path(url.size() + 1), extra(url.size() + 1);
   URL_COMPONENTSA parts{};
@@ -71,9 +87,13 @@ bool CrackUrl(const std::string& url, UrlParts* out) {
   parts.dwUrlPathLength = static_cast<DWORD>(path.size());
   parts.lpszExtraInfo = extra.data();
   parts.dwExtraInfoLength = static_cast<DWORD>(extra.size());
-  if (!InternetCrackUrlA(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts)) return false;
-  if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) return false;
-  if (parts.dwHostNameLength == 0) return false;
+  if (!InternetCrackUrlA(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts)) {
+    return "the URL cannot be read: " + Failure("InternetCrackUrlA");
+  }
+  if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) {
+    return "not an http or https URL: " + std::string(scheme.data(), parts.dwSchemeLength);
+  }
+  if (parts.dwHostNameLength == 0) return "the URL names no host";
   out->secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
   out->port = parts.nPort;
   out->host.assign(host.data(), parts.dwHostNameLength);
@@ -82,7 +102,7 @@ bool CrackUrl(const std::string& url, UrlParts* out) {
   out->object.assign(path.data(), parts.dwUrlPathLength);
   out->object.append(extra.data(), parts.dwExtraInfoLength);
   if (out->object.empty()) out->object = "/";
-  return true;
+  return {};
 }
 
 class CertificateStore {
@@ -138,22 +158,24 @@ HCERTSTORE LoadAuthorities(const std::string& path) {
 constexpr DWORD kAcceptedChainErrors =
     CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION;
 
-// True when the certificate the server showed chains to one of `authorities`,
-// is within its dates and names `host`.
-bool ChainsToAuthority(HINTERNET request, HCERTSTORE authorities, const std::string& host) {
+// Empty when the certificate the server showed chains to one of `authorities`,
+// is within its dates and names `host`; else why it is refused.
+std::string ChainRefusal(HINTERNET request, HCERTSTORE authorities, const std::string& host) {
   PCCERT_CHAIN_CONTEXT served = nullptr;
   DWORD size = sizeof served;
   if (!InternetQueryOptionA(request, INTERNET_OPTION_SERVER_CERT_CHAIN_CONTEXT, &served, &size) || !served) {
-    return false;
+    return "the server's certificate cannot be had: " + Failure("InternetQueryOptionA");
   }
   std::unique_ptr<const CERT_CHAIN_CONTEXT, decltype(&CertFreeCertificateChain)> served_owner(
       served, &CertFreeCertificateChain);
-  if (served->cChain == 0 || served->rgpChain[0]->cElement == 0) return false;
+  if (served->cChain == 0 || served->rgpChain[0]->cElement == 0) return "the server showed no certificate";
   PCCERT_CONTEXT leaf = served->rgpChain[0]->rgpElement[0]->pCertContext;
 
   // What the server sent beside its certificate, and the given authorities.
   CertificateStore candidates(CertOpenStore(CERT_STORE_PROV_COLLECTION, 0, 0, 0, nullptr));
-  if (!candidates.get() || !CertAddStoreToCollection(candidates.get(), authorities, 0, 0)) return false;
+  if (!candidates.get() || !CertAddStoreToCollection(candidates.get(), authorities, 0, 0)) {
+    return "the certificate store cannot be made";
+  }
   if (leaf->hCertStore) CertAddStoreToCollection(candidates.get(), leaf->hCertStore, 0, 0);
 
   LPSTR server_auth = const_cast<LPSTR>(szOID_PKIX_KP_SERVER_AUTH);
@@ -164,17 +186,25 @@ bool ChainsToAuthority(HINTERNET request, HCERTSTORE authorities, const std::str
   para.RequestedUsage.Usage.rgpszUsageIdentifier = &server_auth;
   PCCERT_CHAIN_CONTEXT chain = nullptr;
   if (!CertGetCertificateChain(nullptr, leaf, nullptr, candidates.get(), &para, 0, nullptr, &chain) || !chain) {
-    return false;
+    return "the server's certificate chain cannot be built";
   }
   std::unique_ptr<const CERT_CHAIN_CONTEXT, decltype(&CertFreeCertificateChain)> chain_owner(chain,
                                                                                              &CertFreeCertificateChain);
-  if (chain->cChain == 0 || chain->rgpChain[0]->cElement == 0) return false;
-  if (chain->TrustStatus.dwErrorStatus & ~kAcceptedChainErrors) return false;
+  if (chain->cChain == 0 || chain->rgpChain[0]->cElement == 0) return "the server's certificate chain is empty";
+  DWORD trouble = chain->TrustStatus.dwErrorStatus & ~kAcceptedChainErrors;
+  if (trouble == CERT_TRUST_IS_PARTIAL_CHAIN) return "the server's certificate was not issued by the authorities file";
+  if (trouble & CERT_TRUST_IS_NOT_TIME_VALID) return "the server's certificate is outside its dates";
+  if (trouble) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%lx", static_cast<unsigned long>(trouble));
+    return std::string("the server's certificate chain is not valid (trust error ") + hex + ")";
+  }
   const CERT_SIMPLE_CHAIN* simple = chain->rgpChain[0];
   PCCERT_CONTEXT root = simple->rgpElement[simple->cElement - 1]->pCertContext;
   PCCERT_CONTEXT known =
       CertFindCertificateInStore(authorities, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, root, nullptr);
-  if (!known) return false;  // it ends somewhere else, perhaps at a root the system trusts
+  // It may end somewhere else, even at a root the system trusts.
+  if (!known) return "the server's certificate was not issued by the authorities file";
   CertFreeCertificateContext(known);
 
   std::wstring server_name = WideFromUtf8(host);
@@ -189,7 +219,17 @@ bool ChainsToAuthority(HINTERNET request, HCERTSTORE authorities, const std::str
   policy.pvExtraPolicyPara = &ssl;
   CERT_CHAIN_POLICY_STATUS status{};
   status.cbSize = sizeof status;
-  return CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &status) && status.dwError == 0;
+  if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &status)) {
+    return "the server's certificate cannot be checked";
+  }
+  if (status.dwError == static_cast<DWORD>(CERT_E_CN_NO_MATCH)) return "the server's certificate is not for " + host;
+  if (status.dwError == static_cast<DWORD>(CERT_E_EXPIRED)) return "the server's certificate is outside its dates";
+  if (status.dwError != 0) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08lx", static_cast<unsigned long>(status.dwError));
+    return std::string("the server's certificate fails the SSL policy (") + hex + ")";
+  }
+  return {};
 }
 
 // The URL the reply came from, after any redirects.
@@ -199,36 +239,46 @@ bool FinalUrl(HINTERNET request, UrlParts* out) {
   if (size == 0) return false;
   std::vector<char> url(size + 1);
   if (!InternetQueryOptionA(request, INTERNET_OPTION_URL, url.data(), &size)) return false;
-  return CrackUrl(std::string(url.data()), out);
+  return CrackUrl(std::string(url.data()), out).empty();
 }
 
-void SetTimeouts(HINTERNET handle, DWORD ms) {
-  for (DWORD option :
-       {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT}) {
-    InternetSetOptionA(handle, option, &ms, sizeof ms);
+void SetTimeouts(HINTERNET handle, const FetchOptions& options) {
+  struct {
+    DWORD option;
+    int ms;
+  } timeouts[] = {{INTERNET_OPTION_CONNECT_TIMEOUT, options.connect_timeout_ms},
+                  {INTERNET_OPTION_SEND_TIMEOUT, options.send_timeout_ms},
+                  {INTERNET_OPTION_RECEIVE_TIMEOUT, options.receive_timeout_ms}};
+  for (const auto& t : timeouts) {
+    DWORD ms = static_cast<DWORD>(t.ms);
+    InternetSetOptionA(handle, t.option, &ms, sizeof ms);
   }
 }
 
-void RunRequest(Request& request) {
+// The request's steps; returns why it failed, or empty. What arrived of the
+// body is in `outcome` either way.
+std::string RunRequest(const Request& request, FetchOutcome& outcome) {
   UrlParts url;
-  if (!CrackUrl(request.url, &url)) return;
+  if (std::string why = CrackUrl(request.url, &url); !why.empty()) return why;
   CertificateStore authorities(request.options.ca_file.empty() ? nullptr : LoadAuthorities(request.options.ca_file));
-  if (!request.options.ca_file.empty() && !authorities.get()) return;  // never fall back to other trust
+  if (!request.options.ca_file.empty() && !authorities.get()) {  // never fall back to other trust
+    return "no certificate can be read from the authorities file " + request.options.ca_file;
+  }
 
   Internet root(InternetOpenA(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-  if (!root) return;
-  SetTimeouts(root.get(), static_cast<DWORD>(request.options.request_timeout_ms));
+  if (!root) return Failure("InternetOpenA");
+  SetTimeouts(root.get(), request.options);
   Internet connection(InternetConnectA(root.get(), url.host.c_str(), url.port,
                                        url.user.empty() ? nullptr : url.user.c_str(),
                                        url.user.empty() ? nullptr : url.password.c_str(), INTERNET_SERVICE_HTTP, 0, 0));
-  if (!connection) return;
+  if (!connection) return Failure("InternetConnectA");
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP |
                 INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
   if (url.secure) flags |= INTERNET_FLAG_SECURE;
   Internet http(HttpOpenRequestA(connection.get(), "GET", url.object.c_str(), "HTTP/1.1", nullptr, nullptr, flags, 0));
-  if (!http) return;
+  if (!http) return Failure("HttpOpenRequestA");
   // Child handles take the root's time-outs on Windows, but not under Wine.
-  SetTimeouts(http.get(), static_cast<DWORD>(request.options.request_timeout_ms));
+  SetTimeouts(http.get(), request.options);
   if (authorities.get()) {
     // WinInet would refuse a private authority (and, on Wine, a name it cannot
     // match); those checks are made below, before any byte of the body is read.
@@ -240,21 +290,35 @@ void RunRequest(Request& request) {
     InternetSetOptionA(http.get(), INTERNET_OPTION_SECURITY_FLAGS, &security, sizeof security);
   }
   if (!HttpSendRequestA(http.get(), request.headers.c_str(), static_cast<DWORD>(request.headers.size()), nullptr, 0)) {
-    return;
+    return Failure("HttpSendRequestA");
   }
   if (authorities.get()) {
     UrlParts final_url;
-    if (!FinalUrl(http.get(), &final_url)) return;
-    if (final_url.secure && !ChainsToAuthority(http.get(), authorities.get(), final_url.host)) return;
+    if (!FinalUrl(http.get(), &final_url)) return "the URL of the reply cannot be had";
+    if (final_url.secure) {
+      if (std::string why = ChainRefusal(http.get(), authorities.get(), final_url.host); !why.empty()) return why;
+    }
+  }
+  DWORD status = 0;
+  DWORD size = sizeof status;
+  if (HttpQueryInfoA(http.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr)) {
+    outcome.http_status = static_cast<int>(status);
   }
   char block[kReadBlock];
   DWORD read = 0;
-  while (InternetReadFile(http.get(), block, kReadBlock, &read) && read > 0) request.body.append(block, read);
+  for (;;) {
+    if (!InternetReadFile(http.get(), block, kReadBlock, &read)) {
+      return Failure("InternetReadFile") + ": the body ends after " + std::to_string(outcome.body.size()) + " bytes";
+    }
+    if (read == 0) return {};
+    outcome.body.append(block, read);
+  }
 }
 
 DWORD WINAPI Worker(void* parameter) {
   std::unique_ptr<std::shared_ptr<Request>> request(static_cast<std::shared_ptr<Request>*>(parameter));
-  RunRequest(**request);
+  Request& r = **request;
+  r.outcome.error = RunRequest(r, r.outcome);
   --in_flight;
   return 0;
 }
@@ -275,6 +339,9 @@ std::optional<WPARAM> DispatchQueuedMessages() {
   return quit;
 }
 
+// An outcome with no reply, only the reason.
+FetchOutcome Failed(std::string why) { return FetchOutcome{{}, 0, std::move(why)}; }
+
 }  // namespace
 
 FetchOptions FetchOptions::FromEnvironment() {
@@ -291,9 +358,11 @@ FetchOptions FetchOptions::FromEnvironment() {
 
 int FetchesInFlight() { return in_flight.load(); }
 
-Bytes FetchUrl(const Text& url, const FetchOptions& options) {
+Bytes FetchUrl(const Text& url, const FetchOptions& options) { return FetchUrlOutcome(url, options).body; }
+
+FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options) {
   size_t start = url.find_first_not_of(" \t\r\n\v\f");
-  if (start == Text::npos) return {};
+  if (start == Text::npos) return Failed("the URL is empty");
   auto request = std::make_shared<Request>();
   request->url = url.substr(start);
   request->headers = BuildRequestHeaders(request->url);
@@ -304,14 +373,17 @@ Bytes FetchUrl(const Text& url, const FetchOptions& options) {
   HANDLE worker = CreateThread(nullptr, 0, &Worker, worker_reference.get(), 0, nullptr);
   if (!worker) {
     --in_flight;
-    return {};
+    return Failed("the worker thread could not be started");
   }
   worker_reference.release();  // the worker owns it now
 
+  // Every message that reaches the thread, timers and paints included, starts
+  // a new wait.
   bool finished = false;
   std::optional<WPARAM> quit;
   for (;;) {
-    DWORD woke = MsgWaitForMultipleObjects(1, &worker, FALSE, static_cast<DWORD>(options.wait_timeout_ms), QS_ALLINPUT);
+    DWORD woke =
+        MsgWaitForMultipleObjects(1, &worker, FALSE, static_cast<DWORD>(options.quiet_wait_timeout_ms), QS_ALLINPUT);
     if (woke == WAIT_OBJECT_0) {
       finished = true;
       break;
@@ -322,5 +394,7 @@ Bytes FetchUrl(const Text& url, const FetchOptions& options) {
   }
   CloseHandle(worker);
   if (quit) PostQuitMessage(static_cast<int>(*quit));
-  return finished ? std::move(request->body) : Bytes();
+  if (finished) return std::move(request->outcome);
+  return Failed("no input or window message for " + std::to_string(options.quiet_wait_timeout_ms) +
+                " ms: the wait gave up");
 }

@@ -7,7 +7,7 @@
 // Computes the folder from the running executable and makes it the current
 // directory; false when either step fails.
 bool EnterProgramFolder();
-// The program folder as a GBK path that reaches it: its full name, or "." (the
-// current directory, which is the program folder) when GBK cannot hold that
-// name, as with an emoji in it.
+// The program folder as a GBK path that reaches it: its full name, or, when GBK
+// cannot hold that name (an emoji in it), "." (the current directory, which is
+// the program folder) on Linux and the folder's short (8.3) name on Windows.
 const Text& ProgramFolder();

@@ -3,30 +3,20 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <new>
 
 #include "platform/read_file.h"
+#include "platform/read_until_end.h"
 
 namespace {
 
 FileRead ReadAll(int fd, const struct stat& info, std::string* data) {
-  try {
-    // One byte more than the size, so that a file read whole ends in a read of 0.
-    data->resize(static_cast<size_t>(info.st_size) + 1);
-    size_t done = 0;
+  return ReadUntilEnd(static_cast<size_t>(info.st_size), data, [fd](char* buffer, size_t room) -> long {
     for (;;) {
-      if (done == data->size()) data->resize(data->size() * 2);
-      ssize_t n = ::read(fd, data->data() + done, data->size() - done);
+      ssize_t n = ::read(fd, buffer, room);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return FileRead::kCannotRead;
-      if (n == 0) break;
-      done += static_cast<size_t>(n);
+      return static_cast<long>(n);
     }
-    data->resize(done);
-    return FileRead::kOk;
-  } catch (const std::bad_alloc&) {
-    return FileRead::kCannotRead;
-  }
+  });
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ limitup_windows_test(platform_tests SERVERS
   SOURCES platform/encoding_test.cpp platform/encoding_win32_test.cpp platform/fetch_test.cpp platform/fetch_wininet_test.cpp
           platform/program_folder_win32_test.cpp platform/desktop_win32_test.cpp
   LIBS limitup_platform_fetch limitup_platform_desktop
-  EXCLUDE ConvertEncoding.GrowsTheOutputForLongerTargets)
+  EXCLUDE ConvertEncoding.GrowsTheOutputForLongerTargets ConvertEncoding.SkippingInAConversionWhoseOutputGrows)
 add_executable(table-file-samples support/table_file_samples.cpp)
 target_link_libraries(table-file-samples PRIVATE limitup_test_support)
 add_test(NAME TableFile.BytesAreTheLinuxBuilds

@@ -47,8 +47,12 @@ class BoardEndToEnd : public testing::Test {
     board_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{program_folder_ + "/limitup-board"},
         std::vector<std::string>{"LIMITUP_POOL_HOST=" + service_->host(), "LIMITUP_CA_FILE=" + service_->ca_file(),
-                                 "TZ=Asia/Shanghai", "LANG=zh_CN.UTF-8"});
-    window_ = Xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(board_->pid())});
+                                 "TZ=Asia/Shanghai", "LC_ALL=zh_CN.UTF-8"});
+    // xdotool dies of an X error when a window of another test on the shared
+    // display goes while it searches; search again.
+    for (int attempt = 0; attempt < 5 && window_.empty(); ++attempt) {
+      window_ = Xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(board_->pid())});
+    }
     ASSERT_FALSE(window_.empty());
   }
   void Click(int x, int y, int repeat = 1) {

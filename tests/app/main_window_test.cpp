@@ -10,12 +10,21 @@
 #include <QTest>
 
 #include "platform/encoding.h"
+#include "tests/app/x_desktop.h"
 
 namespace {
 
-class MainWindowTest : public testing::Test {
+constexpr int kSettleMs = 3000;
+
+// Every test runs without a window manager and under openbox with two frames,
+// on a display of its own (see private_display_test_main.cpp).
+class MainWindowTest : public testing::TestWithParam<WindowManagerKind> {
  protected:
   void SetUp() override {
+    window_manager_ = std::make_unique<WindowManager>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  }
+  void OpenWindow() {
     MainWindowHandlers handlers;
     handlers.fetch_clicked = [this] { ++fetches_; };
     handlers.open_clicked = [this] { ++opens_; };
@@ -26,22 +35,40 @@ class MainWindowTest : public testing::Test {
     window_ = std::make_unique<MainWindow>(std::move(handlers));
     window_->Load();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    // Lets the window manager settle the frame; StartsAsItsStoredDescriptionSays checks the outcome.
+    static_cast<void>(QTest::qWaitFor([this] { return Outer().size() == QSize(958, 423); }, kSettleMs));
     QApplication::processEvents();
+  }
+  void TearDown() override {
+    window_.reset();
+    window_manager_.reset();
+  }
+  // The window's outer rectangle on the X server, frame included.
+  QRect Outer() const { return OuterGeometryOnScreen(window_->winId()); }
+  // Waits until the table fits the outer size on screen by the layout rule.
+  ::testing::AssertionResult TableFitsTheOuterSize() {
+    auto fits = [this] {
+      QSize outer = Outer().size();
+      return window_->table()->size() == QSize(outer.width() - 20, outer.height() - 52);
+    };
+    if (QTest::qWaitFor(fits, kSettleMs)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "outer " << Outer().width() << " x " << Outer().height() << ", table "
+                                         << window_->table()->width() << " x " << window_->table()->height();
   }
   QPoint CellCentre(int row, int column) { return window_->table()->VisualCellRect(row, column).center(); }
   QWidget* Viewport() { return window_->table()->viewport(); }
 
+  std::unique_ptr<WindowManager> window_manager_;
   std::unique_ptr<MainWindow> window_;
   int fetches_ = 0, opens_ = 0;
   int cursor_row_at_double_click_ = -2;
   bool editor_open_at_double_click_ = true;
 };
 
-TEST_F(MainWindowTest, StartsAsItsStoredDescriptionSays) {
+TEST_P(MainWindowTest, StartsAsItsStoredDescriptionSays) {
   EXPECT_EQ(window_->windowTitle(), "");
-  EXPECT_EQ(window_->frameGeometry().size(), QSize(958, 423));  // no window manager: outer equals client
   QRect screen = QGuiApplication::primaryScreen()->geometry();
-  EXPECT_EQ(window_->frameGeometry().topLeft(), QPoint((screen.width() - 958) / 2, (screen.height() - 423) / 2));
+  EXPECT_EQ(Outer(), QRect((screen.width() - 958) / 2, (screen.height() - 423) / 2, 958, 423));
   EXPECT_EQ(window_->fetch_button()->text(), QString::fromUtf8("按钮"));
   EXPECT_EQ(window_->fetch_button()->geometry(), QRect(8, 8, 80, 32));
   EXPECT_EQ(window_->open_button()->text(), QString::fromUtf8("打开表格"));
@@ -53,30 +80,56 @@ TEST_F(MainWindowTest, StartsAsItsStoredDescriptionSays) {
   EXPECT_FALSE(window_->windowIcon().pixmap(64, 64).isNull());
 }
 
-TEST_F(MainWindowTest, TheTableFollowsResizeMinimiseAndRestore) {
+TEST_P(MainWindowTest, TheTableFollowsResizeMinimiseAndRestore) {
   window_->resize(1200, 600);
-  QApplication::processEvents();
-  EXPECT_EQ(window_->table()->size(), QSize(1180, 548));
+  EXPECT_TRUE(TableFitsTheOuterSize());
+  if (GetParam() == WindowManagerKind::kNone) {
+    EXPECT_EQ(window_->table()->size(), QSize(1180, 548));
+  }
+  const QSize table_before = window_->table()->size();
+  // A window manager iconifies and restores in its own time; a restore asked
+  // for before the iconify is done is lost, as it would be for a user.
+  const bool managed = GetParam() != WindowManagerKind::kNone;
   window_->showMinimized();
-  QApplication::processEvents();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !managed || !ViewableOnScreen(window_->winId()); }, kSettleMs));
+  EXPECT_TRUE(window_->isMinimized());
   EXPECT_EQ(window_->table()->size(), QSize(0, 0));
   window_->showNormal();
-  QApplication::processEvents();
-  EXPECT_EQ(window_->table()->size(), QSize(1180, 548));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ViewableOnScreen(window_->winId()); }, kSettleMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window_->table()->size() == table_before; }, kSettleMs));
+  EXPECT_TRUE(TableFitsTheOuterSize());
   window_->showMaximized();
-  QApplication::processEvents();
-  QSize outer = window_->frameGeometry().size();
-  EXPECT_EQ(window_->table()->size(), QSize(outer.width() - 20, outer.height() - 52));
+  if (managed) {
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Outer().size() == screen; }, kSettleMs));
+  }
+  EXPECT_TRUE(TableFitsTheOuterSize());
 }
 
-TEST_F(MainWindowTest, ButtonsRunTheirHandlers) {
+// A window manager that starts after the window sets the frame extents long
+// after the first expose; the outer size still becomes the stored one.
+using LateWindowManagerTest = MainWindowTest;
+
+TEST_P(LateWindowManagerTest, StillGivesTheWindowItsStoredOuterSize) {
+  window_.reset();
+  window_manager_.reset();
+  ASSERT_NO_FATAL_FAILURE(OpenWindow());
+  ASSERT_EQ(window_->size(), QSize(958, 423));  // no frame yet
+  window_manager_ = std::make_unique<WindowManager>(GetParam());
+  EXPECT_TRUE(QTest::qWaitFor([this] { return Outer().size() != window_->size(); }, kSettleMs)) << "not framed";
+  EXPECT_TRUE(QTest::qWaitFor([this] { return Outer().size() == QSize(958, 423); }, kSettleMs))
+      << Outer().width() << " x " << Outer().height();
+  EXPECT_TRUE(TableFitsTheOuterSize());
+}
+
+TEST_P(MainWindowTest, ButtonsRunTheirHandlers) {
   QTest::mouseClick(window_->fetch_button(), Qt::LeftButton);
   QTest::mouseClick(window_->open_button(), Qt::LeftButton);
   EXPECT_EQ(fetches_, 1);
   EXPECT_EQ(opens_, 1);
 }
 
-TEST_F(MainWindowTest, DoubleClickRunsTheHandlerBeforeTheEditor) {
+TEST_P(MainWindowTest, DoubleClickRunsTheHandlerBeforeTheEditor) {
   GridModel& t = *window_->table_model();
   t.SetCellData(3, 5, kDataText, Text("x"));
   QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CellCentre(3, 5));
@@ -97,7 +150,7 @@ TEST_F(MainWindowTest, DoubleClickRunsTheHandlerBeforeTheEditor) {
   EXPECT_FALSE(window_->table()->IsEditing());  // read-only column
 }
 
-TEST_F(MainWindowTest, DraggingAHeaderDividerResizesTheColumn) {
+TEST_P(MainWindowTest, DraggingAHeaderDividerResizesTheColumn) {
   GridModel& t = *window_->table_model();
   QPoint divider(60 + 70, 12);  // right edge of column 1, in the header row
   QTest::mousePress(Viewport(), Qt::LeftButton, {}, divider);
@@ -110,7 +163,7 @@ TEST_F(MainWindowTest, DraggingAHeaderDividerResizesTheColumn) {
   EXPECT_EQ(t.GetCursorRow(), -1);  // grabbing a divider does not move the focus
 }
 
-TEST_F(MainWindowTest, KeyboardMovesTheFocusAndCopies) {
+TEST_P(MainWindowTest, KeyboardMovesTheFocusAndCopies) {
   GridModel& t = *window_->table_model();
   t.SetCellData(1, 1, kDataText, Text("600519"));
   window_->table()->setFocus();
@@ -124,7 +177,7 @@ TEST_F(MainWindowTest, KeyboardMovesTheFocusAndCopies) {
   EXPECT_EQ(t.FocusColumn(), 7);
 }
 
-TEST_F(MainWindowTest, EscClosesTheWindowUnlessTheEditorTakesIt) {
+TEST_P(MainWindowTest, EscClosesTheWindowUnlessTheEditorTakesIt) {
   GridModel& t = *window_->table_model();
   t.SetFocusCell(1, 1);
   window_->table()->StartEditing();
@@ -136,5 +189,15 @@ TEST_F(MainWindowTest, EscClosesTheWindowUnlessTheEditorTakesIt) {
   QTest::keyClick(window_->fetch_button(), Qt::Key_Escape);
   EXPECT_FALSE(window_->isVisible());
 }
+
+std::string ParamName(const testing::TestParamInfo<WindowManagerKind>& info) { return WindowManagerName(info.param); }
+
+INSTANTIATE_TEST_SUITE_P(Openbox, LateWindowManagerTest,
+                         testing::Values(WindowManagerKind::kOpenbox, WindowManagerKind::kOpenboxWithoutSideBorders),
+                         ParamName);
+INSTANTIATE_TEST_SUITE_P(WindowManagers, MainWindowTest,
+                         testing::Values(WindowManagerKind::kNone, WindowManagerKind::kOpenbox,
+                                         WindowManagerKind::kOpenboxWithoutSideBorders),
+                         ParamName);
 
 }  // namespace

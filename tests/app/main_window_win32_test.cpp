@@ -211,13 +211,10 @@ TEST_F(Win32MainWindowTest, EscClosesTheEditorFirstThenTheWindow) {
   EXPECT_EQ(GetFocus(), window_->table()->hwnd());
 
   HWND w = window_->hwnd();
-  std::weak_ptr<GridModel> table = window_->table_while_open();
-  EXPECT_FALSE(table.expired());
   EXPECT_TRUE(PressKey(VK_ESCAPE));  // the window is destroyed and the quit message posted
   EXPECT_FALSE(IsWindow(w));
   EXPECT_EQ(window_->hwnd(), nullptr);
-  EXPECT_TRUE(table.expired());  // a download that resumes now writes nothing
-  EXPECT_EQ(window_->table_model()->RowCount(), 5);
+  EXPECT_EQ(window_->table_model()->RowCount(), 5);  // the table outlives the window
 }
 
 }  // namespace

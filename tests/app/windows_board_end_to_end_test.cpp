@@ -377,14 +377,25 @@ TEST_F(WindowsBoard, TheWindowStaysLiveWhileTheReplyIsSlow) {
   EndWithEsc();
 }
 
-TEST_F(WindowsBoard, ClosingTheWindowDuringAFetchEndsTheProgramWithoutWriting) {
+// The window goes at once. The program ends when the wait for the reply does;
+// a table file it then writes is a whole one.
+TEST_F(WindowsBoard, ClosingTheWindowDuringAFetchEndsTheProgramCleanly) {
   StartService({"--delay-ms", "4000"});
   ASSERT_NO_FATAL_FAILURE(StartBoard());
   Click(48, 24);
   std::this_thread::sleep_for(500ms);
   Key(window_, "Escape");
+  bool gone = false;
+  for (int i = 0; i < 60 && !gone; ++i) {
+    gone = Xdotool({"search", "--onlyvisible", "--classname", "limitup-board.exe"}).empty();
+    if (!gone) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(gone);
   EXPECT_EQ(board_->Wait(30s), 0);
-  EXPECT_FALSE(std::filesystem::exists(TablePath()));
+  if (std::filesystem::exists(TablePath())) {
+    GridModel table;
+    EXPECT_TRUE(DecodeTableFile(ReadFileBytes(TablePath()), table).ok);
+  }
 }
 
 TEST_F(WindowsBoard, DoubleClickReachesTheWin32TerminalStandIn) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/board_table.h"
 #include "grid/table_file.h"
@@ -14,7 +19,9 @@ namespace {
 
 class PoolDownload : public testing::Test {
  protected:
+  // Times are rendered in the user's locale and time zone: pin a trader's in Shanghai.
   void SetUp() override {
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     qputenv("TZ", "Asia/Shanghai");
     table_ = MakeBoardTable();
     WriteTableHeader(*table_);
@@ -22,6 +29,7 @@ class PoolDownload : public testing::Test {
     board_.script_engine = &engine_;
     board_.table_path = Utf8ToGbk(dir_.path()) + "/" + Gbk("涨停原因.txt");
   }
+  void TearDown() override { QLocale::setDefault(machine_locale_); }
   // Starts a service answering with `json` (and `extra` options) and points the board at it.
   void Serve(const std::string& json, const std::vector<std::string>& extra = {}) {
     dir_.Write("reply.json", json);
@@ -30,8 +38,20 @@ class PoolDownload : public testing::Test {
     board_.pool_url = service_->pool_url();
   }
   std::string TableFile() const { return ReadFileBytes(dir_.File("涨停原因.txt")); }
+  // Closing the window quits the application, and a quitting application
+  // ends every wait: the download resumes to an empty reply and writes
+  // nothing. Runs in a child process, which it ends with the service.
+  [[noreturn]] void QuitDuringTheFetch() {
+    QTimer::singleShot(100, [] { QCoreApplication::exit(0); });
+    OnFetchClicked(board_);
+    std::fprintf(stderr, "rows %d, table file [%s]\n", table_->RowCount(), TableFile().c_str());
+    std::fflush(stderr);
+    service_.reset();
+    std::_Exit(0);
+  }
   Text Cell(int r, int c) const { return table_->CellAt(r, c).text; }
 
+  const QLocale machine_locale_;
   TempDir dir_;
   ScriptEngine engine_;
   std::shared_ptr<GridModel> table_;
@@ -53,8 +73,8 @@ TEST_F(PoolDownload, FirstClickFillsOneRowPerStockAndSavesTheTable) {
     EXPECT_EQ(Cell(i, 4), k == 2 ? Text() : Gbk("题材" + std::to_string(k)));
     EXPECT_EQ(Cell(i, 7), Gbk("业绩预增" + std::to_string(k)));
   }
-  EXPECT_EQ(Cell(1, 5), "14 Nov 2023 09:25:00");  // first seal in the opening auction, to the second
-  EXPECT_EQ(Cell(1, 6), "14 Nov 2023 10:25:12");
+  EXPECT_EQ(Cell(1, 5), "2023/11/14 09:25:00");  // first seal in the opening auction, to the second
+  EXPECT_EQ(Cell(1, 6), "2023/11/14 10:25:12");
   for (int r = 4; r < 8; ++r) EXPECT_EQ(Cell(r, 1), "");
   GridModel saved;
   ASSERT_TRUE(DecodeTableFile(TableFile(), saved).ok);
@@ -103,28 +123,43 @@ TEST_F(PoolDownload, AnEmojiCostsOnlyItsOwnCharacter) {
   EXPECT_EQ(Cell(2, 7), Gbk("机器人订单?放量"));
 }
 
-TEST_F(PoolDownload, FailedDownloadsChangeNothing) {
+// A failed download changes neither the table nor its file and shows nothing;
+// it writes one line naming the reason to stderr.
+TEST_F(PoolDownload, FailedDownloadsChangeNothingAndSayWhyOnStderr) {
   struct Case {
     const char* name;
     std::string json;
     std::vector<std::string> extra;
+    std::string reason;  // empty: no line at all
   } cases[] = {
-      {"404 page", "<html>404</html>", {"--status", "404"}},
-      {"not JSON", "<html>maintenance</html>", {}},
-      {"data missing", "{\"code\":1}", {}},
-      {"data not an array", "{\"data\":{\"symbol\":\"600519\"}}", {}},
-      {"empty data", "{\"data\":[]}", {}},
-      {"malformed UTF-8", "{\"data\":[{\"symbol\":\"600519\",\"stock_chi_name\":\"\xE6\xB6\"}]}", {}},
+      {"404 page", "<html>404</html>", {"--status", "404"}, "the reply is not JSON (HTTP status 404)"},
+      {"not JSON", "<html>maintenance</html>", {}, "the reply is not JSON"},
+      {"data missing", "{\"code\":1}", {}, "the reply has no \"data\" array"},
+      {"data not an array", "{\"data\":{\"symbol\":\"600519\"}}", {}, "the reply has no \"data\" array"},
+      {"empty body", "", {"--status", "204"}, "the reply's body is empty (HTTP status 204)"},
+      {"malformed UTF-8",
+       "{\"data\":[{\"symbol\":\"600519\",\"stock_chi_name\":\"\xE6\xB6\"}]}",
+       {},
+       "the reply could not be converted from UTF-8 to GBK"},
+      {"empty data: a day without stocks, no failure", "{\"data\":[]}", {}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Serve(c.json, c.extra);
+    testing::internal::CaptureStderr();
     OnFetchClicked(board_);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, c.reason.empty() ? "" : "limitup-board: the pool download failed: " + c.reason + "\n");
     EXPECT_EQ(table_->RowCount(), 5);
     EXPECT_EQ(TableFile(), "");
   }
   board_.pool_url = "https://127.0.0.1:1/api/pool/detail?pool_name=limit_up";  // no service at all
+  testing::internal::CaptureStderr();
   OnFetchClicked(board_);
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.rfind("limitup-board: the pool download failed: Failed to connect to 127.0.0.1 port 1 ", 0), 0u)
+      << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_EQ(table_->RowCount(), 5);
 }
 
@@ -151,11 +186,12 @@ TEST_F(PoolDownload, AClickDuringTheFetchRunsAWholeDownloadOfItsOwn) {
   EXPECT_EQ(Cell(6, 1), "");
 }
 
-TEST_F(PoolDownload, TheWindowClosedDuringTheFetchEndsTheDownload) {
-  Serve(PoolJson(3), {"--delay-ms", "300"});
-  QTimer::singleShot(50, [&] { table_.reset(); });
-  OnFetchClicked(board_);
-  EXPECT_EQ(TableFile(), "");
+TEST_F(PoolDownload, TheApplicationQuittingDuringTheFetchEndsTheDownload) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Serve(PoolJson(3), {"--delay-ms", "1500"});
+  EXPECT_EXIT(QuitDuringTheFetch(), testing::ExitedWithCode(0),
+              "limitup-board: the pool download failed: the program is quitting: the wait ended\n"
+              "rows 5, table file \\[\\]\n");
 }
 
 }  // namespace

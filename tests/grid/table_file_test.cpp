@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/board_table.h"
 #include "grid/byte_io.h"
 #include "grid/table_format.h"
@@ -271,6 +273,21 @@ TEST(TableFile, RecordsOutsideTheGridAreSkipped) {
   EXPECT_EQ(g.CellAt(0, 0).text, "");
   EXPECT_EQ(g.CellAt(0, 1).text, Gbk("股票代码"));
   EXPECT_EQ(g.CellAt(3, 4).text, "after");
+}
+
+TEST(TableFile, AWriteThatFailsPartWayKeepsThePreviousFile) {
+  TempDir dir;
+  const std::string path = dir.File("table");
+  ASSERT_TRUE(SaveTableFile(*DownloadedTable(1), path));
+  const std::string old_bytes = ReadFileBytes(path);
+  auto new_table = DownloadedTable(3);
+  for (size_t fail_after : {size_t{0}, size_t{100}, old_bytes.size() + 10}) {
+    SCOPED_TRACE(fail_after);
+    WriteFault fault{fail_after};
+    EXPECT_FALSE(SaveTableFile(*new_table, path, &fault));
+    EXPECT_EQ(ReadFileBytes(path), old_bytes);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no temporary left
 }
 
 TEST(TableFile, SaveAndLoadAtAChinesePath) {

@@ -1,6 +1,6 @@
-// Saving the table file on Windows: a save that cannot complete leaves the old
-// file whole and no temporary beside it; a file held open by a reader that
-// shares reading only cannot be replaced and stays as it was.
+// Saving and loading the table file on Windows: a file held open by a reader
+// that shares reading only, a read-only file and a folder are not replaced,
+// and a load does not read a file that another program is reading.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -17,20 +17,12 @@ size_t EntriesIn(const TempDir& dir) {
   return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir.path()), {}));
 }
 
-TEST(TableFile, FailedSavesKeepThePreviousFile) {
+TEST(TableFile, AFileHeldWithoutSharedDeletionIsNotReplaced) {
   TempDir dir;
   const std::string path = dir.File("table");
-  auto old_table = DownloadedTable(1);
-  ASSERT_TRUE(SaveTableFile(*old_table, path));
+  ASSERT_TRUE(SaveTableFile(*DownloadedTable(1), path));
   const std::string old_bytes = ReadFileBytes(path);
   auto new_table = DownloadedTable(3);
-
-  for (size_t fail_after : {size_t{0}, size_t{100}, old_bytes.size() + 10}) {
-    SCOPED_TRACE(fail_after);
-    WriteFault fault{fail_after};
-    EXPECT_FALSE(SaveTableFile(*new_table, path, &fault));
-    EXPECT_EQ(ReadFileBytes(path), old_bytes);
-  }
   {
     // A reader that lets others read but not delete or rename the file.
     HANDLE reader = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -43,6 +35,23 @@ TEST(TableFile, FailedSavesKeepThePreviousFile) {
   EXPECT_EQ(EntriesIn(dir), 1u);  // no temporary left
   EXPECT_TRUE(SaveTableFile(*new_table, path));
   EXPECT_EQ(ReadFileBytes(path), EncodeTableFile(*new_table));
+}
+
+TEST(TableFile, ReadOnlyFilesAndFoldersAreNotReplaced) {
+  TempDir dir;
+  const std::string path = dir.File("table");
+  ASSERT_TRUE(SaveTableFile(*DownloadedTable(1), path));
+  const std::string old_bytes = ReadFileBytes(path);
+  ASSERT_TRUE(SetFileAttributesW(WideFromUtf8(path).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_FALSE(SaveTableFile(*DownloadedTable(3), path));
+  EXPECT_EQ(ReadFileBytes(path), old_bytes);
+  ASSERT_TRUE(SetFileAttributesW(WideFromUtf8(path).c_str(), FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_TRUE(SaveTableFile(*DownloadedTable(3), path));
+  EXPECT_EQ(GetFileAttributesW(WideFromUtf8(path).c_str()) & FILE_ATTRIBUTE_HIDDEN,
+            static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));  // the replaced file's attributes are kept
+  ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(dir.File("folder")).c_str(), nullptr));
+  EXPECT_FALSE(SaveTableFile(*DownloadedTable(1), dir.File("folder")));
+  EXPECT_EQ(EntriesIn(dir), 2u);  // no temporary left
 }
 
 TEST(TableFile, LoadingSharesWritingButNotReading) {

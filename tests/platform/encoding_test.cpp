@@ -38,6 +38,53 @@ TEST(ConvertEncoding, StrictUtf8ToGbk) {
   EXPECT_EQ(ConvertEncoding("abc", "utf-8", "gbk"), "abc");  // names ignore case
 }
 
+// "//IGNORE" skips what the target cannot hold (and, in glibc, malformed
+// input) and gives the rest; "//TRANSLIT" writes an approximation. A sequence
+// cut off at the end is still a failure: it is no character to skip.
+TEST(ConvertEncoding, SuffixesOnTheTargetSkipOrTransliterate) {
+  struct Case {
+    const char* to;
+    std::string in;
+    std::string out;
+    bool ok;
+  } cases[] = {
+      {"GBK//IGNORE",
+       "\xE6\xB6\xA8\xF0\x9F\x9A\x80"
+       "abc",
+       "\xD5\xC7"
+       "abc",
+       true},
+      {"gbk//ignore", "\xF0\x9F\x9A\x80\xE5\x81\x9C", "\xCD\xA3", true},
+      {"GBK//IGNORE",
+       "a\xFF"
+       "b",
+       "ab", true},
+      {"GBK//IGNORE", "ab\xE6\xB6", "", false},
+      {"GBK//IGNORE", "\xF0\x9F\x9A\x80", "", true},
+      {"GBK//TRANSLIT",
+       "\xE6\xB6\xA8\xF0\x9F\x9A\x80"
+       "abc",
+       "\xD5\xC7?abc", true},
+      {"GBK",
+       "\xE6\xB6\xA8\xF0\x9F\x9A\x80"
+       "abc",
+       "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.to) + " of " + testing::PrintToString(c.in));
+    bool ok = !c.ok;
+    EXPECT_EQ(ConvertEncoding(c.in, "UTF-8", c.to, &ok), c.out);
+    EXPECT_EQ(ok, c.ok);
+  }
+}
+
+TEST(ConvertEncoding, SkippingInAConversionWhoseOutputGrows) {
+  std::string input = std::string(100000, 'a') + "\xF0\x9F\x9A\x80" + "b";
+  bool ok = false;
+  EXPECT_EQ(ConvertEncoding(input, "UTF-8", "UCS-2LE//IGNORE", &ok).size(), 2 * 100001u);
+  EXPECT_TRUE(ok);
+}
+
 TEST(ConvertEncoding, GrowsTheOutputForLongerTargets) {
   std::string input(100000, 'a');
   input += "\xE6\xB6\xA8";
@@ -99,6 +146,18 @@ TEST(GbkText, ToolkitConversionsNeverFail) {
   EXPECT_EQ(GbkToUtf8("\xD5\xC7\xCD\xA3"), "涨停");
   EXPECT_EQ(Utf16ToGbk(u"涨\U0001F680"), "\xD5\xC7??");
   EXPECT_EQ(GbkToUtf16("a\xFF"), std::u16string(u"a\uFFFD"));
+  EXPECT_EQ(Utf8ToGbk("\xE6\xB6\xA8\xF0\x9F\x9A\x80"
+                      "a\xFF"
+                      "b"),
+            "\xD5\xC7?a?b");
+}
+
+// A sequence cut off at the end of the text is replaced like any other bad
+// input, never turned into zero bytes.
+TEST(GbkText, ToolkitConversionsReplaceACutOffEnd) {
+  EXPECT_EQ(Utf8ToGbk("ab\xE6\xB6"), "ab??");
+  EXPECT_EQ(GbkToUtf8("a\xD5"), "a\xEF\xBF\xBD");
+  EXPECT_EQ(GbkToUtf16("a\xD5"), std::u16string(u"a\uFFFD"));
 }
 
 }  // namespace

@@ -12,9 +12,11 @@ TEST(ConvertEncodingWin32, KnowsTheProgramsNamesInAnyCase) {
     const char* to;
     bool known;
   } cases[] = {
-      {"UTF-8", "GBK", true},   {"utf-8", "gbk", true},          {"utf8", "CP936", true},    {"GBK", "UTF-8", true},
-      {"cp936", "Utf-8", true}, {"UTF-8", "UTF-16LE", false},    {"UTF-8", "latin1", false}, {"BIG5", "UTF-8", false},
-      {"", "GBK", false},       {"UTF-8", "GBK//IGNORE", false},
+      {"UTF-8", "GBK", true},          {"utf-8", "gbk", true},           {"utf8", "CP936", true},
+      {"GBK", "UTF-8", true},          {"cp936", "Utf-8", true},         {"UTF-8", "UTF-16LE", false},
+      {"UTF-8", "latin1", false},      {"BIG5", "UTF-8", false},         {"", "GBK", false},
+      {"UTF-8", "gbk//ignore", true},  {"UTF-8", "GBK//TRANSLIT", true}, {"UTF-8", "GBK//NOSUCH", false},
+      {"UTF-8//IGNORE", "GBK", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
@@ -44,6 +46,16 @@ TEST(ConvertEncodingWin32, MalformedUtf8AndUnrepresentableCharactersFail) {
   EXPECT_EQ(ConvertEncoding("a\xD5", "GBK", "UTF-8"), "");
   EXPECT_EQ(ConvertEncoding("a\xFF", "GBK", "UTF-8"), "");
   EXPECT_EQ(ConvertEncoding("\xD5\xC7\xCD\xA3", "GBK", "UTF-8"), "\xE6\xB6\xA8\xE5\x81\x9C");
+}
+
+TEST(ConvertEncodingWin32, TransliterationUsesTheSystemsLookAlikes) {
+  // a-umlaut is not in GBK: the code page's look-alike "a" where it has one
+  // (Wine's has none), else "?"; the strict form fails and the skipping one
+  // drops it.
+  Bytes approximated = ConvertEncoding("\xC3\xA4x", "UTF-8", "GBK//TRANSLIT");
+  EXPECT_TRUE(approximated == "ax" || approximated == "?x") << approximated;
+  EXPECT_EQ(ConvertEncoding("\xC3\xA4x", "UTF-8", "GBK"), "");
+  EXPECT_EQ(ConvertEncoding("\xC3\xA4x", "UTF-8", "GBK//IGNORE"), "x");
 }
 
 TEST(ConvertEncodingWin32, TheLenientFormsReplaceWithoutGuessing) {

@@ -1,13 +1,23 @@
-// FetchUrl's Linux back-end: the nested Qt event loop it waits in, and TLS
-// through libcurl against a server with a test authority.
+// FetchUrl's Linux back-end: libcurl's reasons for failures, its time-out
+// clocks, the nested Qt event loop it waits in, and TLS against a server with a
+// test authority.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <cstdlib>
+#include <regex>
 #include <thread>
 
 #include "platform/fetch.h"
+#include "tests/platform/quick_fetch.h"
 #include "tests/support/raw_http_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tls_server.h"
@@ -16,24 +26,154 @@ namespace {
 
 using Reply = RawHttpServer::Reply;
 
-FetchOptions Quick(int request_ms = 2000, int wait_ms = 2000) {
-  FetchOptions o;
-  o.request_timeout_ms = request_ms;
-  o.wait_timeout_ms = wait_ms;
-  return o;
+// A listener on 127.0.0.1 whose one-place backlog is already taken and that
+// never accepts: a further connection attempt hangs in the TCP handshake.
+class FullListener {
+ public:
+  FullListener() {
+    listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), length);
+    ::listen(listen_fd_, 0);
+    ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    filler_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::connect(filler_fd_, reinterpret_cast<sockaddr*>(&address), length);
+  }
+  ~FullListener() {
+    ::close(filler_fd_);
+    ::close(listen_fd_);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+ private:
+  int listen_fd_ = -1, filler_fd_ = -1, port_ = 0;
+};
+
+TEST(FetchUrl, FailuresAreEmptyAndSayWhy) {
+  int closed_port;
+  {
+    RawHttpServer gone([](const std::string&) { return Reply{}; });
+    closed_port = gone.port();
+  }
+  struct Case {
+    std::string url;
+    const char* error;  // a part of the reason
+  } cases[] = {
+      {"http://127.0.0.1:" + std::to_string(closed_port) + "/", "Couldn't connect to server"},
+      {"not a url at all", "URL"},
+      {"   ", "the URL is empty"},
+      {"ftp://127.0.0.1/", "ftp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    FetchOutcome fetched = FetchUrlOutcome(c.url, Quick());
+    EXPECT_EQ(fetched.body, "");
+    EXPECT_EQ(fetched.http_status, 0);
+    EXPECT_NE(fetched.error.find(c.error), std::string::npos) << fetched.error;
+    EXPECT_EQ(fetched.error.find('\n'), std::string::npos);
+    EXPECT_EQ(FetchUrl(c.url, Quick()), "");
+  }
 }
 
-TEST(FetchUrl, TheWaitGivesUpAfterAQuietPeriodAndEventsKeepItWaiting) {
-  RawHttpServer server([](const std::string&) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+// Connecting, sending and receiving each have a clock of their own: a hang in
+// one phase ends on that phase's time-out, whatever the others allow.
+TEST(FetchUrl, EachTimeOutHasItsOwnClock) {
+  FullListener backlog_full;
+  FetchOptions connect_short = Quick(60000, 60000);
+  connect_short.connect_timeout_ms = 300;
+  FetchOutcome fetched = FetchUrlOutcome(backlog_full.url(), connect_short);
+  EXPECT_EQ(fetched.body, "");
+  EXPECT_TRUE(std::regex_search(fetched.error, std::regex("after 3[0-9][0-9] ms: Timeout was reached")))
+      << fetched.error;
+
+  RawHttpServer silent([](const std::string&) { return Reply{"", true, 5000}; });
+  FetchOptions receive_short = Quick(60000, 60000);
+  receive_short.receive_timeout_ms = 500;
+  fetched = FetchUrlOutcome(silent.url("/"), receive_short);
+  EXPECT_EQ(fetched.body, "");
+  EXPECT_EQ(fetched.error, "no byte of the reply for 500 ms (receive time-out)");
+
+  // A reply that starts after the connect and send time-outs would have run
+  // out, but within the receive time-out, arrives whole.
+  RawHttpServer late([](const std::string&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     return RawHttpServer::Response(200, "late");
   });
-  EXPECT_EQ(FetchUrl(server.url("/"), Quick(10000, 400)), "");  // nothing happens: gives up
-  QTimer busy;
-  busy.setInterval(100);
-  QObject::connect(&busy, &QTimer::timeout, [] {});
-  busy.start();
-  EXPECT_EQ(FetchUrl(server.url("/"), Quick(10000, 400)), "late");  // each event restarts the wait
+  FetchOptions receive_long = Quick(60000, 60000);
+  receive_long.connect_timeout_ms = receive_long.send_timeout_ms = 300;
+  EXPECT_EQ(FetchUrl(late.url("/"), receive_long), "late");
+}
+
+// A server answering after 1.2 s, waited for with a quiet clock of 400 ms.
+class FetchWait : public testing::Test {
+ protected:
+  RawHttpServer server_{[](const std::string&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    return RawHttpServer::Response(200, "late");
+  }};
+  FetchOutcome Fetch() { return FetchUrlOutcome(server_.url("/"), Quick(10000, 400)); }
+};
+
+TEST_F(FetchWait, GivesUpAfterAQuietPeriodAndInputKeepsItWaiting) {
+  FetchOutcome fetched = Fetch();  // nothing happens: gives up
+  EXPECT_EQ(fetched.body, "");
+  EXPECT_EQ(fetched.error, "no input or window message for 400 ms: the wait gave up");
+
+  QLineEdit field;
+  field.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+  QTimer typing;
+  typing.setInterval(100);
+  QObject::connect(&typing, &QTimer::timeout, [&] { QTest::keyClick(&field, Qt::Key_A); });
+  typing.start();
+  EXPECT_EQ(Fetch().body, "late");  // each key press restarts the wait
+  EXPECT_FALSE(field.text().isEmpty());
+}
+
+// An open cell editor blinks its caret on a toolkit timer, which is no input:
+// the wait still gives up.
+TEST_F(FetchWait, ABlinkingCaretDoesNotKeepItWaiting) {
+  QApplication::setCursorFlashTime(200);
+  QLineEdit editor;
+  editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+  QApplication::setActiveWindow(&editor);
+  editor.setFocus();
+  struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } blinks;
+  editor.installEventFilter(&blinks);
+  EXPECT_EQ(Fetch().body, "");
+  EXPECT_GE(blinks.paints, 3);  // the caret did blink meanwhile
+  QApplication::setCursorFlashTime(1000);
+}
+
+// Closing the last window quits the application, which ends every event loop:
+// the wait ends with nothing, and the handler resumes to an empty reply.
+void QuitDuringAFetch(const std::string& url) {
+  QTimer::singleShot(100, [] { QCoreApplication::exit(0); });
+  FetchOutcome fetched = FetchUrlOutcome(url, Quick(10000, 10000));
+  std::fprintf(stderr, "body [%s] error [%s]\n", fetched.body.c_str(), fetched.error.c_str());
+  std::fflush(stderr);
+  std::_Exit(0);
+}
+
+TEST(FetchUrl, AQuittingApplicationEndsTheWaitWithNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  RawHttpServer slow([](const std::string&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    return RawHttpServer::Response(200, "late");
+  });
+  EXPECT_EXIT(QuitDuringAFetch(slow.url("/")), testing::ExitedWithCode(0),
+              "body \\[\\] error \\[the program is quitting: the wait ended\\]");
 }
 
 TEST(FetchUrl, NestedFetchesResumeInnermostFirst) {

@@ -7,18 +7,12 @@
 
 #include <chrono>
 
+#include "tests/platform/quick_fetch.h"
 #include "tests/support/raw_http_server.h"
 
 namespace {
 
 using Reply = RawHttpServer::Reply;
-
-FetchOptions Quick(int request_ms = 2000, int wait_ms = 2000) {
-  FetchOptions o;
-  o.request_timeout_ms = request_ms;
-  o.wait_timeout_ms = wait_ms;
-  return o;
-}
 
 std::vector<std::string> HeaderNames(const std::string& request) {
   std::vector<std::string> names;
@@ -100,16 +94,13 @@ TEST(FetchUrl, BodiesWhateverTheStatus) {
   }
 }
 
-TEST(FetchUrl, FailuresAreEmpty) {
-  int closed_port;
-  {
-    RawHttpServer gone([](const std::string&) { return Reply{}; });
-    closed_port = gone.port();
-  }
-  EXPECT_EQ(FetchUrl("http://127.0.0.1:" + std::to_string(closed_port) + "/", Quick()), "");
-  EXPECT_EQ(FetchUrl("not a url at all", Quick()), "");
-  EXPECT_EQ(FetchUrl("   ", Quick()), "");
-  EXPECT_EQ(FetchUrl("ftp://127.0.0.1/", Quick()), "");
+TEST(FetchUrl, AnEmptyBodyIsNoErrorAndKeepsItsStatus) {
+  RawHttpServer server(
+      [](const std::string&) { return Reply{"HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n"}; });
+  FetchOutcome fetched = FetchUrlOutcome(server.url("/"), Quick());
+  EXPECT_EQ(fetched.body, "");
+  EXPECT_EQ(fetched.http_status, 204);
+  EXPECT_EQ(fetched.error, "");
 }
 
 TEST(FetchUrl, AServerThatNeverAnswersEndsWithTheTimeOut) {

@@ -17,8 +17,8 @@ namespace {
 FetchOptions TrustOnly(const std::string& ca_file, int wait_ms = 20000) {
   FetchOptions options;
   options.ca_file = ca_file;
-  options.request_timeout_ms = 20000;
-  options.wait_timeout_ms = wait_ms;
+  options.connect_timeout_ms = options.send_timeout_ms = options.receive_timeout_ms = 20000;
+  options.quiet_wait_timeout_ms = wait_ms;
   return options;
 }
 
@@ -48,19 +48,28 @@ TEST(FetchWinInet, CertificatesAreAlwaysVerified) {
     const char* name;
     TestServer server;
     std::string ca_file;
-    bool accepted;
+    const char* refusal;  // a part of the reason, or null when the body arrives
   } cases[] = {
-      {"the server's own authority", good, good.ca_file, true},
-      {"a second authority's sound certificate", signed_server, signed_server.ca_file, true},
-      {"an authority that did not sign it", good, signed_server.ca_file, false},
-      {"a certificate for another host", FindTestServer("wrong-host"), signed_server.ca_file, false},
-      {"an expired certificate", FindTestServer("expired"), signed_server.ca_file, false},
-      {"an authorities file that is missing", good, dir.File("missing.pem"), false},
-      {"an authorities file without a certificate", good, dir.File("garbage.pem"), false},
+      {"the server's own authority", good, good.ca_file, nullptr},
+      {"a second authority's sound certificate", signed_server, signed_server.ca_file, nullptr},
+      {"an authority that did not sign it", good, signed_server.ca_file, "not issued by the authorities file"},
+      {"a certificate for another host", FindTestServer("wrong-host"), signed_server.ca_file, "is not for localhost"},
+      // WinInet refuses it itself, before our own check would ("... outside its dates").
+      {"an expired certificate", FindTestServer("expired"), signed_server.ca_file, "date"},
+      {"an authorities file that is missing", good, dir.File("missing.pem"), "no certificate can be read"},
+      {"an authorities file without a certificate", good, dir.File("garbage.pem"), "no certificate can be read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(FetchUrl(c.server.Url(), TrustOnly(c.ca_file)).empty(), !c.accepted);
+    FetchOutcome fetched = FetchUrlOutcome(c.server.Url(), TrustOnly(c.ca_file));
+    if (c.refusal == nullptr) {
+      EXPECT_FALSE(fetched.body.empty());
+      EXPECT_EQ(fetched.http_status, 200);
+      EXPECT_EQ(fetched.error, "");
+    } else {
+      EXPECT_EQ(fetched.body, "");  // not a byte of the body before the check passed
+      EXPECT_NE(fetched.error.find(c.refusal), std::string::npos) << fetched.error;
+    }
   }
 }
 
@@ -72,12 +81,31 @@ TEST(FetchWinInet, WithoutAnAuthoritiesFileTheSystemsTrustApplies) {
   EXPECT_EQ(FetchUrl(FindTestServer("good").Url(), TrustOnly("")), "");  // the private authority is unknown there
 }
 
-TEST(FetchWinInet, FailuresAreEmpty) {
+TEST(FetchWinInet, FailuresAreEmptyAndSayWhy) {
   FetchOptions options = TrustOnly(FindTestServer("good").ca_file);
-  for (const char* url : {"", "   ", "not a url at all", "ftp://localhost/", "https://localhost:1/"}) {
-    SCOPED_TRACE(url);
-    EXPECT_EQ(FetchUrl(url, options), "");
+  struct Case {
+    const char* url;
+    const char* error;  // a part of the reason
+  } cases[] = {
+      {"", "the URL is empty"},
+      {"   ", "the URL is empty"},
+      {"not a url at all", "URL"},
+      {"ftp://localhost/", "ftp"},
+      {"https://localhost:1/", "WinInet error 12029"},  // nothing listens there
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    FetchOutcome fetched = FetchUrlOutcome(c.url, options);
+    EXPECT_EQ(fetched.body, "");
+    EXPECT_EQ(fetched.http_status, 0);
+    EXPECT_NE(fetched.error.find(c.error), std::string::npos) << fetched.error;
+    EXPECT_EQ(fetched.error.find('\n'), std::string::npos);
+    EXPECT_EQ(FetchUrl(c.url, options), "");
   }
+  TestServer not_found = FindTestServer("not-found");
+  FetchOutcome page = FetchUrlOutcome(not_found.Url(), TrustOnly(not_found.ca_file));
+  EXPECT_EQ(page.http_status, 404);
+  EXPECT_EQ(page.error, "");
 }
 
 // Counts the WM_TIMER messages that reach the thread's timer while a fetch waits.
@@ -105,7 +133,9 @@ TEST(FetchWinInet, TheWaitDispatchesMessagesAndEachOneStartsANewWait) {
   while (PeekMessageA(&drained, nullptr, 0, 0, PM_REMOVE)) {
   }
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(FetchUrl(slow.Url(), TrustOnly(slow.ca_file, 400)), "");  // a quiet wait gives up
+  FetchOutcome quiet = FetchUrlOutcome(slow.Url(), TrustOnly(slow.ca_file, 400));
+  EXPECT_EQ(quiet.body, "");  // a quiet wait gives up
+  EXPECT_EQ(quiet.error, "no input or window message for 400 ms: the wait gave up");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
   EXPECT_EQ(FetchesInFlight(), 1);  // the abandoned worker runs on to its own end
   for (int i = 0; i < 100 && FetchesInFlight() > 0; ++i) Sleep(50);
