@@ -2,11 +2,10 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QWindow>
 
+#include "app/board_icon.h"
 #include "app/board_table.h"
 #include "app/layout_rule.h"
 #include "app/window_frame.h"
@@ -16,25 +15,9 @@ namespace {
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// A red rising bar chart on a rounded tile: the board's own 64 x 64 icon.
 QIcon BoardIcon() {
-  QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setBrush(QColor(0x20, 0x24, 0x30));
-  p.setPen(Qt::NoPen);
-  p.drawRoundedRect(QRectF(2, 2, 60, 60), 10, 10);
-  p.setBrush(QColor(0xE5, 0x39, 0x35));
-  const int heights[] = {14, 22, 30, 44};
-  for (int i = 0; i < 4; ++i) p.drawRect(QRectF(10 + i * 12, 54 - heights[i], 8, heights[i]));
-  QPainterPath arrow;
-  arrow.moveTo(46, 8);
-  arrow.lineTo(56, 18);
-  arrow.lineTo(36, 18);
-  arrow.closeSubpath();
-  p.setBrush(QColor(0xFF, 0xD5, 0x4F));
-  p.drawPath(arrow);
+  static const std::array<uint32_t, kBoardIconSize* kBoardIconSize> pixels = BoardIconPixels();
+  QImage image(reinterpret_cast<const uchar*>(pixels.data()), kBoardIconSize, kBoardIconSize, QImage::Format_ARGB32);
   return QIcon(QPixmap::fromImage(image));
 }
 

@@ -4,16 +4,10 @@
 
 #include <QPushButton>
 #include <QWidget>
-#include <functional>
 #include <memory>
 
+#include "app/main_window_handlers.h"
 #include "grid/grid_widget.h"
-
-struct MainWindowHandlers {
-  std::function<void()> fetch_clicked;         // 按钮1
-  std::function<void()> open_clicked;          // 按钮2
-  std::function<void()> table_double_clicked;  // 高级表格1
-};
 
 class MainWindow : public QWidget {
   Q_OBJECT

@@ -4,7 +4,7 @@
 
 #include "platform/encoding.h"
 
-Text TableFilePath(const Text& folder) { return folder + "/" + Gbk("涨停原因.txt"); }
+Text TableFilePath(const Text& folder) { return folder + LIMITUP_PATH_SEPARATOR + Gbk("涨停原因.txt"); }
 
 Text PoolUrl() {
   const char* host = std::getenv("LIMITUP_POOL_HOST");

@@ -18,7 +18,7 @@ struct Board {
   Text pool_url;    // GBK
 };
 
-// "涨停原因.txt" in `folder`.
+// "涨停原因.txt" in `folder`, joined with the platform's separator (a backslash on Windows).
 Text TableFilePath(const Text& folder);
 // The pool's URL on the host of LIMITUP_POOL_HOST, or on the built-in host.
 Text PoolUrl();

@@ -1,5 +1,6 @@
-// The on-screen table: paints a GridModel, scrolls it, lets the user move the
-// focus, drag dividers, edit cells in place and copy a cell's text.
+// The on-screen table on Qt: paints a GridModel, scrolls it, lets the user move
+// the focus, drag dividers, edit cells in place and copy a cell's text. What
+// each event does is GridInteraction's; this class draws and wires events.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -9,15 +10,14 @@
 #include <memory>
 #include <optional>
 
-#include "grid/grid_geometry.h"
+#include "grid/grid_interaction.h"
 #include "grid/grid_model.h"
 
 class GridWidget : public QAbstractScrollArea {
   Q_OBJECT
  public:
-  // Key-state bits of the double-click event.
-  enum KeyState { kCtrl = 1, kShift = 2, kAlt = 4 };
-  // Runs before the grid's own double-click handling; returning false cancels it.
+  // Runs before the grid's own double-click handling with the key state
+  // (GridKeyState bits); returning false cancels it.
   using DoubleClickHandler = std::function<std::optional<bool>(int x, int y, int key_state)>;
 
   explicit GridWidget(std::shared_ptr<GridModel> model, QWidget* parent = nullptr);
@@ -44,15 +44,13 @@ class GridWidget : public QAbstractScrollArea {
  private:
   void ModelChanged();
   void UpdateScrollBars();
-  ScrollOffset Offset() const;
-  void MoveFocus(int32_t row, int32_t column);
+  // Brings the scroll bars to the interaction's view after it moved it.
+  void ShowOffset();
   void FinishEditing(bool commit);
 
   std::shared_ptr<GridModel> model_;
+  GridInteraction interaction_;
   DoubleClickHandler double_click_;
   QPointer<QLineEdit> editor_;
-  int32_t editor_row_ = -1, editor_column_ = -1;
-  int32_t dragging_column_ = -1, dragging_row_ = -1;
-  int drag_origin_ = 0, drag_start_size_ = 0;
   bool scroll_update_pending_ = false;
 };

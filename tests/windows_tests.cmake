@@ -32,7 +32,7 @@ include(GoogleTest)
 # EXCLUDE: tests of the Linux back-ends' own behaviour (iconv's names, the
 # QJSEngine component) that the system's interfaces do not share.
 function(limitup_windows_test name)
-  cmake_parse_arguments(T "COM;SERVERS" "" "SOURCES;LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(T "COM;SERVERS;DESKTOP" "" "SOURCES;LIBS;EXCLUDE" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE limitup_test_support ${T_LIBS})
   if(T_COM)
@@ -44,6 +44,11 @@ function(limitup_windows_test name)
   if(T_SERVERS)
     list(APPEND properties FIXTURES_REQUIRED test_servers)
   endif()
+  # DESKTOP tests put windows on the test display; the ANSI code page is GBK, as
+  # on a Chinese Windows.
+  if(T_DESKTOP)
+    list(APPEND properties RESOURCE_LOCK x_desktop ENVIRONMENT LANG=zh_CN.UTF-8)
+  endif()
   set(filter "*")
   if(T_EXCLUDE)
     list(JOIN T_EXCLUDE ":" excluded)
@@ -54,8 +59,12 @@ function(limitup_windows_test name)
 endfunction()
 
 limitup_windows_test(grid_tests
-  SOURCES grid/grid_model_test.cpp grid/grid_geometry_test.cpp grid/table_file_test.cpp grid/table_file_win32_test.cpp
+  SOURCES grid/grid_model_test.cpp grid/grid_geometry_test.cpp grid/grid_interaction_test.cpp grid/table_file_test.cpp
+          grid/table_file_win32_test.cpp
   LIBS limitup_grid_geometry limitup_board_table)
+limitup_windows_test(grid_control_tests DESKTOP
+  SOURCES grid/grid_control_win32_test.cpp
+  LIBS limitup_grid_control limitup_board_table)
 limitup_windows_test(platform_tests SERVERS
   SOURCES platform/encoding_test.cpp platform/encoding_win32_test.cpp platform/fetch_test.cpp platform/fetch_wininet_test.cpp
           platform/program_folder_win32_test.cpp platform/desktop_win32_test.cpp
@@ -84,3 +93,10 @@ add_test(NAME SystemScriptControlUnderACommaLocale.NumbersCrossWithADecimalPoint
   COMMAND script_tests --gtest_filter=SystemScriptControlUnderACommaLocale.NumbersCrossWithADecimalPoint)
 set_tests_properties(SystemScriptControlUnderACommaLocale.NumbersCrossWithADecimalPoint
   PROPERTIES ENVIRONMENT LC_ALL=de_DE.UTF-8 RUN_SERIAL ON)
+limitup_windows_test(main_window_tests DESKTOP
+  SOURCES app/main_window_win32_test.cpp
+  LIBS limitup_main_window)
+
+# Programs the Linux build's end-to-end tests of limitup-board.exe run under Wine.
+add_executable(window-probe support/window_probe_win32.cpp)
+set_target_properties(window-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

@@ -1,0 +1,49 @@
+#include "app/board_startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/exit_hooks.h"
+#include "board/pool_download.h"
+#include "board/terminal_link.h"
+#include "platform/fetch.h"
+#include "platform/program_folder.h"
+
+namespace {
+
+ScriptEngine* global_script_engine = nullptr;
+
+void DestroyGlobalScriptEngine() {
+  delete global_script_engine;
+  global_script_engine = nullptr;
+}
+
+}  // namespace
+
+ScriptEngine* StartGlobalScriptEngine() {
+  global_script_engine = new ScriptEngine("ScriptControl");
+  RegisterExitHook(&DestroyGlobalScriptEngine);
+  return global_script_engine;
+}
+
+Board MakeBoard(ScriptEngine* engine) {
+  Board board;
+  board.script_engine = engine;
+  board.table_path = TableFilePath(ProgramFolder());
+  board.pool_url = PoolUrl();
+  return board;
+}
+
+MainWindowHandlers BoardHandlers(Board& board) {
+  MainWindowHandlers handlers;
+  handlers.fetch_clicked = [&board] { OnFetchClicked(board); };
+  handlers.open_clicked = [&board] { OnOpenClicked(board); };
+  handlers.table_double_clicked = [&board] { OnTableDoubleClicked(*board.table); };
+  return handlers;
+}
+
+int EndRun() {
+  std::fflush(nullptr);
+  if (FetchesInFlight() > 0) std::_Exit(0);
+  return 0;
+}

@@ -1,0 +1,35 @@
+// limitup-board.exe: downloads the day's limit-up pool into a table, keeps it
+// in a table file beside the executable and links the table to the trading
+// terminal. Windows' own window system, WinInet and script control.
+#include <ole2.h>
+#include <windows.h>
+
+#include "app/board_startup.h"
+#include "app/exit_hooks.h"
+#include "app/fatal_error.h"
+#include "app/main_window_win32.h"
+#include "platform/encoding.h"
+#include "platform/program_folder.h"
+
+int main() {
+  OleInitialize(nullptr);
+  EnterProgramFolder();
+
+  Board board = MakeBoard(StartGlobalScriptEngine());
+  {
+    Win32MainWindow window(BoardHandlers(board));
+    board.table = window.table_model();
+    if (!window.Load()) FatalError(Gbk("载入启动窗口失败"));
+
+    // Runs while the window exists: destroying it posts the quit message.
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+
+  RunExitHooks();
+  OleUninitialize();
+  return EndRun();
+}

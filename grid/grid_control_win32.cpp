@@ -1,0 +1,496 @@
+#include "grid/grid_control_win32.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <utility>
+
+#include "grid/grid_paint.h"
+#include "platform/encoding.h"
+
+namespace {
+
+constexpr char kClassName[] = "LimitupBoardGrid";
+// Posted to the grid: bring the scroll ranges up to date once after a run of changes.
+constexpr UINT kUpdateScrollBars = WM_APP + 1;
+// Posted to the grid when its editor lost the focus: close it, keeping the text.
+constexpr UINT kEditorLostFocus = WM_APP + 2;
+constexpr int kWheelLines = 3;
+
+// The DrawText flags a cell's format may pass on. Formats come from table
+// files and are untrusted: DT_MODIFYSTRING would write into the cell's text,
+// DT_CALCRECT would draw nothing, DT_TABSTOP would read the tab width from it.
+constexpr UINT kDrawableFormat = DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM | DT_WORDBREAK | DT_SINGLELINE |
+                                 DT_EXPANDTABS | DT_NOPREFIX | DT_PATH_ELLIPSIS | DT_END_ELLIPSIS | DT_WORD_ELLIPSIS;
+
+RECT ToRect(const PixelRect& r) {
+  auto clamp = [](int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT_MIN / 2, INT_MAX / 2)); };
+  return RECT{clamp(r.x), clamp(r.y), clamp(r.x + r.width), clamp(r.y + r.height)};
+}
+
+DWORD ExtendedStyleForBorder(int32_t border) {
+  switch (border) {
+    case 1:
+      return WS_EX_CLIENTEDGE;
+    case 2:
+      return WS_EX_DLGMODALFRAME;
+    case 3:
+      return WS_EX_STATICEDGE;
+    case 4:
+      return WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME;
+    default:
+      return 0;
+  }
+}
+
+int KeyStateOf(WPARAM mouse_keys) {
+  int keys = 0;
+  if (mouse_keys & MK_CONTROL) keys |= kKeyCtrl;
+  if (mouse_keys & MK_SHIFT) keys |= kKeyShift;
+  if (GetKeyState(VK_MENU) < 0) keys |= kKeyAlt;
+  return keys;
+}
+
+int CurrentKeyState() {
+  int keys = 0;
+  if (GetKeyState(VK_CONTROL) < 0) keys |= kKeyCtrl;
+  if (GetKeyState(VK_SHIFT) < 0) keys |= kKeyShift;
+  if (GetKeyState(VK_MENU) < 0) keys |= kKeyAlt;
+  return keys;
+}
+
+GridKey GridKeyOf(WPARAM key) {
+  switch (key) {
+    case VK_UP:
+      return GridKey::kUp;
+    case VK_DOWN:
+      return GridKey::kDown;
+    case VK_LEFT:
+      return GridKey::kLeft;
+    case VK_RIGHT:
+      return GridKey::kRight;
+    case VK_TAB:
+      return GridKey::kTab;
+    case VK_PRIOR:
+      return GridKey::kPageUp;
+    case VK_NEXT:
+      return GridKey::kPageDown;
+    case VK_HOME:
+      return GridKey::kHome;
+    case VK_END:
+      return GridKey::kEnd;
+    case VK_F2:
+      return GridKey::kF2;
+    case VK_RETURN:
+      return GridKey::kEnter;
+    case VK_DELETE:
+      return GridKey::kDelete;
+    default:
+      return GridKey::kOther;
+  }
+}
+
+ScrollAction ScrollActionOf(WORD request) {
+  switch (request) {
+    case SB_LINEUP:
+      return ScrollAction::kLineBack;
+    case SB_LINEDOWN:
+      return ScrollAction::kLineForward;
+    case SB_PAGEUP:
+      return ScrollAction::kPageBack;
+    case SB_PAGEDOWN:
+      return ScrollAction::kPageForward;
+    case SB_TOP:
+      return ScrollAction::kToStart;
+    case SB_BOTTOM:
+      return ScrollAction::kToEnd;
+    default:
+      return ScrollAction::kToPosition;
+  }
+}
+
+}  // namespace
+
+void GridControl::RegisterWindowClass() {
+  static bool registered = false;
+  if (registered) return;
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = &GridControl::WindowProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = kClassName;
+  registered = RegisterClassExA(&wc) != 0;
+}
+
+GridControl::GridControl(std::shared_ptr<GridModel> model, HWND parent, int id, int x, int y, int width, int height)
+    : model_(std::move(model)), interaction_(*model_) {
+  RegisterWindowClass();
+  CreateWindowExA(ExtendedStyleForBorder(model_->settings().border), kClassName, "",
+                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN, x, y, width, height,
+                  parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), this);
+  if (!hwnd_) return;
+  model_->SetObserver([this] { ModelChanged(); });
+  UpdateScrollBars();
+}
+
+GridControl::~GridControl() {
+  if (hwnd_) DestroyWindow(hwnd_);
+  model_->SetObserver(nullptr);
+  ReleaseFonts();
+}
+
+LRESULT CALLBACK GridControl::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<GridControl*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<GridControl*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcA(hwnd, message, wparam, lparam);
+  if (message == WM_NCDESTROY) {
+    self->model_->SetObserver(nullptr);
+    self->hwnd_ = nullptr;
+    self->editor_ = nullptr;
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    return DefWindowProcA(hwnd, message, wparam, lparam);
+  }
+  return self->Handle(message, wparam, lparam);
+}
+
+LRESULT GridControl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the paint covers every pixel
+    case WM_SIZE:
+      interaction_.SetViewportSize(LOWORD(lparam), HIWORD(lparam));
+      UpdateScrollBars();
+      return 0;
+    case WM_SETFONT:
+      font_ = reinterpret_cast<HFONT>(wparam);
+      ReleaseFonts();
+      if (LOWORD(lparam)) InvalidateRect(hwnd_, nullptr, FALSE);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(font_);
+    case WM_HSCROLL:
+      OnScroll(ScrollAxis::kHorizontal, LOWORD(wparam));
+      return 0;
+    case WM_VSCROLL:
+      OnScroll(ScrollAxis::kVertical, LOWORD(wparam));
+      return 0;
+    case WM_MOUSEWHEEL: {
+      int lines = GET_WHEEL_DELTA_WPARAM(wparam) / WHEEL_DELTA * kWheelLines;
+      for (int i = 0; i < std::abs(lines); ++i) {
+        interaction_.Scroll(ScrollAxis::kVertical, lines > 0 ? ScrollAction::kLineBack : ScrollAction::kLineForward);
+      }
+      ShowOffset();
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+      if (editor_) FinishEditing(true);
+      if (!hwnd_) return 0;
+      SetFocus(hwnd_);
+      if (interaction_.Press(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam))) SetCapture(hwnd_);
+      return 0;
+    case WM_MOUSEMOVE:
+      pointer_shape_ = interaction_.Move(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+      return 0;
+    case WM_LBUTTONUP:
+      interaction_.Release();
+      if (GetCapture() == hwnd_) ReleaseCapture();
+      return 0;
+    case WM_CAPTURECHANGED:
+      interaction_.Release();
+      return 0;
+    case WM_SETCURSOR:
+      if (LOWORD(lparam) != HTCLIENT) break;
+      SetCursor(LoadCursor(nullptr, pointer_shape_ == PointerShape::kResizeColumn ? IDC_SIZEWE
+                                    : pointer_shape_ == PointerShape::kResizeRow  ? IDC_SIZENS
+                                                                                  : IDC_ARROW));
+      return TRUE;
+    case WM_LBUTTONDBLCLK:
+      OnDoubleClick(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam), wparam);
+      return 0;
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;  // Tab and Esc stay with the window
+    case WM_KEYDOWN:
+      OnKeyDown(wparam);
+      return 0;
+    case kUpdateScrollBars:
+      scroll_update_pending_ = false;
+      UpdateScrollBars();
+      return 0;
+    case kEditorLostFocus:
+      if (editor_ && reinterpret_cast<HWND>(wparam) == editor_) FinishEditing(true);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcA(hwnd_, message, wparam, lparam);
+}
+
+void GridControl::ModelChanged() {
+  if (!hwnd_) return;
+  InvalidateRect(hwnd_, nullptr, FALSE);
+  // A load or a download changes thousands of cells in a row; the scroll
+  // ranges, which sum every row, are brought up to date once afterwards.
+  if (scroll_update_pending_) return;
+  scroll_update_pending_ = PostMessageA(hwnd_, kUpdateScrollBars, 0, 0) != 0;
+}
+
+void GridControl::UpdateScrollBars() {
+  if (!hwnd_) return;
+  interaction_.ClampOffset();
+  auto apply = [this](int bar, const ScrollRange& range, int64_t position) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    // The bar is hidden when the page covers the whole range.
+    info.nMax = static_cast<int>(std::min<int64_t>(range.maximum + std::max<int64_t>(range.page, 1) - 1, INT_MAX));
+    info.nPage = static_cast<UINT>(std::max<int64_t>(range.page, 1));
+    info.nPos = static_cast<int>(position);
+    SetScrollInfo(hwnd_, bar, &info, TRUE);
+  };
+  apply(SB_HORZ, interaction_.HorizontalRange(), interaction_.offset().x);
+  apply(SB_VERT, interaction_.VerticalRange(), interaction_.offset().y);
+  // Showing or hiding a bar resized the client area; WM_SIZE has taken the new size.
+  if (editor_) {
+    RECT r = ToRect(interaction_.EditorRect());
+    MoveWindow(editor_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  }
+}
+
+void GridControl::ShowOffset() {
+  if (!hwnd_) return;
+  SetScrollPos(hwnd_, SB_HORZ, static_cast<int>(interaction_.offset().x), TRUE);
+  SetScrollPos(hwnd_, SB_VERT, static_cast<int>(interaction_.offset().y), TRUE);
+  if (editor_) {
+    RECT r = ToRect(interaction_.EditorRect());
+    MoveWindow(editor_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  }
+  InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void GridControl::OnScroll(ScrollAxis axis, WORD request) {
+  if (request == SB_ENDSCROLL) return;
+  int64_t position = 0;
+  if (request == SB_THUMBTRACK || request == SB_THUMBPOSITION) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_TRACKPOS;
+    GetScrollInfo(hwnd_, axis == ScrollAxis::kHorizontal ? SB_HORZ : SB_VERT, &info);
+    position = info.nTrackPos;  // the 32-bit position, not the message's 16 bits
+  }
+  interaction_.Scroll(axis, ScrollActionOf(request), position);
+  ShowOffset();
+}
+
+void GridControl::OnDoubleClick(int x, int y, WPARAM keys) {
+  std::optional<bool> verdict;
+  // The handler may show a box whose own message loop lets the user close
+  // the window; the window is then gone, though this object lives on.
+  if (double_click_) verdict = double_click_(x, y, KeyStateOf(keys));
+  if (!hwnd_ || (verdict && !*verdict)) return;
+  if (interaction_.DoubleClickOpensEditor(x, y)) StartEditing();
+}
+
+void GridControl::OnKeyDown(WPARAM key) {
+  const int key_state = CurrentKeyState();
+  if (key == 'C' && key_state == kKeyCtrl) {
+    if (std::optional<Text> text = interaction_.CopyText()) CopyToClipboard(*text);
+    return;
+  }
+  switch (interaction_.Key(GridKeyOf(key), key_state)) {
+    case GridKeyOutcome::kHandled:
+      ShowOffset();
+      return;
+    case GridKeyOutcome::kStartEditor:
+      StartEditing();
+      return;
+    case GridKeyOutcome::kIgnored:
+      return;
+  }
+}
+
+void GridControl::CopyToClipboard(const Text& text) {
+  // As UTF-16, so that the text comes through whatever the reader's code page.
+  std::u16string wide = GbkToUtf16(text);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(char16_t));
+  if (!memory) return;
+  if (void* p = GlobalLock(memory)) {
+    std::memcpy(p, wide.c_str(), (wide.size() + 1) * sizeof(char16_t));
+    GlobalUnlock(memory);
+  }
+  if (OpenClipboard(hwnd_)) {
+    EmptyClipboard();
+    if (SetClipboardData(CF_UNICODETEXT, memory)) memory = nullptr;
+    CloseClipboard();
+  }
+  if (memory) GlobalFree(memory);
+}
+
+bool GridControl::StartEditing() {
+  if (!hwnd_ || editor_ || !interaction_.BeginEdit()) return false;
+  RECT r = ToRect(interaction_.EditorRect());
+  editor_ =
+      CreateWindowExA(0, "EDIT", interaction_.EditorText().c_str(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, r.left,
+                      r.top, r.right - r.left, r.bottom - r.top, hwnd_, nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (!editor_) {
+    interaction_.EndEdit(std::nullopt);
+    return false;
+  }
+  SendMessageA(editor_, WM_SETFONT, reinterpret_cast<WPARAM>(font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  SetWindowLongPtrA(editor_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  editor_default_proc_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(editor_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GridControl::EditorProc)));
+  const int length = GetWindowTextLengthA(editor_);
+  SendMessageA(editor_, EM_SETSEL, length, length);  // the caret after the text
+  SetFocus(editor_);
+  return true;
+}
+
+void GridControl::FinishEditing(bool commit) {
+  if (!editor_) return;
+  HWND editor = std::exchange(editor_, nullptr);
+  std::optional<Text> text;
+  if (commit) {
+    int length = GetWindowTextLengthA(editor);
+    Text buffer(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+    buffer.resize(static_cast<size_t>(GetWindowTextA(editor, buffer.data(), static_cast<int>(buffer.size()))));
+    text = std::move(buffer);
+  }
+  const bool had_focus = GetFocus() == editor;
+  interaction_.EndEdit(text);
+  DestroyWindow(editor);
+  if (had_focus && hwnd_) SetFocus(hwnd_);
+}
+
+LRESULT CALLBACK GridControl::EditorProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = reinterpret_cast<GridControl*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  return self->HandleEditor(hwnd, message, wparam, lparam);
+}
+
+LRESULT GridControl::HandleEditor(HWND editor, UINT message, WPARAM wparam, LPARAM lparam) {
+  const WNDPROC base = editor_default_proc_;
+  switch (message) {
+    case WM_GETDLGCODE:
+      // Esc and Enter belong to the editor while it is open, not to the window.
+      return CallWindowProcA(base, editor, message, wparam, lparam) | DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+      if (wparam == VK_ESCAPE || wparam == VK_RETURN) {
+        FinishEditing(wparam == VK_RETURN);
+        return 0;
+      }
+      break;
+    case WM_CHAR:
+      if (wparam == VK_ESCAPE || wparam == VK_RETURN) return 0;  // no beep
+      break;
+    case WM_KILLFOCUS:
+      // Closing the editor inside its own focus change would destroy it under
+      // the system's feet; the grid closes it once the change is over.
+      if (hwnd_) PostMessageA(hwnd_, kEditorLostFocus, reinterpret_cast<WPARAM>(editor), 0);
+      break;
+    default:
+      break;
+  }
+  return CallWindowProcA(base, editor, message, wparam, lparam);
+}
+
+HFONT GridControl::FontFor(bool bold, bool italic, bool underline) {
+  HFONT& font = variants_[(bold ? 1 : 0) | (italic ? 2 : 0) | (underline ? 4 : 0)];
+  if (!font) {
+    LOGFONTA lf{};
+    GetObjectA(font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = italic;
+    lf.lfUnderline = underline;
+    font = CreateFontIndirectA(&lf);
+  }
+  return font;
+}
+
+void GridControl::ReleaseFonts() {
+  for (HFONT& font : variants_) {
+    if (font) DeleteObject(font);
+    font = nullptr;
+  }
+}
+
+void GridControl::Paint() {
+  PAINTSTRUCT ps;
+  HDC target = BeginPaint(hwnd_, &ps);
+  const RECT dirty = ps.rcPaint;
+  const int width = dirty.right - dirty.left, height = dirty.bottom - dirty.top;
+  if (width <= 0 || height <= 0) {
+    EndPaint(hwnd_, &ps);
+    return;
+  }
+  // Drawn off screen and copied in one go, so the table does not flicker while it fills.
+  HDC dc = CreateCompatibleDC(target);
+  HBITMAP bitmap = CreateCompatibleBitmap(target, width, height);
+  HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+  SetViewportOrgEx(dc, -dirty.left, -dirty.top, nullptr);
+  HGDIOBJ old_font = SelectObject(dc, FontFor(false, false, false));
+  SetBkMode(dc, TRANSPARENT);
+  FillRect(dc, &dirty, GetSysColorBrush(COLOR_WINDOW));
+
+  const GridSettings& s = model_->settings();
+  HPEN grid_pen = CreatePen(PS_SOLID, std::max(0, s.grid_line_width), s.grid_line_colour);
+  HPEN focus_pen = CreatePen(PS_INSIDEFRAME, kFocusFrameWidth, s.focus_frame_colour);
+  HGDIOBJ old_pen = SelectObject(dc, grid_pen);
+  HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  for (const PaintBand& band :
+       PlanPaint(*model_, interaction_.offset(), client.right, client.bottom, {dirty.left, dirty.top, width, height})) {
+    SaveDC(dc);
+    RECT clip = ToRect(band.clip);
+    IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+    for (const CellLook& cell : band.cells) {
+      RECT rect = ToRect(cell.rect);
+      SetDCBrushColor(dc, cell.button_face_background ? GetSysColor(COLOR_BTNFACE) : cell.background);
+      FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+      if (!cell.text.empty()) {
+        SelectObject(dc, FontFor(cell.bold, cell.italic, cell.underline));
+        SetTextColor(dc, cell.text_colour);
+        RECT text_rect = ToRect(cell.text_rect);
+        DrawTextA(dc, cell.text.c_str(), static_cast<int>(std::min<size_t>(cell.text.size(), INT_MAX)), &text_rect,
+                  cell.format & kDrawableFormat);
+      }
+      SelectObject(dc, grid_pen);
+      if (cell.bottom_line) {
+        MoveToEx(dc, rect.left, rect.bottom - 1, nullptr);
+        LineTo(dc, rect.right, rect.bottom - 1);
+      }
+      if (cell.right_line) {
+        MoveToEx(dc, rect.right - 1, rect.top, nullptr);
+        LineTo(dc, rect.right - 1, rect.bottom);
+      }
+      if (cell.focus_frame) {
+        SelectObject(dc, focus_pen);
+        RECT f = ToRect(*cell.focus_frame);
+        Rectangle(dc, f.left, f.top, f.right + 1, f.bottom + 1);
+      }
+    }
+    RestoreDC(dc, -1);
+  }
+  SelectObject(dc, old_pen);
+  SelectObject(dc, old_brush);
+  SelectObject(dc, old_font);
+  DeleteObject(grid_pen);
+  DeleteObject(focus_pen);
+  SetViewportOrgEx(dc, 0, 0, nullptr);
+  BitBlt(target, dirty.left, dirty.top, width, height, dc, 0, 0, SRCCOPY);
+  SelectObject(dc, old_bitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  EndPaint(hwnd_, &ps);
+}
