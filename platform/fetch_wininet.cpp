@@ -324,7 +324,8 @@ DWORD WINAPI Worker(void* parameter) {
 }
 
 // Takes every queued message of the thread and dispatches it. A WM_QUIT is
-// kept back and its exit code returned, for the caller to post again.
+// kept back and its exit code returned, for the caller to post again once the
+// wait has ended.
 std::optional<WPARAM> DispatchQueuedMessages() {
   std::optional<WPARAM> quit;
   MSG message;
@@ -389,11 +390,18 @@ FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options) {
       break;
     }
     if (woke != WAIT_OBJECT_0 + 1) break;  // a whole wait without the worker or a message: give up
-    if (auto code = DispatchQueuedMessages()) quit = code;
+    quit = DispatchQueuedMessages();
+    // The program is ending (its window was closed during the wait): the
+    // handler resumes to nothing, as on every desktop, rather than writing a
+    // table whose window is gone once a slow reply arrives.
+    if (quit) break;
     Sleep(kSleepBetweenBatchesMs);
   }
   CloseHandle(worker);
-  if (quit) PostQuitMessage(static_cast<int>(*quit));
+  if (quit) {
+    PostQuitMessage(static_cast<int>(*quit));
+    return Failed("the program is quitting: the wait ended");
+  }
   if (finished) return std::move(request->outcome);
   return Failed("no input or window message for " + std::to_string(options.quiet_wait_timeout_ms) +
                 " ms: the wait gave up");

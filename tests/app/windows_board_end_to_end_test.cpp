@@ -377,10 +377,10 @@ TEST_F(WindowsBoard, TheWindowStaysLiveWhileTheReplyIsSlow) {
   EndWithEsc();
 }
 
-// The window goes at once. The program ends when the wait for the reply does;
-// a table file it then writes is a whole one.
+// The window goes at once, and so does the program, well before the slow
+// reply: the wait ends with nothing, so no table file is written.
 TEST_F(WindowsBoard, ClosingTheWindowDuringAFetchEndsTheProgramCleanly) {
-  StartService({"--delay-ms", "4000"});
+  StartService({"--delay-ms", "20000"});
   ASSERT_NO_FATAL_FAILURE(StartBoard());
   Click(48, 24);
   std::this_thread::sleep_for(500ms);
@@ -391,11 +391,8 @@ TEST_F(WindowsBoard, ClosingTheWindowDuringAFetchEndsTheProgramCleanly) {
     if (!gone) std::this_thread::sleep_for(50ms);
   }
   EXPECT_TRUE(gone);
-  EXPECT_EQ(board_->Wait(30s), 0);
-  if (std::filesystem::exists(TablePath())) {
-    GridModel table;
-    EXPECT_TRUE(DecodeTableFile(ReadFileBytes(TablePath()), table).ok);
-  }
+  EXPECT_EQ(board_->Wait(10s), 0);  // the reply would take 20 s
+  EXPECT_FALSE(std::filesystem::exists(TablePath()));
 }
 
 TEST_F(WindowsBoard, DoubleClickReachesTheWin32TerminalStandIn) {

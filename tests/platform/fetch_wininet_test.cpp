@@ -142,13 +142,15 @@ TEST(FetchWinInet, TheWaitDispatchesMessagesAndEachOneStartsANewWait) {
   EXPECT_EQ(FetchesInFlight(), 0);
 }
 
-TEST(FetchWinInet, AQuitMessageDuringTheWaitIsPostedAgain) {
+TEST(FetchWinInet, AQuitMessageEndsTheWaitWithNothingAndIsPostedAgain) {
   TestServer slow = FindTestServer("slow");
   SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     PostQuitMessage(3);
   });
-  EXPECT_FALSE(FetchUrl(slow.Url(), TrustOnly(slow.ca_file)).empty());  // the wait goes on
+  FetchOutcome fetched = FetchUrlOutcome(slow.Url(), TrustOnly(slow.ca_file));
+  EXPECT_EQ(fetched.body, "");  // the slow reply would have had a body
+  EXPECT_NE(fetched.error.find("quitting"), std::string::npos) << fetched.error;
   MSG message;
   ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(message.wParam, 3u);
