@@ -19,7 +19,9 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-Key NewKey() { return Key(EVP_EC_gen("P-256"), &EVP_PKEY_free); }
+// RSA rather than ECDSA: Wine's chain check finds about one freshly made ECDSA
+// signature in 80 invalid (trust error 0x8), which made the Windows tests flaky.
+Key NewKey() { return Key(EVP_RSA_gen(2048), &EVP_PKEY_free); }
 
 bool AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
   X509V3_CTX ctx;
