@@ -21,7 +21,10 @@ bool EnterProgramFolder() {
   std::string folder = path.substr(0, path.rfind('/'));
   if (folder.empty()) folder = "/";
   Folder() = Utf8ToGbk(folder);
-  return ::chdir(folder.c_str()) == 0;
+  if (::chdir(folder.c_str()) != 0) return false;
+  // A name GBK cannot hold comes back from GBK with "?" in it and names no folder.
+  if (GbkToUtf8(Folder()) != folder) Folder() = ".";
+  return true;
 }
 
 const Text& ProgramFolder() { return Folder(); }

@@ -1,5 +1,6 @@
 // Writes the fuzzer's seed files: a realistic table saved by the writer, in
-// every version the reader accepts, plus a grid using every optional section.
+// every version the reader accepts, a grid using every optional section, and
+// a grid of many merged ranges that each cover it, which once took seconds.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -38,6 +39,15 @@ GridModel EverySectionGrid() {
   return g;
 }
 
+// Every range covers the whole grid, as in a crafted file that made loading quadratic.
+GridModel OverlappingRangesGrid() {
+  GridModel g;
+  g.SetRowCount(300);
+  g.SetColumnCount(300);
+  for (int32_t i = 0; i < 200; ++i) g.merged_ranges().push_back({i, i, 0, 0, 299, 299});
+  return g;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,7 +56,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   int n = 0;
-  for (const GridModel& grid : {BoardLikeGrid(), EverySectionGrid()}) {
+  for (const GridModel& grid : {BoardLikeGrid(), EverySectionGrid(), OverlappingRangesGrid()}) {
     std::string v6 = EncodeTableFile(grid);
     for (int version = 1; version <= 6; ++version) {
       std::ofstream(std::string(argv[1]) + "/seed-" + std::to_string(n++) + "-v" + std::to_string(version),

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "grid/merged_ranges.h"
 #include "grid/table_file.h"
+#include "platform/encoding.h"
+#include "platform/read_file.h"
 
 bool FontsDiffer(const LogFont& a, const LogFont& b) {
   return std::strncmp(a.face_name, b.face_name, sizeof a.face_name) != 0 || a.height != b.height ||
@@ -22,7 +25,7 @@ bool LooksLikeImage(const Bytes& data) {
 
 std::optional<Bytes> ReadImageFile(const Text& path) {
   Bytes data;
-  if (!ReadWholeFile(path, &data)) return std::nullopt;
+  if (ReadWholeFile(GbkToUtf8(path), &data) != FileRead::kOk) return std::nullopt;
   return data;
 }
 
@@ -87,6 +90,7 @@ void GridModel::SetColumnCount(int32_t count) {
   column_widths_.resize(count, settings_.default_column_width);
   for (int32_t r = 0; r < RowCount(); ++r) {
     rows_[r].resize(std::min(old, count));
+    rows_[r].reserve(count);
     for (int32_t c = old; c < count; ++c) rows_[r].push_back(NewCell(r, c));
   }
   if (focus_column_ >= count) RemoveFocus();
@@ -145,11 +149,22 @@ void GridModel::ClearSelection() {
   }
 }
 
-int32_t GridModel::ColumnTypeOf(int32_t column) const {
+const ColumnType* GridModel::FindColumnType(int32_t column) const {
   for (const ColumnType& t : column_types_) {
-    if (t.column == column) return t.type;
+    if (t.column == column) return &t;
   }
-  return 0;
+  return nullptr;
+}
+
+int32_t GridModel::ColumnTypeOf(int32_t column) const {
+  const ColumnType* t = FindColumnType(column);
+  return t ? t->type : 0;
+}
+
+std::optional<int32_t> GridModel::NumberColumnDecimals(int32_t column) const {
+  const ColumnType* t = FindColumnType(column);
+  if (!t || t->type != kColumnNumber) return std::nullopt;
+  return t->value_b;
 }
 
 bool GridModel::IsUserEditable(int32_t row, int32_t column) const {
@@ -161,13 +176,8 @@ void GridModel::SetCellTextAsEdited(int32_t row, int32_t column, const Text& tex
   if (!CellExists(row, column)) return;
   Cell& cell = rows_[row][column];
   cell.text = text;
-  if (!IsFixed(row, column) && ColumnTypeOf(column) == kColumnNumber) {
-    int32_t decimals = 0;
-    for (const ColumnType& t : column_types_) {
-      if (t.column == column) decimals = t.value_b;
-    }
-    cell.text = NumberColumnText(text, decimals).value_or(Text());
-  }
+  std::optional<int32_t> decimals = IsFixed(row, column) ? std::nullopt : NumberColumnDecimals(column);
+  if (decimals) cell.text = NumberColumnText(text, *decimals).value_or(Text());
   if (row != 0 && column != 0) cell.state |= kStateModified;
   NotifyChanged();
 }
@@ -199,12 +209,8 @@ bool GridModel::SetCellData(int32_t row, int32_t column, int32_t kind, const Cel
       std::snprintf(buf, sizeof buf, "%.13g", *d);
       text = buf;
     }
-    if (!fixed && type == kColumnNumber) {
-      int32_t decimals = 0;
-      for (const ColumnType& t : column_types_) {
-        if (t.column == column) decimals = t.value_b;
-      }
-      auto number = NumberColumnText(text, decimals);
+    if (std::optional<int32_t> decimals = fixed ? std::nullopt : NumberColumnDecimals(column)) {
+      auto number = NumberColumnText(text, *decimals);
       if (!number) return false;
       text = *number;
     }
@@ -267,27 +273,9 @@ bool GridModel::SetAlignment(int32_t start_row, int32_t start_column, std::optio
       format = kDtNoPrefix | kDtVCenter | horizontal | ((format & kDtWordBreak) ? kDtWordBreak : kDtSingleLine);
     }
   }
-  ApplyMergedRanges();
+  ApplyMergedRanges(*this);
   NotifyChanged();
   return true;
-}
-
-void GridModel::ApplyMergedRanges() {
-  for (const MergedRange& m : merged_ranges_) {
-    if (!CellExists(m.master_row, m.master_column)) continue;
-    const Cell master = rows_[m.master_row][m.master_column];
-    for (int32_t r = std::max(0, m.top); r <= m.bottom && r < RowCount(); ++r) {
-      for (int32_t c = std::max(0, m.left); c <= m.right && c < ColumnCount(); ++c) {
-        Cell& cell = rows_[r][c];
-        cell.font = master.font;
-        cell.text_colour = master.text_colour;
-        cell.background = master.background;
-        cell.format = master.format;
-        cell.picture_inset = master.picture_inset;
-        cell.masked = master.masked;
-      }
-    }
-  }
 }
 
 bool GridModel::SetColumnWidth(int32_t column, int32_t width) {

@@ -82,10 +82,9 @@ class GridModel {
   const std::vector<GridRule>& column_totals() const { return column_totals_; }
   PrintSettings& print_settings() { return print_; }
   const PrintSettings& print_settings() const { return print_; }
-  // The type code of a column, 0 when it has none.
+  // The type code of a column, 0 when it has none; a column listed more than
+  // once takes its first entry.
   int32_t ColumnTypeOf(int32_t column) const;
-  // Gives a merged range's master attributes to every cell of its range.
-  void ApplyMergedRanges();
 
   // Called after every change that needs a repaint.
   void SetObserver(std::function<void()> observer) { observer_ = std::move(observer); }
@@ -94,6 +93,9 @@ class GridModel {
   }
 
  private:
+  const ColumnType* FindColumnType(int32_t column) const;
+  // The decimals of a number column; nullopt for a column of any other type.
+  std::optional<int32_t> NumberColumnDecimals(int32_t column) const;
   Cell NewCell(int32_t row, int32_t column) const;
   void RefreshFixedBits();
   // Clamps a rectangle by the grid's rules; false when nothing of it is valid.

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 #include "grid/byte_io.h"
+#include "grid/merged_ranges.h"
 #include "grid/table_format.h"
 #include "platform/encoding.h"
+#include "platform/read_file.h"
 
 using namespace table_format;
 
@@ -222,8 +223,6 @@ TableLoadResult Validate(std::string_view data) {
   return {true, false, {}};
 }
 
-bool InGrid(const GridModel& grid, int32_t row, int32_t column) { return grid.CellExists(row, column); }
-
 }  // namespace
 
 TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
@@ -273,13 +272,14 @@ TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
   s.banding_odd = static_cast<uint32_t>(at(76));
   s.banding_even = static_cast<uint32_t>(at(80));
 
+  // The file's own counts, validated against its length, say how many sizes it holds.
   const int32_t minimum = s.grid_line_width + 6;
-  for (int32_t i = 0; i < grid.RowCount(); ++i) {
+  for (int32_t i = 0, n = at(0); i < n; ++i) {
     int32_t h = 0;
     r.Int(&h);
     grid.SetRowHeight(i, std::max(h, minimum));
   }
-  for (int32_t i = 0; i < grid.ColumnCount(); ++i) {
+  for (int32_t i = 0, n = at(4); i < n; ++i) {
     int32_t w = 0;
     r.Int(&w);
     grid.SetColumnWidth(i, std::max(w, minimum));
@@ -302,16 +302,8 @@ TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
     MergedRange m;
     for (int32_t* v : {&m.master_row, &m.master_column, &m.top, &m.left, &m.bottom, &m.right}) r.Int(v);
     grid.merged_ranges().push_back(m);
-    for (int32_t row = std::max(0, m.top); row <= m.bottom && row < grid.RowCount(); ++row) {
-      for (int32_t col = std::max(0, m.left); col <= m.right && col < grid.ColumnCount(); ++col) {
-        if (row == m.master_row && col == m.master_column) {
-          grid.MutableCellAt(row, col).merge_master = 1;
-        } else {
-          grid.MutableCellAt(row, col).state |= kStateMerged;
-        }
-      }
-    }
   }
+  MarkMergedRanges(grid);
 
   for (int32_t i = 0, n = at(kCountContents); i < n; ++i) {
     int32_t row = 0, column = 0, check = 0, picture_size = 0;
@@ -330,11 +322,14 @@ TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
       return Damaged("cell-content record " + std::to_string(i) + " ends early");
     }
     std::string_view picture;
-    if (!r.Int(&check) || !r.Int(&picture_size) || picture_size < 0 ||
-        !r.Bytes(static_cast<size_t>(picture_size), &picture)) {
+    if (!r.Int(&check) || !r.Int(&picture_size)) {
       return Damaged("cell-content record " + std::to_string(i) + " ends early");
     }
-    if (!InGrid(grid, row, column)) continue;
+    // A size of 0 or below means no picture; only a positive one is followed by bytes.
+    if (picture_size > 0 && !r.Bytes(static_cast<size_t>(picture_size), &picture)) {
+      return Damaged("cell-content record " + std::to_string(i) + " claims more picture bytes than the file holds");
+    }
+    if (!grid.CellExists(row, column)) continue;
     if (picture_size > 0) grid.MutableCellAt(row, column).picture.assign(picture);
     grid.SetCellTextAsEdited(row, column, text);
     grid.MutableCellAt(row, column).check = check;
@@ -344,7 +339,7 @@ TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
     int32_t row = 0, column = 0;
     LogFont font;
     if (!r.Int(&row) || !r.Int(&column) || !ReadFont(r, &font)) return Damaged("cell-font records end early");
-    if (InGrid(grid, row, column)) grid.MutableCellAt(row, column).font = font;
+    if (grid.CellExists(row, column)) grid.MutableCellAt(row, column).font = font;
   }
 
   struct ValueSection {
@@ -369,7 +364,7 @@ TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
       if (!r.Int(&row) || !r.Int(&column) || !r.UInt(&value)) {
         return Damaged(std::string(section.name) + " records end early");
       }
-      if (!InGrid(grid, row, column)) continue;
+      if (!grid.CellExists(row, column)) continue;
       if (section.apply) {
         section.apply(grid.MutableCellAt(row, column), value);
       } else {
@@ -393,25 +388,15 @@ TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
   return {true, true, {}};
 }
 
-bool ReadWholeFile(const Text& path, std::string* data) {
-  std::ifstream in(GbkToUtf8(path), std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  std::streamoff size = in.tellg();
-  if (size < 0) return false;
-  data->resize(static_cast<size_t>(size));
-  in.seekg(0);
-  in.read(data->data(), size);
-  data->resize(static_cast<size_t>(in.gcount()));  // a file that shrank meanwhile gives what remains
-  return !in.bad();
-}
-
 bool SaveTableFile(const GridModel& grid, const Text& path, const WriteFault* fault) {
   return ReplaceFileAtomically(GbkToUtf8(path), EncodeTableFile(grid), fault);
 }
 
 TableLoadResult LoadTableFile(GridModel& grid, const Text& path) {
   std::string data;
-  if (!ReadWholeFile(path, &data)) return Refuse("cannot open the file");
+  if (FileRead read = ReadWholeFile(GbkToUtf8(path), &data); read != FileRead::kOk) {
+    return Refuse(FileReadProblem(read));
+  }
   return DecodeTableFile(data, grid);
 }
 

@@ -37,6 +37,3 @@ struct TableFileSummary {
   std::array<int32_t, 13> counts{};
 };
 TableFileSummary SummariseTableFile(std::string_view data);
-
-// Reads a whole file at a GBK path; false when it cannot be opened or read.
-bool ReadWholeFile(const Text& path, std::string* data);

@@ -12,5 +12,10 @@ struct WriteFault {
   size_t fail_after_bytes = 0;
 };
 
-// `path` is in the filesystem's encoding (UTF-8 here).
+// `path` is in the filesystem's encoding (UTF-8 here). A symbolic link is
+// followed to the file it names, which is replaced (or created) in its own
+// folder, so the link stays a link. Nothing is replaced, and the result is
+// false, when the target exists but is not a regular file (a folder, FIFO or
+// device) or the running user may not write it. The replaced file's
+// permission bits are kept.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, const WriteFault* fault = nullptr);

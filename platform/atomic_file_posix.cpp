@@ -1,13 +1,38 @@
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
 #include "platform/atomic_file.h"
 
 namespace {
+
+// Largest number of links followed, as the kernel's own limit for a path.
+constexpr int kMaxLinkHops = 40;
+
+// The file that `path` names once every symbolic link at its end is followed;
+// it need not exist. False for a loop of links or a link that cannot be read.
+bool FollowLinks(std::string path, std::string* target) {
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+      *target = std::move(path);
+      return true;
+    }
+    char link[PATH_MAX];
+    ssize_t n = ::readlink(path.c_str(), link, sizeof link);
+    if (n <= 0 || static_cast<size_t>(n) == sizeof link) return false;
+    std::string next(link, static_cast<size_t>(n));
+    // A relative link is read from the folder that holds the link.
+    path = next[0] == '/' ? next : path.substr(0, path.rfind('/') + 1) + next;
+  }
+  errno = ELOOP;
+  return false;
+}
 
 bool WriteAll(int fd, std::string_view bytes, const WriteFault* fault) {
   size_t limit = fault ? fault->fail_after_bytes : bytes.size();
@@ -29,19 +54,25 @@ bool WriteAll(int fd, std::string_view bytes, const WriteFault* fault) {
 }  // namespace
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, const WriteFault* fault) {
-  std::string temp = path + ".tmp-XXXXXX";
+  std::string target;
+  if (!FollowLinks(path, &target)) return false;
+  struct stat existing {};
+  const bool exists = ::lstat(target.c_str(), &existing) == 0;
+  if (exists && (!S_ISREG(existing.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)) {
+    return false;
+  }
+  std::string temp = target + ".tmp-XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
   int fd = ::mkstemp(name.data());  // created exclusively, owner-only until chmod below
   if (fd < 0) return false;
-  struct stat existing {};
-  mode_t mode = ::stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0644;
+  mode_t mode = exists ? existing.st_mode & 07777 : 0644;
   bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes, fault);
   // No fsync: rename already guarantees old-or-new against a crashed process,
   // and the file is rewritten after every downloaded row, where an fsync per
   // save would cost more than the whole download.
   ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(name.data(), path.c_str()) == 0;
+  if (ok) ok = ::rename(name.data(), target.c_str()) == 0;
   if (!ok) ::unlink(name.data());
   return ok;
 }

@@ -42,15 +42,18 @@ std::optional<GridModel> WaitForTable(const std::string& path, int rows) {
 
 class BoardEndToEnd : public testing::Test {
  protected:
-  // Starts the service (with `service_options`), the stand-in and the board.
-  void Start(const std::vector<std::string>& service_options = {}) {
-    std::filesystem::copy_file(BinaryPath("limitup-board"), dir_.File("limitup-board"));
+  // Starts the service (with `service_options`), the stand-in and the board,
+  // copied into `folder` under the test's folder (the test's folder itself when empty).
+  void Start(const std::vector<std::string>& service_options = {}, const std::string& folder = {}) {
+    program_folder_ = folder.empty() ? dir_.path() : dir_.File(folder);
+    std::filesystem::create_directories(program_folder_);
+    std::filesystem::copy_file(BinaryPath("limitup-board"), program_folder_ + "/limitup-board");
     std::filesystem::copy_file(SourcePath("tools/pool_service/fixture/pool.json"), dir_.File("reply.json"));
     service_ = std::make_unique<PoolService>(dir_.File("reply.json"), dir_.File("ca"), service_options);
     terminal_ = std::make_unique<ChildProcess>(std::vector<std::string>{BinaryPath("terminal-standin")});
     ASSERT_TRUE(terminal_->ReadLine(20s));
     board_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{dir_.File("limitup-board")},
+        std::vector<std::string>{program_folder_ + "/limitup-board"},
         std::vector<std::string>{"LIMITUP_POOL_HOST=" + service_->host(), "LIMITUP_CA_FILE=" + service_->ca_file(),
                                  "TZ=Asia/Shanghai", "LANG=zh_CN.UTF-8"});
     window_ = Xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(board_->pid())});
@@ -60,9 +63,10 @@ class BoardEndToEnd : public testing::Test {
     Xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y), "click", "--repeat",
              std::to_string(repeat), "--delay", "80", "1"});
   }
-  std::string TablePath() const { return dir_.File("涨停原因.txt"); }
+  std::string TablePath() const { return program_folder_ + "/涨停原因.txt"; }
 
   TempDir dir_;
+  std::string program_folder_;
   std::unique_ptr<PoolService> service_;
   std::unique_ptr<ChildProcess> terminal_, board_;
   std::string window_;
@@ -116,6 +120,24 @@ TEST_F(BoardEndToEnd, DownloadReopenAndTheTerminalLink) {
   EXPECT_EQ(terminal_->ReadLine(5s), "6000858");
 
   Click(20, 300);  // away from the editor the double-click opened
+  Xdotool({"key", "Escape"});
+  EXPECT_EQ(board_->Wait(10s), 0);
+}
+
+TEST_F(BoardEndToEnd, ProgramFolderWhoseNameGbkCannotHoldKeepsTheTableFile) {
+  ASSERT_NO_FATAL_FAILURE(Start({}, "行情😀"));
+  Click(48, 24);  // 按钮1
+  ASSERT_TRUE(WaitForTable(TablePath(), 85));
+
+  auto replaced = MakeBoardTable();
+  WriteTableHeader(*replaced);
+  replaced->SetCellData(1, 1, kDataText, Text("000858"));
+  ASSERT_TRUE(ReplaceFileAtomically(TablePath(), EncodeTableFile(*replaced)));  // the path is UTF-8 only
+  Click(572, 28);  // 打开表格 reads it back from the same folder
+  std::this_thread::sleep_for(300ms);
+  Click(8 + 60 + 35, 56 + 2 + 24 + 12, 2);
+  EXPECT_EQ(terminal_->ReadLine(5s), "6000858");
+  Click(20, 300);
   Xdotool({"key", "Escape"});
   EXPECT_EQ(board_->Wait(10s), 0);
 }

@@ -265,6 +265,24 @@ TEST(TableFile, DamagedRecordsStopTheLoadWithoutOverreading) {
   }
 }
 
+TEST(TableFile, PictureSizeOfZeroOrBelowMeansNoPicture) {
+  const std::string good = EncodeTableFile(*DownloadedTable(1));
+  // The first content record, after 6 heights and 8 widths, is cell (0, 0) with "序号" (4 GBK bytes):
+  // L = 5 at offset 8 of the record, P at 16 + L.
+  const size_t first_record = 12 + 464 + 4 * 6 + 4 * 8, picture_size = first_record + 16 + 5;
+  ASSERT_EQ(IntAt(good, first_record + 8), 5);
+  for (int32_t size : {0, -1, -5, INT32_MIN}) {
+    SCOPED_TRACE(size);
+    GridModel g;
+    TableLoadResult result = DecodeTableFile(WithInt(good, picture_size, size), g);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(g.CellAt(0, 0).picture.empty());
+    EXPECT_EQ(g.CellAt(0, 0).text, Gbk("序号"));
+    EXPECT_EQ(g.CellAt(1, 1).text, "600511");  // the records after it are read as before
+    EXPECT_EQ(g.CellAt(1, 2).state, kStateReadOnly);
+  }
+}
+
 TEST(TableFile, RecordsOutsideTheGridAreSkipped) {
   auto t = DownloadedTable(0);  // 5 rows
   t->SetCellData(3, 4, kDataText, Text("after"));

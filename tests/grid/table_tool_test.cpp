@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/board_table.h"
 #include "grid/table_file.h"
 #include "platform/encoding.h"
@@ -55,17 +57,50 @@ TEST_F(TableTool, InfoDumpAndCsv) {
   EXPECT_NE(csv.find(",000001,,平安银行,,,,\"利好\t\"\"回购\"\",\\增持\"\r\n"), std::string::npos) << csv;
 }
 
+TEST_F(TableTool, CsvGuardsCellsThatSpreadsheetsReadAsFormulas) {
+  struct Case {
+    const char* cell;
+    const char* csv;  // the field as the CSV holds it
+  } cases[] = {
+      {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+      {"+86 10", "'+86 10"},
+      {"-5%", "'-5%"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\t=1", "'\t=1"},
+      {"\r=1", "\"'\r=1\""},
+      {"a=b", "a=b"},
+      {"'=1", "'=1"},
+  };
+  GridModel g;
+  g.SetColumnCount(1);
+  g.SetRowCount(static_cast<int32_t>(std::size(cases)));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    g.SetCellData(static_cast<int32_t>(i), 0, kDataText, Text(cases[i].cell));
+  ASSERT_TRUE(SaveTableFile(g, dir_.File("formulas")));
+  ASSERT_EQ(RunTool({"csv", dir_.File("formulas"), dir_.File("out.csv")}).status, 0);
+  std::string expected = "\xEF\xBB\xBF";
+  for (const Case& c : cases) expected += std::string(c.csv) + "\r\n";
+  EXPECT_EQ(dir_.Read("out.csv"), expected);
+
+  ToolRun dump = RunTool({"dump", dir_.File("formulas")});
+  EXPECT_EQ(dump.status, 0);
+  EXPECT_EQ(dump.out,
+            "=HYPERLINK(\"http://x\")\n+86 10\n-5%\n@SUM(A1)\n\\t=1\n\\r=1\na=b\n'=1\n");  // exact, unguarded
+}
+
 TEST_F(TableTool, RejectedFilesNameTheReason) {
   std::string file = dir_.Read("table");
   dir_.Write("v7", file.substr(0, 4) + std::string("\x07\0\0\0", 4) + file.substr(8));
   dir_.Write("short", file.substr(0, 100));
   dir_.Write("cut", file.substr(0, file.size() - 3));
+  std::filesystem::create_directory(dir_.File("folder"));
   struct Case {
     std::string file, reason;
   } cases[] = {{"v7", "unsupported version 7"},
                {"short", "too short"},
                {"cut", "state records end early"},
-               {"missing", "cannot open"}};
+               {"missing", "cannot open"},
+               {"folder", "not a regular file"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     std::vector<std::string> argv{BinaryPath("limitup-table"), "dump", dir_.File(c.file)};

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/atomic_file.h"
+#include "platform/read_file.h"
 #include "tools/table_tool/table_report.h"
 
 namespace {
@@ -24,18 +25,8 @@ int main(int argc, char** argv) {
   const std::string command = argv[1], path = argv[2];
   std::string data;
   // Paths on the command line are already in the filesystem's encoding.
-  FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in) {
-    std::fprintf(stderr, "limitup-table: %s: cannot open the file\n", path.c_str());
-    return 1;
-  }
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) data.append(buf, n);
-  bool read_error = std::ferror(in);
-  std::fclose(in);
-  if (read_error) {
-    std::fprintf(stderr, "limitup-table: %s: cannot read the file\n", path.c_str());
+  if (FileRead read = ReadWholeFile(path, &data); read != FileRead::kOk) {
+    std::fprintf(stderr, "limitup-table: %s: %s\n", path.c_str(), FileReadProblem(read));
     return 1;
   }
   GridModel grid;

@@ -1,6 +1,7 @@
 #include "tools/table_tool/table_report.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "platform/encoding.h"
 
@@ -30,10 +31,14 @@ std::string DumpEscaped(const std::string& utf8) {
   return out;
 }
 
+// A cell that a spreadsheet would take for a formula gets an apostrophe in
+// front, which spreadsheets show as text and do not evaluate.
 std::string CsvField(const std::string& utf8) {
-  if (utf8.find_first_of(",\"\r\n") == std::string::npos) return utf8;
+  const bool formula = !utf8.empty() && std::string_view("=+-@\t\r").find(utf8[0]) != std::string_view::npos;
+  const std::string text = formula ? "'" + utf8 : utf8;
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string out = "\"";
-  for (char c : utf8) {
+  for (char c : text) {
     if (c == '"') out += '"';
     out += c;
   }
