@@ -4,8 +4,5 @@
 
 #include "board/board.h"
 
-// The script function that renders the reply's Unix seconds as local time.
-extern const char kGetLocalTimeSource[];
-
 void OnFetchClicked(const Board& board);
 void OnOpenClicked(const Board& board);

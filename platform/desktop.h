@@ -1,6 +1,7 @@
 // The desktop the board shares with other programs: its top-level windows,
 // their titles and classes, registered messages posted to them, and modal
-// message boxes. Titles and classes come back as GBK cut to 254 bytes.
+// message boxes. Titles and classes come back as GBK, cut to at most 254
+// bytes without splitting a character.
 #pragma once
 
 #include <cstdint>

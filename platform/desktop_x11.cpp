@@ -7,6 +7,7 @@
 
 #include "platform/desktop.h"
 #include "platform/encoding.h"
+#include "platform/gbk_text.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ Window FindClient(Display* d, Window w, Atom wm_state, int depth) {
 
 Text ToWindowText(const std::string& utf8) {
   Text gbk = Utf8ToGbk(utf8);
-  if (gbk.size() > kWindowTextLimit) gbk.resize(kWindowTextLimit);
+  gbk.resize(GbkCutLength(gbk, kWindowTextLimit));
   return gbk;
 }
 

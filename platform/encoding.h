@@ -21,7 +21,8 @@ Bytes ConvertUtf8Replacing(std::string_view data, const Text& to, char replaceme
 Text BytesToText(std::string_view data);
 
 // Conversions between the program's GBK text and the encodings of the toolkits.
-// Unmappable or invalid input becomes '?' (GBK) or U+FFFD (Unicode).
+// Unmappable or invalid input becomes '?' (GBK) or U+FFFD (Unicode). A text
+// cannot hold a zero byte, so the conversions to GBK end before the first NUL.
 std::u16string GbkToUtf16(std::string_view gbk);
 Text Utf16ToGbk(std::u16string_view utf16);
 std::string GbkToUtf8(std::string_view gbk);

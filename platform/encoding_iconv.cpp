@@ -154,6 +154,7 @@ std::u16string GbkToUtf16(std::string_view gbk) {
 }
 
 Text Utf16ToGbk(std::u16string_view utf16) {
+  utf16 = utf16.substr(0, utf16.find(u'\0'));
   std::string raw(utf16.size() * 2, '\0');
   for (size_t i = 0; i < utf16.size(); ++i) {
     raw[2 * i] = static_cast<char>(utf16[i] & 0xFF);
@@ -164,4 +165,6 @@ Text Utf16ToGbk(std::u16string_view utf16) {
 
 std::string GbkToUtf8(std::string_view gbk) { return ConvertLenient(gbk, "GBK", "UTF-8", "\xEF\xBF\xBD", 1); }
 
-Text Utf8ToGbk(std::string_view utf8) { return ConvertLenient(utf8, "UTF-8", "GBK", "?", 1); }
+Text Utf8ToGbk(std::string_view utf8) {
+  return ConvertLenient(utf8.substr(0, utf8.find('\0')), "UTF-8", "GBK", "?", 1);
+}

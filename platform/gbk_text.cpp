@@ -15,6 +15,16 @@ size_t GbkCharLength(std::string_view text, size_t pos) {
   return 1;
 }
 
+size_t GbkCutLength(std::string_view text, size_t limit) {
+  size_t end = 0;
+  while (end < text.size()) {
+    size_t next = end + GbkCharLength(text, end);
+    if (next > limit) break;
+    end = next;
+  }
+  return end;
+}
+
 size_t GbkFind(std::string_view text, std::string_view needle, size_t from) {
   if (needle.empty()) return from <= text.size() ? from : std::string_view::npos;
   size_t pos = 0;

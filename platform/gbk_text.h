@@ -1,5 +1,5 @@
-// Byte-wise searching in GBK text that never matches from the
-// second byte of a double-byte character.
+// Byte-wise searching and cutting of GBK text that never splits a
+// double-byte character.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,10 @@
 
 // Length in bytes of the character that starts at `pos` (1 or 2).
 size_t GbkCharLength(std::string_view text, size_t pos);
+
+// Length of the longest prefix of at most `limit` bytes that does not end
+// inside a double-byte character.
+size_t GbkCutLength(std::string_view text, size_t limit);
 
 // Position of the first match of `needle` starting on a character boundary at or
 // after `from`, or npos.

@@ -77,6 +77,25 @@ TEST_F(PoolDownload, ALaterShorterPoolRewritesOnlyTheFirstRows) {
   EXPECT_EQ(Cell(9, 1), "");
 }
 
+TEST_F(PoolDownload, TheCodeIsCutToSixBytesWithoutSplittingACharacter) {
+  struct Case {
+    const char* symbol;  // UTF-8 in the reply
+    const char* code;    // UTF-8, shown as GBK
+  } cases[] = {
+      {"600519.SS", "600519"}, {"60051", "60051"}, {"", ""},
+      {"通汽控股", "通汽控"},  // three two-byte characters fill the six bytes
+      {"60116通", "60116"},    // the sixth byte would be half of 通
+  };
+  std::string json = "{\"data\":[";
+  for (const Case& c : cases) json += std::string(json.back() == '[' ? "" : ",") + "{\"symbol\":\"" + c.symbol + "\"}";
+  Serve(json + "]}");
+  OnFetchClicked(board_);
+  for (int i = 1; i <= static_cast<int>(std::size(cases)); ++i) {
+    SCOPED_TRACE(cases[i - 1].symbol);
+    EXPECT_EQ(Cell(i, 1), Gbk(cases[i - 1].code));
+  }
+}
+
 TEST_F(PoolDownload, AnEmojiCostsOnlyItsOwnCharacter) {
   Serve(PoolJson(3, "机器人订单\xF0\x9F\x9A\x80放量"));
   OnFetchClicked(board_);

@@ -74,6 +74,27 @@ TEST(GbkText, SearchesNeverStartInsideACharacter) {
   EXPECT_TRUE(GbkContains(Gbk("通达信 终端"), Gbk("通达信")));
 }
 
+TEST(GbkText, CutsNeverSplitACharacter) {
+  // "a" then 0xD5C7 0xCDA3 "涨停": a cut inside a character drops the whole character.
+  const Text text = "a\xD5\xC7\xCD\xA3";
+  struct Case {
+    size_t limit;
+    size_t length;
+  } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 5}, {6, 5}, {100, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    EXPECT_EQ(GbkCutLength(text, c.limit), c.length);
+  }
+  // A lone lead byte is a character of its own.
+  EXPECT_EQ(GbkCutLength("\x81'x", 2), 2u);
+}
+
+TEST(GbkText, ConversionsToTextEndBeforeTheFirstNul) {
+  EXPECT_EQ(Utf16ToGbk(std::u16string(u"a\0\u6DA8", 3)), "a");
+  EXPECT_EQ(Utf16ToGbk(std::u16string(u"\0a", 2)), "");
+  EXPECT_EQ(Utf8ToGbk(std::string("a\0\xE6\xB6\xA8", 5)), "a");
+}
+
 TEST(GbkText, ToolkitConversionsNeverFail) {
   EXPECT_EQ(GbkToUtf8("\xD5\xC7\xCD\xA3"), "涨停");
   EXPECT_EQ(Utf16ToGbk(u"涨\U0001F680"), "\xD5\xC7??");

@@ -1,0 +1,143 @@
+#include "fuzz/reply_check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <sstream>
+
+#include "app/board_table.h"
+#include "board/pool_reply.h"
+#include "grid/table_file.h"
+#include "platform/com.h"
+#include "platform/encoding.h"
+#include "platform/script_control.h"
+
+namespace {
+
+const char kDocumentProgId[] = "MSScriptControl.ScriptControl";
+// The time engine asks for the other ProgID, so it never gets the canary.
+const char kPlainProgId[] = "ScriptControl";
+const char kCanarySource[] = "var reply_canary = 'untouched'";
+
+// One line for the canary, one per global and one per member of Object.prototype.
+const char kFingerprintExpression[] =
+    "[typeof reply_canary + ' ' + reply_canary].concat("
+    "Object.getOwnPropertyNames(this).sort().map(function (n) { return 'global ' + n }),"
+    "Object.getOwnPropertyNames(Object.prototype).sort().map(function (n) { return 'Object.prototype ' + n })"
+    ").join('\\n')";
+
+std::set<std::string> Lines(const std::string& text) {
+  std::set<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.insert(line);
+  return lines;
+}
+
+// The lines of `now` that `before` lacks, each after `mark`.
+std::string Added(const std::set<std::string>& before, const std::set<std::string>& now, const char* mark) {
+  std::string out;
+  for (const std::string& line : now) {
+    if (!before.count(line)) out += std::string(" ") + mark + line;
+  }
+  return out;
+}
+
+std::string Hex(std::string_view bytes) {
+  std::string out;
+  char digits[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(digits, sizeof digits, "%02X ", c);
+    out += digits;
+  }
+  if (!out.empty()) out.pop_back();
+  return out;
+}
+
+bool IsValidGbk(const Text& text) {
+  if (text.find('\0') != Text::npos) return false;
+  bool ok = false;
+  ConvertEncoding(text, "GBK", "UTF-8", &ok);
+  return ok;
+}
+
+std::string CellName(int32_t row, int32_t column) {
+  return "row " + std::to_string(row) + " column " + std::to_string(column);
+}
+
+// Empty when `decoded` has the rows, columns and cell texts of `written`.
+std::string CompareCells(const GridModel& written, const GridModel& decoded) {
+  if (decoded.RowCount() != written.RowCount() || decoded.ColumnCount() != written.ColumnCount()) {
+    return "the table file decodes to " + std::to_string(decoded.RowCount()) + "x" +
+           std::to_string(decoded.ColumnCount()) + " cells, not " + std::to_string(written.RowCount()) + "x" +
+           std::to_string(written.ColumnCount());
+  }
+  for (int32_t r = 0; r < written.RowCount(); ++r) {
+    for (int32_t c = 0; c < written.ColumnCount(); ++c) {
+      const Text& want = written.CellAt(r, c).text;
+      const Text& got = decoded.CellAt(r, c).text;
+      if (got != want) {
+        return "the table file gives " + CellName(r, c) + " as [" + Hex(got) + "], written as [" + Hex(want) + "]";
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+ReplyChecker::CanaryComponent::CanaryComponent() {
+  com::RegisterScriptControl();
+  com::RegisterClass(kDocumentProgId, [](uint32_t context, com::Unknown** out) -> com::HResult {
+    com::ComPtr instance;
+    com::HResult hr = com::CreateInstance(kPlainProgId, context, &instance);
+    if (!com::Succeeded(hr)) return hr;
+    CallVoid(instance, "AddCode", {CallArg::Of(kCanarySource)});
+    instance.get()->AddRef();
+    *out = instance.get();
+    return com::kOk;
+  });
+}
+
+ReplyChecker::CanaryComponent::~CanaryComponent() { com::RegisterScriptControl(); }
+
+ReplyChecker::ReplyChecker() : empty_table_(*MakeBoardTable()) {
+  WriteTableHeader(empty_table_);
+  time_engine_.ExecuteStatement(kGetLocalTimeSource);
+  document_.Parse("{\"data\":[]}");
+  clean_fingerprint_ = GlobalsFingerprint();
+}
+
+ReplyChecker::~ReplyChecker() = default;
+
+Text ReplyChecker::GlobalsFingerprint() {
+  return CallText(document_.GetEngine(), "Eval", {CallArg::Of(kFingerprintExpression)});
+}
+
+std::string ReplyChecker::CheckBody(std::string_view body) { return CheckReplyText(PoolReplyText(body)); }
+
+std::string ReplyChecker::CheckReplyText(const Text& reply) {
+  document_.Parse(reply);
+  int32_t count = std::min(document_.GetArrayCount("data"), kMaxCheckedStocks);
+  GridModel table = empty_table_;
+  for (int32_t i = 1; i <= count; ++i) WriteStockRow(document_, i, table, &time_engine_);
+
+  Text fingerprint = GlobalsFingerprint();
+  if (fingerprint != clean_fingerprint_) {
+    std::set<std::string> clean = Lines(clean_fingerprint_), now = Lines(fingerprint);
+    return "a script in the reply ran:" + Added(clean, now, "+") + Added(now, clean, "-");
+  }
+  if (table.RowCount() != empty_table_.RowCount() + count) {
+    return std::to_string(count) + " stocks made " + std::to_string(table.RowCount() - empty_table_.RowCount()) +
+           " rows";
+  }
+  for (int32_t r = 1; r <= count; ++r) {
+    for (int32_t c = 0; c < table.ColumnCount(); ++c) {
+      const Text& text = table.CellAt(r, c).text;
+      if (!IsValidGbk(text)) return CellName(r, c) + " is not valid GBK: [" + Hex(text) + "]";
+    }
+  }
+  GridModel decoded;
+  TableLoadResult loaded = DecodeTableFile(EncodeTableFile(table), decoded);
+  if (!loaded.ok) return "the encoded table does not decode: " + loaded.error;
+  return CompareCells(table, decoded);
+}
