@@ -261,27 +261,27 @@ TEST(CompiledReads, FollowWhatScriptDidToTheDocumentAndItsEngine) {
   ExpectSameReads(pair, {"", "data", "data[0].symbol"});
 }
 
-TEST(CompiledReads, TheFixtureDayReadsTheSameStockByStock) {
-  const Text reply = Utf8ToGbk(ReadFileBytes(SourcePath("tools/pool_service/fixture/pool.json")));
-  DocumentPair pair(reply);
-  const int32_t stocks = pair.evaluating->GetArrayCount("data");
-  ASSERT_EQ(pair.compiled->GetArrayCount("data"), stocks);
-  ASSERT_EQ(stocks, 80);
-  const char* suffixes[] = {"].stock_chi_name",
-                            "].symbol",
-                            "].surge_reason.stock_reason",
-                            "].first_limit_up",
-                            "].last_limit_up",
-                            "].limit_up_days",
-                            "].surge_reason.related_plates[0].plate_name"};
-  for (int32_t k = 0; k < stocks; ++k) {
-    for (const char* suffix : suffixes) {
-      const Text path = "data[" + std::to_string(k) + suffix;
-      SCOPED_TRACE(path);
-      Outcome evaluated{pair.evaluating->GetText(path), LastCallStatus()};
-      Outcome compiled{pair.compiled->GetText(path), LastCallStatus()};
-      EXPECT_EQ(compiled, evaluated);
-    }
+// Every path of `document` below `path`: members by name, elements by index.
+void CollectPaths(JsonDocument& document, const Text& path, std::vector<Text>* paths) {
+  paths->push_back(path);
+  std::vector<Text> names;
+  document.GetMemberNames(names, path);
+  for (const Text& name : names) CollectPaths(document, path.empty() ? name : path + "." + name, paths);
+  for (int32_t i = 0, n = document.GetArrayCount(path); i < n; ++i) {
+    CollectPaths(document, path + "[" + std::to_string(i) + "]", paths);
+  }
+}
+
+TEST(CompiledReads, TheFixtureDayReadsTheSameAtEveryPath) {
+  DocumentPair pair(Utf8ToGbk(ReadFileBytes(SourcePath("tools/pool_service/fixture/pool.json"))));
+  std::vector<Text> paths;
+  CollectPaths(*pair.evaluating, "", &paths);
+  ASSERT_GT(paths.size(), 80u * 12);
+  for (const Text& path : paths) {
+    SCOPED_TRACE(path);
+    Outcome evaluated{pair.evaluating->GetText(path), LastCallStatus()};
+    Outcome compiled{pair.compiled->GetText(path), LastCallStatus()};
+    EXPECT_EQ(compiled, evaluated);
   }
 }
 
