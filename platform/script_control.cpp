@@ -204,7 +204,7 @@ class ScriptControl final : public Unknown, public Dispatch {
   // The function that gives the value of `expression` for values of its
   // parameters $0 to $3, compiled in the global scope like the text of an
   // Eval, once per instance; `failed_` when it does not compile.
-  QJSValue CompiledExpression(std::u16string_view expression) {
+  const QJSValue& CompiledExpression(std::u16string_view expression) {
     auto found = compiled_.find(expression);
     if (found != compiled_.end()) return found->second;
     // The line break ends a line comment that the expression may end with.
@@ -214,8 +214,28 @@ class ScriptControl final : public Unknown, public Dispatch {
     QJSValue function = guarded_eval_.call({QJSValue(source), as_it_is_, failed_});
     if (!function.isCallable()) return failed_;  // not kept: a failure costs what an Eval costs
     if (compiled_.size() >= kMaxCompiledExpressions) compiled_.clear();
-    compiled_.emplace(std::u16string(expression), function);
-    return function;
+    return compiled_.emplace(std::u16string(expression), std::move(function)).first->second;
+  }
+
+  // Calls `function` with the values after the first of `args`, as "Run"
+  // does; false when it is not a function.
+  bool CallFunction(const QJSValue& function, const std::vector<Variant>& args, QJSValue* outcome) {
+    if (!function.isCallable()) return false;
+    QJSValue values = engine_->newArray(static_cast<uint>(args.size() - 1));
+    for (size_t i = 1; i < args.size(); ++i) values.setProperty(static_cast<quint32>(i - 1), ToScript(args[i]));
+    *outcome = guarded_call_.call({function, values, to_primitive_, failed_});
+    return true;
+  }
+
+  // Calls a compiled expression with the values after the first of `args`.
+  bool CallCompiled(const QJSValue& function, const std::vector<Variant>& args, QJSValue* outcome) {
+    if (!function.isCallable()) return false;
+    QJSValueList values;
+    values.reserve(3 + kMaxCompiledParameters);
+    values << function << to_primitive_ << failed_;
+    for (size_t i = 1; i < args.size(); ++i) values << ToScript(args[i]);
+    *outcome = guarded_compiled_.call(values);
+    return true;
   }
 
   HResult GetProperty(Member id, Variant* result) {
@@ -289,36 +309,23 @@ class ScriptControl final : public Unknown, public Dispatch {
       if (!converted) return kDispTypeMismatch;
       text = &*converted;
     }
-    QJSValue outcome = failed_;
+    QJSValue outcome;
+    bool called = true;
     {
       ScriptDeadline deadline(engine_.get(), timeout_ms_);
-      QJSValue function;
       if (id == kRun) {
         // Reading the name may run a getter; an error it raises is caught below.
-        function = engine_->globalObject().property(ToQString(*text));
+        called = CallFunction(engine_->globalObject().property(ToQString(*text)), args, &outcome);
       } else if (id == kEvalCompiled) {
-        function = CompiledExpression(*text);
-      }
-      if (id != kRun && id != kEvalCompiled) {
+        called = CallCompiled(CompiledExpression(*text), args, &outcome);
+      } else {
         outcome = guarded_eval_.call({QJSValue(ToQString(*text)), id == kEval ? to_primitive_ : QJSValue(), failed_});
-      } else if (id == kEvalCompiled && function.isCallable()) {
-        QJSValueList call_args;
-        call_args.reserve(3 + kMaxCompiledParameters);
-        call_args << function << to_primitive_ << failed_;
-        for (size_t i = 1; i < args.size(); ++i) call_args << ToScript(args[i]);
-        outcome = guarded_compiled_.call(call_args);
-      } else if (function.isCallable()) {
-        QJSValue call_args = engine_->newArray(static_cast<uint>(args.size() - 1));
-        for (size_t i = 1; i < args.size(); ++i) {
-          call_args.setProperty(static_cast<quint32>(i - 1), ToScript(args[i]));
-        }
-        outcome = guarded_call_.call({function, call_args, to_primitive_, failed_});
       }
     }
     if (engine_->hasError()) engine_->catchError();
     // A guard gives a primitive, or `failed_`; an object is the error of a
     // script stopped by its time limit, which no guard can catch.
-    if (outcome.isObject()) return kDispException;
+    if (!called || outcome.isObject()) return kDispException;
     if (id != kAddCode && id != kExecuteStatement) *result = FromScript(outcome);
     return kOk;
   }

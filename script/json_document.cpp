@@ -13,6 +13,7 @@
 namespace {
 
 const Text kRestoreBackslashes = ".replace(str_reg, '\\\\')";
+const Text kTextRestoringBackslashes = ".toString()" + kRestoreBackslashes;
 
 bool IsIdentifierByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
@@ -219,13 +220,8 @@ bool JsonDocument::RewritePath(Text& path) {
   bool from_root = path.compare(0, root_name_.size(), root_name_) == 0 &&
                    (path.size() == root_name_.size() || !IsIdentifierByte(path[root_name_.size()]));
   if (from_root && EvalPathTruth("", path, " != null")) return false;
-  if (path.empty()) {
-    path = root_name_;
-  } else if (path[0] == '[') {
-    path = root_name_ + path;
-  } else {
-    path = root_name_ + "." + path;
-  }
+  if (!path.empty() && path[0] != '[') path.insert(0, 1, '.');
+  path.insert(0, root_name_);
   return true;
 }
 
@@ -274,7 +270,7 @@ int32_t JsonDocument::TypeOf(Opt<Text> path) {
 Text JsonDocument::GetText(Opt<Text> path, Opt<bool> json) {
   Text p = Resolved(path);
   if (json.value) return JsonOf(p);
-  return EvalPathText("", p, ".toString()" + kRestoreBackslashes);
+  return EvalPathText("", p, kTextRestoringBackslashes);
 }
 
 int32_t JsonDocument::GetMemberNames(std::vector<Text>& names, Opt<Text> path) {
