@@ -177,9 +177,9 @@ class ScriptControl final : public Unknown, public Dispatch {
     // indirect eval made inside a closure somewhere other than the global object.
     // One text for all of them, as every compilation costs.
     QJSValue parts = engine_->evaluate(
-        QStringLiteral("[function (renderer) {"
+        QStringLiteral("[function (renderer) { var render = renderer.render.bind(renderer);"
                        "   Object.defineProperty(Date.prototype, 'toLocaleString', {"
-                       "     value: function () { return renderer.render(this.getTime()); },"
+                       "     value: function () { return render(this.getTime()); },"
                        "     writable: true, configurable: true, enumerable: false }); },"
                        " (function (toText) { return function (v) { var t = typeof v;"
                        "   return v === null || t === 'undefined' || t === 'boolean' || t === 'number' ||"
