@@ -1,7 +1,6 @@
 #include "script/json_document.h"
 
 #include <cmath>
-#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -195,9 +194,12 @@ bool JsonDocument::Parse(const Text& text) {
   // The text reaches the engine only as a string, never as script: the value
   // of a compiled expression's parameter where the engine has them (which
   // spares compiling a literal as long as the reply), else a string literal.
+  // The expression's own value is void, so that nothing turns the document
+  // into text.
   if (compiles_paths_) {
     CallVoid(engine_, "EvalCompiled",
-             {CallArg::OfUtf16(GbkToUtf16(root_name_ + " = JSON.parse($0)")), CallArg::OfUtf16(GbkToUtf16(text))});
+             {CallArg::OfUtf16(GbkToUtf16("void (" + root_name_ + " = JSON.parse($0))")),
+              CallArg::OfUtf16(GbkToUtf16(text))});
   } else {
     CallVoid(engine_, "AddCode", {CallArg::OfUtf16(GbkToUtf16(root_name_ + " = JSON.parse(") + Literal(text) + u")")});
   }
