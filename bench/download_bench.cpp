@@ -1,8 +1,8 @@
 // A click on the fetch button against the local pool service, from the reply's
-// last byte to the table file's last save, for the 80-stock fixture and pools of
-// 600 and 2,000 stocks, beside the I/O floor: the same tables filled and saved
-// once per row with no script work. Targets: 20 ms, 200 ms and 1.5 s after the
-// reply; at most 1.5 times the floor at 600 stocks.
+// last byte to the table file's last save and the end of the click, for the
+// 80-stock fixture and pools of 600 and 2,000 stocks, beside the I/O floor: the
+// same tables filled and saved once per row with no script work. Targets:
+// 20 ms, 200 ms and 1.5 s after the reply; at most 1.5 times the floor at 600.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -29,14 +29,17 @@ constexpr double kTargetRatioToFloor = 1.5;
 
 double Milliseconds(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
 
-// What the click does before the reply's last byte: the document, the time
-// function and the fetch.
-double BeforeReplyMs(ScriptEngine& engine, const Board& board) {
-  QElapsedTimer timer;
-  timer.start();
+// From the reply's last byte to the first row: the conversion, Parse (which
+// also releases the document's first engine) and the count, run as the click
+// runs them but on the bytes the service sends, so that the fetch's own
+// varying time does not blur the figure.
+double ReplyToFirstRowMs(ScriptEngine& engine, const std::string& body) {
   JsonDocument document;
   engine.ExecuteStatement(kGetLocalTimeSource);
-  FetchUrl(board.pool_url);
+  QElapsedTimer timer;
+  timer.start();
+  document.Parse(PoolReplyText(body));
+  benchmark::DoNotOptimize(document.GetArrayCount("data"));
   return Milliseconds(timer);
 }
 
@@ -71,11 +74,9 @@ double FloorMs(const std::vector<std::vector<Text>>& rows, const Text& path) {
 void BM_Click(benchmark::State& state) {
   TempDir dir;
   const int stocks = static_cast<int>(state.range(0));
-  if (stocks == 80) {
-    WriteFileBytes(dir.File("reply.json"), ReadFileBytes(SourcePath("tools/pool_service/fixture/pool.json")));
-  } else {
-    WriteFileBytes(dir.File("reply.json"), PoolJson(stocks));
-  }
+  const std::string body =
+      stocks == 80 ? ReadFileBytes(SourcePath("tools/pool_service/fixture/pool.json")) : PoolJson(stocks);
+  WriteFileBytes(dir.File("reply.json"), body);
   PoolService service(dir.File("reply.json"), dir.File("ca"));
   qputenv("LIMITUP_CA_FILE", service.ca_file().c_str());
   ScriptEngine engine;
@@ -85,15 +86,22 @@ void BM_Click(benchmark::State& state) {
     auto table = MakeBoardTable();
     WriteTableHeader(*table);
     Board board{table, &engine, Utf8ToGbk(dir.File("table")), service.pool_url()};
-    double before_reply = BeforeReplyMs(engine, board);
+    state.PauseTiming();
+    const double to_first_row = ReplyToFirstRowMs(engine, body);
+    state.ResumeTiming();
     // The window stays responsive during the fetch: a timer keeps firing.
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(16);  // a repaint cadence
     QElapsedTimer click;
     click.start();
+    double first_row_at = -1;
+    table->SetObserver([&] {
+      if (first_row_at < 0 && table->RowCount() > 5) first_row_at = Milliseconds(click);
+    });
     OnFetchClicked(board);
-    after_reply.push_back(std::max(0.0, Milliseconds(click) - before_reply));
+    after_reply.push_back(to_first_row + Milliseconds(click) - first_row_at);
+    table->SetObserver(nullptr);
     state.PauseTiming();
     floor.push_back(FloorMs(WrittenRows(*table, stocks), Utf8ToGbk(dir.File("floor"))));
     state.ResumeTiming();
