@@ -17,6 +17,5 @@ struct WriteFault {
 // folder, so the link stays a link. Nothing is replaced, and the result is
 // false, when the target exists but is not a regular file (a folder, FIFO or
 // device) or the running user may not write it. The replaced file's
-// permission bits are kept. The bytes are in place when the call returns; the
-// POSIX back-end gives the replaced file's space back on a thread of its own.
+// permission bits are kept.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, const WriteFault* fault = nullptr);
