@@ -1,6 +1,6 @@
 // Reading the pool reply: Parse of a 200- and a 5,000-stock reply, the seven
-// reads of one row, and a whole 200-stock reply read as the download reads it
-// (target: under 40 ms).
+// reads of one row, and a whole 200-stock reply read as the download reads it:
+// a new document, Parse and seven GetText per stock (target: 10 ms).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -40,6 +40,7 @@ void BM_WholeReplyOf200Stocks(benchmark::State& state) {
         benchmark::DoNotOptimize(document.GetText("data[" + std::to_string(k) + suffix));
     }
   }
+  state.counters["target_ms"] = 10;
 }
 BENCHMARK(BM_WholeReplyOf200Stocks)->Unit(benchmark::kMillisecond);
 

@@ -33,8 +33,11 @@ class ByteWriter {
     for (int i = 0; i < 4; ++i) out_[offset + i] = static_cast<char>(u >> (8 * i));
   }
   void Reserve(size_t n) { out_.reserve(n); }
+  // Drops everything after the first `n` bytes, keeping the memory for reuse.
+  void Truncate(size_t n) { out_.resize(n); }
   size_t size() const { return out_.size(); }
   std::string& bytes() { return out_; }
+  std::string_view view() const { return out_; }
 
  private:
   std::string out_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "grid/merged_ranges.h"
 #include "grid/table_file.h"
@@ -55,6 +56,7 @@ Cell GridModel::NewCell(int32_t row, int32_t column) const {
 }
 
 void GridModel::RefreshFixedBits() {
+  RowChanged(0);
   for (int32_t r = 0; r < RowCount(); ++r) {
     for (int32_t c = 0; c < ColumnCount(); ++c) {
       uint32_t& state = rows_[r][c].state;
@@ -66,6 +68,7 @@ void GridModel::RefreshFixedBits() {
 
 void GridModel::SetRowCount(int32_t count) {
   if (count < 0) return;
+  RowChanged(std::min(RowCount(), count));
   if (count < fixed_rows_) fixed_rows_ = count;
   while (RowCount() > count) {
     rows_.pop_back();
@@ -85,6 +88,7 @@ void GridModel::SetRowCount(int32_t count) {
 
 void GridModel::SetColumnCount(int32_t count) {
   if (count < 0) return;
+  RowChanged(0);
   if (count < fixed_columns_) fixed_columns_ = count;
   int32_t old = ColumnCount();
   column_widths_.resize(count, settings_.default_column_width);
@@ -120,6 +124,7 @@ void GridModel::SetRowHeight(int32_t row, int32_t height) {
 }
 
 void GridModel::Clear() {
+  RowChanged(0);
   rows_.clear();
   row_heights_.clear();
   column_widths_.clear();
@@ -133,17 +138,24 @@ void GridModel::Clear() {
 }
 
 void GridModel::SetFocusCell(int32_t row, int32_t column) {
-  if (CellExists(focus_row_, focus_column_)) rows_[focus_row_][focus_column_].state &= ~kStateFocus;
+  if (CellExists(focus_row_, focus_column_)) {
+    RowChanged(focus_row_);
+    rows_[focus_row_][focus_column_].state &= ~kStateFocus;
+  }
   if (row >= 0 && row < fixed_rows_) row = fixed_rows_;
   if (column >= 0 && column < fixed_columns_) column = fixed_columns_;
   focus_row_ = row;
   focus_column_ = column;
-  if (CellExists(row, column)) rows_[row][column].state |= kStateFocus;
+  if (CellExists(row, column)) {
+    RowChanged(row);
+    rows_[row][column].state |= kStateFocus;
+  }
 }
 
 void GridModel::ClearSelection() {
   if (!may_have_selection_) return;  // saves a scan of every cell on every row appended and saved
   may_have_selection_ = false;
+  RowChanged(0);
   for (auto& row : rows_) {
     for (Cell& cell : row) cell.state &= ~kStateSelected;
   }
@@ -174,6 +186,7 @@ bool GridModel::IsUserEditable(int32_t row, int32_t column) const {
 
 void GridModel::SetCellTextAsEdited(int32_t row, int32_t column, const Text& text) {
   if (!CellExists(row, column)) return;
+  RowChanged(row);
   Cell& cell = rows_[row][column];
   cell.text = text;
   std::optional<int32_t> decimals = IsFixed(row, column) ? std::nullopt : NumberColumnDecimals(column);
@@ -184,6 +197,7 @@ void GridModel::SetCellTextAsEdited(int32_t row, int32_t column, const Text& tex
 
 bool GridModel::SetCellData(int32_t row, int32_t column, int32_t kind, const CellValue& value) {
   if (!CellExists(row, column)) return false;
+  RowChanged(row);
   Cell& cell = rows_[row][column];
   bool fixed = IsFixed(row, column);
   int32_t type = ColumnTypeOf(column);
@@ -266,6 +280,7 @@ bool GridModel::ClampRectangle(int32_t start_row, int32_t start_column, std::opt
 bool GridModel::SetAlignment(int32_t start_row, int32_t start_column, std::optional<int32_t> end_row,
                              std::optional<int32_t> end_column, int32_t alignment) {
   if (!ClampRectangle(start_row, start_column, end_row, end_column)) return false;
+  RowChanged(start_row);
   uint32_t horizontal = alignment == 2 ? kDtCenter : alignment == 3 ? kDtRight : kDtLeft;
   for (int32_t r = start_row; r <= *end_row; ++r) {
     for (int32_t c = start_column; c <= *end_column; ++c) {
@@ -305,6 +320,7 @@ bool GridModel::InsertRow(const Text& heading, std::optional<int32_t> position) 
     row.push_back(std::move(cell));
   }
   if (!row.empty()) row[0].text = heading;
+  RowChanged(at);
   rows_.insert(rows_.begin() + at, std::move(row));
   row_heights_.insert(row_heights_.begin() + at, height);
   for (MergedRange& m : merged_ranges_) {
@@ -317,6 +333,7 @@ bool GridModel::InsertRow(const Text& heading, std::optional<int32_t> position) 
     }
   }
   if (settings_.banding) {
+    RowChanged(fixed_rows_);
     for (int32_t r = fixed_rows_; r < RowCount(); ++r) {
       for (int32_t c = fixed_columns_; c < ColumnCount(); ++c) {
         bool odd = ((settings_.banding_by_rows ? r : c) % 2) != 0;
@@ -332,6 +349,7 @@ bool GridModel::InsertRow(const Text& heading, std::optional<int32_t> position) 
 void GridModel::SetReadOnly(int32_t start_row, int32_t start_column, std::optional<int32_t> end_row,
                             std::optional<int32_t> end_column, bool read_only) {
   if (!ClampRectangle(start_row, start_column, end_row, end_column)) return;
+  RowChanged(start_row);
   for (int32_t r = start_row; r <= *end_row; ++r) {
     for (int32_t c = start_column; c <= *end_column; ++c) {
       uint32_t& state = rows_[r][c].state;
@@ -344,7 +362,11 @@ bool GridModel::SaveToFile(const Text& path) {
   ClearSelection();
   RemoveFocus();
   NotifyChanged();
-  return SaveTableFile(*this, path);
+  // Only the rows changed since the last save are encoded again; the file is
+  // still written whole.
+  saved_records_.Update(*this, std::exchange(unsaved_from_row_, RowCount()));
+  EncodeTableFile(*this, saved_records_, save_buffer_);
+  return ReplaceFileAtomically(GbkToUtf8(path), save_buffer_.view());
 }
 
 bool GridModel::LoadFromFile(const Text& path) { return LoadTableFile(*this, path).ok; }

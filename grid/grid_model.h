@@ -3,11 +3,14 @@
 // the widget reads the model and is told of every change through the observer.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include "grid/byte_io.h"
 #include "grid/grid_types.h"
+#include "grid/table_records.h"
 
 class GridModel {
  public:
@@ -48,9 +51,13 @@ class GridModel {
   }
   bool IsFixed(int32_t row, int32_t column) const { return row < fixed_rows_ || column < fixed_columns_; }
   const Cell& CellAt(int32_t row, int32_t column) const { return rows_[row][column]; }
-  Cell& MutableCellAt(int32_t row, int32_t column) { return rows_[row][column]; }
+  Cell& MutableCellAt(int32_t row, int32_t column) {
+    RowChanged(row);
+    return rows_[row][column];
+  }
   // Replaces a cell's whole state word.
   void SetCellState(int32_t row, int32_t column, uint32_t state) {
+    RowChanged(row);
     rows_[row][column].state = state;
     if (state & kStateSelected) may_have_selection_ = true;
   }
@@ -97,6 +104,9 @@ class GridModel {
   // The decimals of a number column; nullopt for a column of any other type.
   std::optional<int32_t> NumberColumnDecimals(int32_t column) const;
   Cell NewCell(int32_t row, int32_t column) const;
+  // Every change to the cells of `row`, or to where rows from `row` on stand,
+  // goes through here, so that a save encodes again only from there.
+  void RowChanged(int32_t row) { unsaved_from_row_ = std::min(unsaved_from_row_, row); }
   void RefreshFixedBits();
   // Clamps a rectangle by the grid's rules; false when nothing of it is valid.
   bool ClampRectangle(int32_t start_row, int32_t start_column, std::optional<int32_t>& end_row,
@@ -118,4 +128,8 @@ class GridModel {
   PrintSettings print_;
   std::function<void()> observer_;
   bool may_have_selection_ = false;  // false: no cell carries the selected bit
+  // The cell records of the last save, and the first row changed since.
+  TableRecords saved_records_;
+  int32_t unsaved_from_row_ = 0;
+  ByteWriter save_buffer_;
 };

@@ -13,20 +13,6 @@ using namespace table_format;
 
 namespace {
 
-void WriteFont(ByteWriter& w, const LogFont& f) {
-  w.Int(f.height);
-  w.Int(f.width);
-  w.Int(f.escapement);
-  w.Int(f.orientation);
-  w.Int(f.weight);
-  const char flags[8] = {static_cast<char>(f.italic),        static_cast<char>(f.underline),
-                         static_cast<char>(f.strike_out),    static_cast<char>(f.char_set),
-                         static_cast<char>(f.out_precision), static_cast<char>(f.clip_precision),
-                         static_cast<char>(f.quality),       static_cast<char>(f.pitch_and_family)};
-  w.Raw(std::string_view(flags, 8));
-  w.Raw(std::string_view(f.face_name, sizeof f.face_name));
-}
-
 bool ReadFont(ByteReader& r, LogFont* f) {
   std::string_view flags, face;
   if (!r.Int(&f->height) || !r.Int(&f->width) || !r.Int(&f->escapement) || !r.Int(&f->orientation) ||
@@ -40,61 +26,17 @@ bool ReadFont(ByteReader& r, LogFont* f) {
   return true;
 }
 
-// The per-cell records of one section, collected in row-major order.
-struct ValueRecord {
-  int32_t row, column;
-  uint32_t value;
-};
-
 }  // namespace
 
-std::string EncodeTableFile(const GridModel& grid) {
+void EncodeTableFile(const GridModel& grid, const TableRecords& records, ByteWriter& w) {
   const GridSettings& s = grid.settings();
   const int32_t rows = grid.RowCount(), columns = grid.ColumnCount();
-
-  const size_t cells = static_cast<size_t>(rows) * static_cast<size_t>(columns);
-  ByteWriter contents, fonts;
-  contents.Reserve(cells * 40);
-  std::vector<ValueRecord> backgrounds, text_colours, formats, diagonals, insets, masked, states;
-  int32_t content_count = 0, font_count = 0;
-  for (int32_t r = 0; r < rows; ++r) {
-    for (int32_t c = 0; c < columns; ++c) {
-      const Cell& cell = grid.CellAt(r, c);
-      if (!cell.text.empty() || cell.check != 0 || !cell.picture.empty()) {
-        ++content_count;
-        contents.Int(r);
-        contents.Int(c);
-        contents.Int(static_cast<int32_t>(cell.text.size() + 1));
-        contents.Raw(cell.text);
-        contents.Raw(std::string_view("\0", 1));
-        contents.Int(cell.check);
-        contents.Int(static_cast<int32_t>(cell.picture.size()));
-        contents.Raw(cell.picture);
-      }
-      if (FontsDiffer(cell.font, grid.default_font())) {
-        ++font_count;
-        fonts.Int(r);
-        fonts.Int(c);
-        WriteFont(fonts, cell.font);
-      }
-      if (cell.background <= 0xFFFFFF && cell.background != s.cell_background) {
-        backgrounds.push_back({r, c, cell.background});
-      }
-      if (cell.text_colour <= 0xFFFFFF && cell.text_colour != s.cell_text_colour) {
-        text_colours.push_back({r, c, cell.text_colour});
-      }
-      if (cell.format != kDefaultCellFormat) formats.push_back({r, c, cell.format});
-      if (cell.diagonal != 0) diagonals.push_back({r, c, static_cast<uint32_t>(cell.diagonal)});
-      if (cell.picture_inset != kDefaultPictureInset)
-        insets.push_back({r, c, static_cast<uint32_t>(cell.picture_inset)});
-      if (cell.masked != 0) masked.push_back({r, c, 1});
-      if (cell.state != 0) states.push_back({r, c, cell.state});
-    }
+  w.Truncate(0);
+  size_t record_bytes = 0;
+  for (int i = 0; i < TableRecords::kSectionCount; ++i) {
+    record_bytes += records.bytes(static_cast<TableRecords::Section>(i)).size();
   }
-
-  ByteWriter w;
-  w.Reserve(kHeaderSize + SettingsBlockSize(kWrittenVersion) + 4 * static_cast<size_t>(rows + columns) +
-            contents.size() + fonts.size() + 12 * (formats.size() + states.size() + cells / 8));
+  w.Reserve(kHeaderSize + SettingsBlockSize(kWrittenVersion) + 4 * static_cast<size_t>(rows + columns) + record_bytes);
   w.Raw(std::string_view(kMagic, 4));
   w.Int(kWrittenVersion);
   w.Short(0);
@@ -124,15 +66,15 @@ std::string EncodeTableFile(const GridModel& grid) {
                            static_cast<int32_t>(s.banding_even),
                            static_cast<int32_t>(grid.column_types().size()),
                            static_cast<int32_t>(grid.merged_ranges().size()),
-                           content_count,
-                           font_count,
-                           static_cast<int32_t>(backgrounds.size()),
-                           static_cast<int32_t>(text_colours.size()),
-                           static_cast<int32_t>(formats.size()),
-                           static_cast<int32_t>(diagonals.size()),
-                           static_cast<int32_t>(insets.size()),
-                           static_cast<int32_t>(masked.size()),
-                           static_cast<int32_t>(states.size()),
+                           records.count(TableRecords::kContents),
+                           records.count(TableRecords::kFonts),
+                           records.count(TableRecords::kBackgrounds),
+                           records.count(TableRecords::kTextColours),
+                           records.count(TableRecords::kFormats),
+                           records.count(TableRecords::kDiagonals),
+                           records.count(TableRecords::kInsets),
+                           records.count(TableRecords::kMasked),
+                           records.count(TableRecords::kStates),
                            static_cast<int32_t>(grid.row_formulas().size()),
                            static_cast<int32_t>(grid.column_totals().size())};
   static_assert(sizeof block == kPrintTitle);
@@ -159,20 +101,19 @@ std::string EncodeTableFile(const GridModel& grid) {
   for (const MergedRange& m : grid.merged_ranges()) {
     for (int32_t v : {m.master_row, m.master_column, m.top, m.left, m.bottom, m.right}) w.Int(v);
   }
-  w.Raw(contents.bytes());
-  w.Raw(fonts.bytes());
-  for (const auto* section : {&backgrounds, &text_colours, &formats, &diagonals, &insets, &masked, &states}) {
-    for (const ValueRecord& rec : *section) {
-      w.Int(rec.row);
-      w.Int(rec.column);
-      w.UInt(rec.value);
-    }
-  }
+  for (int i = 0; i < TableRecords::kSectionCount; ++i) w.Raw(records.bytes(static_cast<TableRecords::Section>(i)));
   for (const auto* rules : {&grid.row_formulas(), &grid.column_totals()}) {
     for (const GridRule& rule : *rules) {
       for (int32_t v : {rule.a, rule.b, rule.c, rule.d}) w.Int(v);
     }
   }
+}
+
+std::string EncodeTableFile(const GridModel& grid) {
+  TableRecords records;
+  records.Update(grid, 0);
+  ByteWriter w;
+  EncodeTableFile(grid, records, w);
   return std::move(w.bytes());
 }
 

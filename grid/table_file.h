@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "grid/byte_io.h"
 #include "grid/grid_model.h"
+#include "grid/table_records.h"
 #include "platform/atomic_file.h"
 
 struct TableLoadResult {
@@ -22,6 +24,9 @@ struct TableLoadResult {
 constexpr int64_t kMaxTableCells = 2'000'000;
 
 std::string EncodeTableFile(const GridModel& grid);
+// Encodes into `out`, replacing what it held, with the cell records of
+// `records`, which must be up to date with `grid`.
+void EncodeTableFile(const GridModel& grid, const TableRecords& records, ByteWriter& out);
 TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid);
 
 bool SaveTableFile(const GridModel& grid, const Text& path, const WriteFault* fault = nullptr);

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -51,6 +55,57 @@ bool WriteAll(int fd, std::string_view bytes, const WriteFault* fault) {
   return true;
 }
 
+// Closes files on a thread of its own. The last close of a replaced file frees
+// its blocks, and before that waits until the pages that an earlier save sent
+// to the disk are written; the save that replaced it need not wait for that.
+class BackgroundCloser {
+ public:
+  static BackgroundCloser& Instance() {
+    // Never destroyed: the thread may still be closing when the program ends.
+    static BackgroundCloser* closer = new BackgroundCloser;
+    return *closer;
+  }
+
+  // Takes `fd` over. It is closed at once when many wait already, so that
+  // replaced files cannot pile up, and in a child process forked from this
+  // one, which has the queue but not the thread.
+  void Close(int fd) {
+    if (::getpid() == owner_) {
+      std::lock_guard lock(mutex_);
+      if (pending_.size() < kMaxPending) {
+        pending_.push_back(fd);
+        wake_.notify_one();
+        return;
+      }
+    }
+    ::close(fd);
+  }
+
+ private:
+  static constexpr size_t kMaxPending = 16;
+
+  BackgroundCloser() : owner_(::getpid()) {
+    std::thread([this] { Loop(); }).detach();
+  }
+
+  void Loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return !pending_.empty(); });
+      int fd = pending_.front();
+      pending_.pop_front();
+      lock.unlock();
+      ::close(fd);
+      lock.lock();
+    }
+  }
+
+  const pid_t owner_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<int> pending_;
+};
+
 }  // namespace
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, const WriteFault* fault) {
@@ -72,7 +127,11 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, cons
   // and the file is rewritten after every downloaded row, where an fsync per
   // save would cost more than the whole download.
   ok = (::close(fd) == 0) && ok;
+  // The file being replaced is held open across the rename, so that its last
+  // close, which waits for its own write-out, happens on the closer's thread.
+  const int replaced = ok && exists ? ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
   if (ok) ok = ::rename(name.data(), target.c_str()) == 0;
+  if (replaced >= 0) BackgroundCloser::Instance().Close(replaced);
   if (!ok) ::unlink(name.data());
   return ok;
 }

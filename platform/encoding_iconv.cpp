@@ -198,7 +198,22 @@ Bytes ConvertUtf8Replacing(std::string_view data, const Text& to, char replaceme
 
 Text BytesToText(std::string_view data) { return Text(data.substr(0, data.find('\0'))); }
 
+namespace {
+
+// GBK keeps ASCII as it is, and most texts crossing into the script engine and
+// back (member names, paths, numbers) are ASCII: they skip the converter.
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool IsAscii(std::u16string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+}
+
+}  // namespace
+
 std::u16string GbkToUtf16(std::string_view gbk) {
+  if (IsAscii(gbk)) return std::u16string(gbk.begin(), gbk.end());
   static const char kReplacement[] = {'\xFD', '\xFF'};
   Bytes raw = ConvertLenient(gbk, "GBK", "UTF-16LE", std::string_view(kReplacement, 2), &OneByte);
   std::u16string out(raw.size() / 2, u'\0');
@@ -211,6 +226,7 @@ std::u16string GbkToUtf16(std::string_view gbk) {
 
 Text Utf16ToGbk(std::u16string_view utf16) {
   utf16 = utf16.substr(0, utf16.find(u'\0'));
+  if (IsAscii(utf16)) return Text(utf16.begin(), utf16.end());
   std::string raw(utf16.size() * 2, '\0');
   for (size_t i = 0; i < utf16.size(); ++i) {
     raw[2 * i] = static_cast<char>(utf16[i] & 0xFF);

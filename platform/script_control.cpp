@@ -8,6 +8,9 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/com.h"
 #include "platform/script_watchdog.h"
@@ -53,17 +56,18 @@ enum Member {
   kExecuteStatement,
   kRun,
   kReset,
+  kEvalCompiled,
 };
 
 struct MemberInfo {
-  const char16_t* name;
+  std::u16string_view name;
   Member id;
   bool is_property;
   int method_params;
   bool var_args;
 };
 
-constexpr std::array<MemberInfo, 10> kMembers = {{
+constexpr std::array<MemberInfo, 11> kMembers = {{
     {u"Language", kLanguage, true, 0, false},
     {u"Timeout", kTimeout, true, 0, false},
     {u"State", kState, true, 0, false},
@@ -74,7 +78,13 @@ constexpr std::array<MemberInfo, 10> kMembers = {{
     {u"ExecuteStatement", kExecuteStatement, false, 1, false},
     {u"Run", kRun, false, 1, true},
     {u"Reset", kReset, false, 0, false},
+    {u"EvalCompiled", kEvalCompiled, false, 1, true},
 }};
+
+// Compiled expressions kept per instance; past this many the cache starts over.
+constexpr size_t kMaxCompiledExpressions = 256;
+// Parameters a compiled expression may have.
+constexpr size_t kMaxCompiledParameters = 4;
 
 bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
@@ -84,6 +94,12 @@ bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
   }
   return true;
 }
+
+// Looks texts up by view, without a copy.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
+};
 
 QString ToQString(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -150,30 +166,76 @@ class ScriptControl final : public Unknown, public Dispatch {
   void NewEngine() {
     engine_ = std::make_unique<QJSEngine>();
     renderer_ = engine_->newQObject(new LocalTimeRenderer);
-    QJSValue install =
-        engine_->evaluate(QStringLiteral("(function (renderer) {"
-                                         "  Object.defineProperty(Date.prototype, 'toLocaleString', {"
-                                         "    value: function () { return renderer.render(this.getTime()); },"
-                                         "    writable: true, configurable: true, enumerable: false });"
-                                         "})"));
-    install.call({renderer_});
     // Script errors are caught inside the engine, so that a thrown value of
-    // any kind, not only an Error, reaches us as a failure. A wanted result
-    // that is not a primitive is turned into its text in there as well, under
-    // the same time limit: its toString is script that may throw or never end.
+    // any kind, not only an Error, reaches us as a failure: the guards then
+    // give `failed_`, an object, where they otherwise give primitives. A
+    // wanted result that is not a primitive is turned into its text in there
+    // as well, under the same time limit: its toString is script that may
+    // throw or never end. A compiled expression takes its values as plain
+    // arguments, without an array.
     // The guards close over nothing: the engine puts the declarations of an
     // indirect eval made inside a closure somewhere other than the global object.
-    to_primitive_ = engine_->evaluate(
-        QStringLiteral("(function (toText) { return function (v) { var t = typeof v;"
-                       " return v === null || t === 'undefined' || t === 'boolean' || t === 'number' ||"
-                       " t === 'string' ? v : toText(v); }; })(String)"));
-    guarded_eval_ =
-        engine_->evaluate(QStringLiteral("(function (code, primitive) { try { var v = (0, eval)(code);"
-                                         " return { ok: true, value: primitive ? primitive(v) : undefined }; }"
-                                         " catch (e) { return { ok: false }; } })"));
-    guarded_call_ = engine_->evaluate(QStringLiteral(
-        "(function (f, args, primitive) { try { return { ok: true, value: primitive(f.apply(null, args)) }; }"
-        " catch (e) { return { ok: false }; } })"));
+    // One text for all of them, as every compilation costs.
+    QJSValue parts = engine_->evaluate(
+        QStringLiteral("[function (renderer) { var render = renderer.render.bind(renderer);"
+                       "   Object.defineProperty(Date.prototype, 'toLocaleString', {"
+                       "     value: function () { return render(this.getTime()); },"
+                       "     writable: true, configurable: true, enumerable: false }); },"
+                       " (function (toText) { return function (v) { var t = typeof v;"
+                       "   return v === null || t === 'undefined' || t === 'boolean' || t === 'number' ||"
+                       "   t === 'string' ? v : toText(v); }; })(String),"
+                       " function (v) { return v; },"
+                       " function (code, primitive, failed) { try { var v = (0, eval)(code);"
+                       "   return primitive ? primitive(v) : undefined; } catch (e) { return failed; } },"
+                       " function (f, args, primitive, failed) { try { return primitive(f.apply(null, args)); }"
+                       "   catch (e) { return failed; } },"
+                       " function (f, primitive, failed, a, b, c, d) { try { return primitive(f(a, b, c, d)); }"
+                       "   catch (e) { return failed; } }]"));
+    parts.property(0).call({renderer_});
+    failed_ = engine_->newObject();
+    to_primitive_ = parts.property(1);
+    as_it_is_ = parts.property(2);
+    guarded_eval_ = parts.property(3);
+    guarded_call_ = parts.property(4);
+    guarded_compiled_ = parts.property(5);
+    compiled_.clear();
+  }
+
+  // The function that gives the value of `expression` for values of its
+  // parameters $0 to $3, compiled in the global scope like the text of an
+  // Eval, once per instance; `failed_` when it does not compile.
+  const QJSValue& CompiledExpression(std::u16string_view expression) {
+    auto found = compiled_.find(expression);
+    if (found != compiled_.end()) return found->second;
+    // The line break ends a line comment that the expression may end with.
+    QString source = QStringLiteral("(function ($0, $1, $2, $3) { return (");
+    source.append(QStringView(expression.data(), static_cast<qsizetype>(expression.size())));
+    source.append(QStringLiteral("\n); })"));
+    QJSValue function = guarded_eval_.call({QJSValue(source), as_it_is_, failed_});
+    if (!function.isCallable()) return failed_;  // not kept: a failure costs what an Eval costs
+    if (compiled_.size() >= kMaxCompiledExpressions) compiled_.clear();
+    return compiled_.emplace(std::u16string(expression), std::move(function)).first->second;
+  }
+
+  // Calls `function` with the values after the first of `args`, as "Run"
+  // does; false when it is not a function.
+  bool CallFunction(const QJSValue& function, const std::vector<Variant>& args, QJSValue* outcome) {
+    if (!function.isCallable()) return false;
+    QJSValue values = engine_->newArray(static_cast<uint>(args.size() - 1));
+    for (size_t i = 1; i < args.size(); ++i) values.setProperty(static_cast<quint32>(i - 1), ToScript(args[i]));
+    *outcome = guarded_call_.call({function, values, to_primitive_, failed_});
+    return true;
+  }
+
+  // Calls a compiled expression with the values after the first of `args`.
+  bool CallCompiled(const QJSValue& function, const std::vector<Variant>& args, QJSValue* outcome) {
+    if (!function.isCallable()) return false;
+    QJSValueList values;
+    values.reserve(3 + kMaxCompiledParameters);
+    values << function << to_primitive_ << failed_;
+    for (size_t i = 1; i < args.size(); ++i) values << ToScript(args[i]);
+    *outcome = guarded_compiled_.call(values);
+    return true;
   }
 
   HResult GetProperty(Member id, Variant* result) {
@@ -239,37 +301,44 @@ class ScriptControl final : public Unknown, public Dispatch {
       return kOk;
     }
     if (args.empty()) return kDispBadParamCount;
-    auto text = ChangeToText(args[0]);
-    if (!text) return kDispTypeMismatch;
-    QString code = ToQString(*text);
+    if (id == kEvalCompiled && args.size() - 1 > kMaxCompiledParameters) return kDispBadParamCount;
+    std::optional<std::u16string> converted;
+    const std::u16string* text = std::get_if<std::u16string>(&args[0].value());
+    if (!text) {
+      converted = ChangeToText(args[0]);
+      if (!converted) return kDispTypeMismatch;
+      text = &*converted;
+    }
     QJSValue outcome;
+    bool called = true;
     {
       ScriptDeadline deadline(engine_.get(), timeout_ms_);
       if (id == kRun) {
         // Reading the name may run a getter; an error it raises is caught below.
-        QJSValue function = engine_->globalObject().property(code);
-        if (function.isCallable()) {
-          QJSValue call_args = engine_->newArray(static_cast<uint>(args.size() - 1));
-          for (size_t i = 1; i < args.size(); ++i) {
-            call_args.setProperty(static_cast<quint32>(i - 1), ToScript(args[i]));
-          }
-          outcome = guarded_call_.call({function, call_args, to_primitive_});
-        }
+        called = CallFunction(engine_->globalObject().property(ToQString(*text)), args, &outcome);
+      } else if (id == kEvalCompiled) {
+        called = CallCompiled(CompiledExpression(*text), args, &outcome);
       } else {
-        outcome = guarded_eval_.call({QJSValue(code), id == kEval ? to_primitive_ : QJSValue()});
+        outcome = guarded_eval_.call({QJSValue(ToQString(*text)), id == kEval ? to_primitive_ : QJSValue(), failed_});
       }
     }
     if (engine_->hasError()) engine_->catchError();
-    if (!outcome.isObject() || !outcome.property(QStringLiteral("ok")).toBool()) return kDispException;
-    if (id == kEval || id == kRun) *result = FromScript(outcome.property(QStringLiteral("value")));
+    // A guard gives a primitive, or `failed_`; an object is the error of a
+    // script stopped by its time limit, which no guard can catch.
+    if (!called || outcome.isObject()) return kDispException;
+    if (id != kAddCode && id != kExecuteStatement) *result = FromScript(outcome);
     return kOk;
   }
 
   std::unique_ptr<QJSEngine> engine_;
   QJSValue renderer_;
+  QJSValue failed_;
   QJSValue to_primitive_;
+  QJSValue as_it_is_;
   QJSValue guarded_eval_;
   QJSValue guarded_call_;
+  QJSValue guarded_compiled_;
+  std::unordered_map<std::u16string, QJSValue, TextHash, std::equal_to<>> compiled_;
   std::u16string language_ = u"JScript";
   int32_t timeout_ms_ = kDefaultScriptTimeoutMs;
   int32_t state_ = 0;

@@ -11,6 +11,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// While scripts keep being called the thread wakes this often even with none
+// running, so that arming a deadline later than that needs no wake-up.
+constexpr auto kBusyWake = std::chrono::seconds(1);
+
 class Watchdog {
  public:
   static Watchdog& Instance() {
@@ -22,6 +26,7 @@ class Watchdog {
   void Arm(QJSEngine* engine, Clock::time_point deadline) {
     std::lock_guard lock(mutex_);
     deadlines_[engine] = deadline;
+    armed_since_wake_ = true;
     // Scripts are called thousands of times a second; wake the thread only
     // when it would otherwise sleep past this deadline.
     if (deadline < wake_at_) wake_.notify_one();
@@ -43,8 +48,15 @@ class Watchdog {
     std::unique_lock lock(mutex_);
     for (;;) {
       if (deadlines_.empty()) {
-        wake_at_ = Clock::time_point::max();
-        wake_.wait(lock);
+        // Asleep for good only once a whole wake period went by without a script.
+        if (armed_since_wake_) {
+          armed_since_wake_ = false;
+          wake_at_ = Clock::now() + kBusyWake;
+          wake_.wait_until(lock, wake_at_);
+        } else {
+          wake_at_ = Clock::time_point::max();
+          wake_.wait(lock);
+        }
         continue;
       }
       auto next = deadlines_.begin();
@@ -65,6 +77,7 @@ class Watchdog {
   std::condition_variable wake_;
   std::map<QJSEngine*, Clock::time_point> deadlines_;
   Clock::time_point wake_at_ = Clock::time_point::max();
+  bool armed_since_wake_ = false;
 };
 
 }  // namespace

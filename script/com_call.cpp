@@ -157,6 +157,12 @@ bool CreateComObject(ComObject& object, const Text& progid) {
   return true;
 }
 
+bool HasMethod(const ComObject& object, const char* name) {
+  com::Dispatch* dispatch = object.IsEmpty() ? nullptr : object.get()->QueryDispatch();
+  return dispatch != nullptr && dispatch->HasTypeInfo() &&
+         dispatch->Bind(GbkToUtf16(name), com::InvokeKind::kMethod).has_value();
+}
+
 Text CallText(const ComObject& object, const char* name, const std::vector<CallArg>& args) {
   return AsText(Invoke(object, name, kMethodKinds, args));
 }

@@ -39,6 +39,9 @@ struct CallArg {
 // `object` keeps what it held.
 bool CreateComObject(ComObject& object, const Text& progid);
 
+// Whether the object has a method of this name; the last call status is left as it was.
+bool HasMethod(const ComObject& object, const char* name);
+
 // Method calls: the member is bound as a method, then as a property get.
 Text CallText(const ComObject& object, const char* name, const std::vector<CallArg>& args = {});
 double CallNumber(const ComObject& object, const char* name, const std::vector<CallArg>& args = {});

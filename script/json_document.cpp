@@ -1,6 +1,7 @@
 #include "script/json_document.h"
 
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 #include "platform/encoding.h"
@@ -11,6 +12,7 @@
 namespace {
 
 const Text kRestoreBackslashes = ".replace(str_reg, '\\\\')";
+const Text kTextRestoringBackslashes = ".toString()" + kRestoreBackslashes;
 
 bool IsIdentifierByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
@@ -18,6 +20,52 @@ bool IsIdentifierByte(char c) {
 }
 
 Text ElementOf(const Text& array, int32_t index) { return array + "[" + std::to_string(index) + "]"; }
+
+// Indexes of a path that become parameters of its compiled form; the engine
+// takes up to four.
+constexpr size_t kMaxPathParameters = 4;
+
+bool IsAsciiIdentifierStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$'; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Appends to `shape` a resolved path written as the root name followed only
+// by members (".name", ASCII) and indexes ("[digits]"), with its indexes taken
+// out as the parameters $0, $1, ... and their values appended to `values`:
+// the expressions around paths of the same shape, element after element of an
+// array, then compile once. False, with both in any state, for any other path.
+bool AppendPlainPath(std::string_view path, std::string_view root, std::u16string* shape,
+                     std::vector<CallArg>* values) {
+  if (path.substr(0, root.size()) != root) return false;
+  size_t parameters = 0;
+  size_t i = root.size();
+  shape->append(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(i));
+  while (i < path.size()) {
+    const size_t start = i++;
+    if (path[start] == '.') {
+      if (i == path.size() || !IsAsciiIdentifierStart(path[i])) return false;
+      while (i < path.size() && (IsAsciiIdentifierStart(path[i]) || IsDigit(path[i]))) ++i;
+    } else if (path[start] == '[') {
+      int32_t index = 0;
+      while (i < path.size() && IsDigit(path[i]) && i - start <= 9) index = index * 10 + (path[i++] - '0');
+      if (i == start + 1 || i == path.size() || path[i] != ']') return false;
+      ++i;
+      // Digits with a leading zero read differently as a script number; they,
+      // and numbers too long for an index, stay in the text as they stand.
+      if ((path[start + 1] != '0' || i == start + 3) && parameters < kMaxPathParameters) {
+        shape->append(u"[$");
+        shape->push_back(static_cast<char16_t>(u'0' + parameters++));
+        shape->push_back(u']');
+        values->push_back(CallArg::OfInt(index));
+        continue;
+      }
+    } else {
+      return false;
+    }
+    shape->append(path.begin() + static_cast<std::ptrdiff_t>(start), path.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  return true;
+}
 
 // The text as a single-quoted script literal. It is decoded from GBK on its
 // own and escaped afterwards, in the UTF-16 that the engine reads, so that no
@@ -67,7 +115,8 @@ std::u16string EscapeForScriptLiteral(std::u16string_view text) {
 
 JsonDocument::JsonDocument() : root_name_("da") { Init(); }
 
-JsonDocument::JsonDocument(const JsonDocument& other) : root_name_(other.root_name_), engine_(other.engine_) {
+JsonDocument::JsonDocument(const JsonDocument& other)
+    : root_name_(other.root_name_), engine_(other.engine_), compiles_paths_(other.compiles_paths_) {
   // A copy is an object of its own and balances its own COM initialisation.
   com::CoInitialize();
   com_initialized_ = true;
@@ -86,6 +135,8 @@ void JsonDocument::Init() {
     com_initialized_ = true;
   }
   if (!CreateComObject(engine_, "MSScriptControl.ScriptControl")) return;
+  // A back-end without compiled expressions evaluates every read as text.
+  compiles_paths_ = HasMethod(engine_, "EvalCompiled");
   PutProperty(engine_, "Language", CallArg::Of("JavaScript"));
   CallVoid(engine_, "AddCode", {CallArg::Of(ScriptHelperLibrary())});
   EvalTruth("var " + root_name_ + " = {}, str_Code = String.fromCharCode(9216), str_reg = new RegExp(str_Code, 'g')");
@@ -97,7 +148,42 @@ bool JsonDocument::EvalTruth(const std::u16string& expression) {
   return CallTruth(engine_, "Eval", {CallArg::OfUtf16(expression)});
 }
 
-Text JsonDocument::EvalText(const Text& expression) { return CallText(engine_, "Eval", {CallArg::Of(expression)}); }
+std::vector<CallArg> JsonDocument::PathExpression(const Text& before, const Text& path, const Text& after,
+                                                  const char** member) {
+  if (compiles_paths_) {
+    std::u16string shape;
+    shape.reserve(before.size() + path.size() + after.size() + 8);
+    shape.append(before.begin(), before.end());  // the pieces around a path are ASCII
+    std::vector<CallArg> args(1);
+    args.reserve(1 + kMaxPathParameters);
+    if (AppendPlainPath(path, root_name_, &shape, &args)) {
+      shape.append(after.begin(), after.end());
+      args[0] = CallArg::OfUtf16(std::move(shape));
+      *member = "EvalCompiled";
+      return args;
+    }
+  }
+  *member = "Eval";
+  return {CallArg::Of(before + path + after)};
+}
+
+Text JsonDocument::EvalPathText(const Text& before, const Text& path, const Text& after) {
+  const char* member = nullptr;
+  std::vector<CallArg> args = PathExpression(before, path, after, &member);
+  return CallText(engine_, member, args);
+}
+
+bool JsonDocument::EvalPathTruth(const Text& before, const Text& path, const Text& after) {
+  const char* member = nullptr;
+  std::vector<CallArg> args = PathExpression(before, path, after, &member);
+  return CallTruth(engine_, member, args);
+}
+
+double JsonDocument::EvalPathNumber(const Text& before, const Text& path, const Text& after) {
+  const char* member = nullptr;
+  std::vector<CallArg> args = PathExpression(before, path, after, &member);
+  return CallNumber(engine_, member, args);
+}
 
 bool JsonDocument::Parse(const Text& text) {
   if (engine_.IsEmpty()) return false;
@@ -105,16 +191,24 @@ bool JsonDocument::Parse(const Text& text) {
   Init();
   if (engine_.IsEmpty()) return false;
   EvalTruth("var " + root_name_ + " = null");
-  // The reply reaches the engine only as the content of a string literal, never as script.
-  CallVoid(engine_, "AddCode", {CallArg::OfUtf16(GbkToUtf16(root_name_ + " = JSON.parse(") + Literal(text) + u")")});
-  return EvalTruth(root_name_ + " != null");
+  // The text reaches the engine only as a string, never as script: the value
+  // of a compiled expression's parameter where the engine has them (which
+  // spares compiling a literal as long as the reply), else a string literal.
+  // The expression's own value is void, so that nothing turns the document
+  // into text.
+  if (compiles_paths_) {
+    CallVoid(engine_, "EvalCompiled",
+             {CallArg::OfUtf16(GbkToUtf16("void (" + root_name_ + " = JSON.parse($0))")),
+              CallArg::OfUtf16(GbkToUtf16(text))});
+  } else {
+    CallVoid(engine_, "AddCode", {CallArg::OfUtf16(GbkToUtf16(root_name_ + " = JSON.parse(") + Literal(text) + u")")});
+  }
+  return EvalPathTruth("", root_name_, " != null");
 }
 
 bool JsonDocument::Clear() { return EvalTruth(Assignment(root_name_, "{}")); }
 
-Text JsonDocument::JsonOf(const Text& expression) {
-  return EvalText("JSON.stringify(" + expression + ")" + kRestoreBackslashes);
-}
+Text JsonDocument::JsonOf(const Text& path) { return EvalPathText("JSON.stringify(", path, ")" + kRestoreBackslashes); }
 
 Text JsonDocument::ElementPath(const Opt<int32_t>& index, const Opt<Text>& path) {
   return ElementOf(Resolved(path), index.value);
@@ -127,20 +221,15 @@ bool JsonDocument::RewritePath(Text& path) {
   // "data" starts with "da" but names a member of the root.
   bool from_root = path.compare(0, root_name_.size(), root_name_) == 0 &&
                    (path.size() == root_name_.size() || !IsIdentifierByte(path[root_name_.size()]));
-  if (from_root && EvalTruth(path + " != null")) return false;
-  if (path.empty()) {
-    path = root_name_;
-  } else if (path[0] == '[') {
-    path = root_name_ + path;
-  } else {
-    path = root_name_ + "." + path;
-  }
+  if (from_root && EvalPathTruth("", path, " != null")) return false;
+  if (!path.empty() && path[0] != '[') path.insert(0, 1, '.');
+  path.insert(0, root_name_);
   return true;
 }
 
 bool JsonDocument::ResolvePath(Text& path) {
   if (!RewritePath(path)) return true;
-  return EvalTruth(path + " != null");
+  return EvalPathTruth("", path, " != null");
 }
 
 Text JsonDocument::Resolved(const Opt<Text>& path, bool* present) {
@@ -170,8 +259,8 @@ bool JsonDocument::SetExpression(Opt<Text> path, Opt<Text> expression) {
 
 int32_t JsonDocument::TypeOf(Opt<Text> path) {
   Text p = Resolved(path);
-  if (EvalTruth(p + " == null")) return 0;
-  Text type = EvalText("Object.prototype.toString.call(" + p + ")");
+  if (EvalPathTruth("", p, " == null")) return 0;
+  Text type = EvalPathText("Object.prototype.toString.call(", p, ")");
   if (type == "[object String]") return 6;
   if (type == "[object Array]") return 5;
   if (type == "[object Object]") return 4;
@@ -183,11 +272,11 @@ int32_t JsonDocument::TypeOf(Opt<Text> path) {
 Text JsonDocument::GetText(Opt<Text> path, Opt<bool> json) {
   Text p = Resolved(path);
   if (json.value) return JsonOf(p);
-  return EvalText(p + ".toString()" + kRestoreBackslashes);
+  return EvalPathText("", p, kTextRestoringBackslashes);
 }
 
 int32_t JsonDocument::GetMemberNames(std::vector<Text>& names, Opt<Text> path) {
-  Text all = EvalText("get__name_All(" + Resolved(path) + ")");
+  Text all = EvalPathText("get__name_All(", Resolved(path), ")");
   std::vector<Text> parts;
   size_t start = 0;
   while (start < all.size()) {
@@ -201,7 +290,7 @@ int32_t JsonDocument::GetMemberNames(std::vector<Text>& names, Opt<Text> path) {
 }
 
 int32_t JsonDocument::GetArrayCount(Opt<Text> path) {
-  double count = CallNumber(engine_, "Eval", {CallArg::Of("get__count(" + Resolved(path) + ")")});
+  double count = EvalPathNumber("get__count(", Resolved(path), ")");
   if (!std::isfinite(count) || count < INT32_MIN || count > INT32_MAX) return 0;
   return static_cast<int32_t>(std::trunc(count));
 }
@@ -229,7 +318,7 @@ std::unique_ptr<JsonDocument> JsonDocument::GetElementDocument(Opt<int32_t> inde
 Text JsonDocument::GetElementText(Opt<int32_t> index, Opt<Text> path, Opt<bool> json) {
   Text element = ElementPath(index, path);
   if (json.value) return JsonOf(element);
-  return EvalText(element + kRestoreBackslashes);
+  return EvalPathText("", element, kRestoreBackslashes);
 }
 
 bool JsonDocument::SetElement(Opt<int32_t> index, Opt<Text> path, Opt<Text> value, Opt<bool> raw) {
@@ -253,7 +342,7 @@ bool JsonDocument::SetNumber(Opt<Text> path, Opt<double> number) {
   return EvalTruth(Assignment(Resolved(path), FormatNumber(number.value, 13)));
 }
 
-double JsonDocument::GetNumber(Opt<Text> path) { return CallNumber(engine_, "Eval", {CallArg::Of(Resolved(path))}); }
+double JsonDocument::GetNumber(Opt<Text> path) { return EvalPathNumber("", Resolved(path), ""); }
 
 Text JsonDocument::GetJson(Opt<Text> path) { return JsonOf(Resolved(path)); }
 

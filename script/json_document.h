@@ -94,15 +94,22 @@ class JsonDocument {
   Text Resolved(const Opt<Text>& path, bool* present = nullptr);
   bool EvalTruth(const Text& expression);
   bool EvalTruth(const std::u16string& expression);
-  Text EvalText(const Text& expression);
-  // The JSON text of an expression's value, backslashes restored.
-  Text JsonOf(const Text& expression);
+  // The call that evaluates `before` path `after` for a resolved path, and its
+  // member: the engine's compiled form of its shape when the path is plain and
+  // the engine has compiled expressions, else the text itself.
+  std::vector<CallArg> PathExpression(const Text& before, const Text& path, const Text& after, const char** member);
+  Text EvalPathText(const Text& before, const Text& path, const Text& after);
+  bool EvalPathTruth(const Text& before, const Text& path, const Text& after);
+  double EvalPathNumber(const Text& before, const Text& path, const Text& after);
+  // The JSON text of the value at a resolved path, backslashes restored.
+  Text JsonOf(const Text& path);
   // The resolved path of element `index` of the array at `path`.
   Text ElementPath(const Opt<int32_t>& index, const Opt<Text>& path);
   std::unique_ptr<JsonDocument> DocumentFromJson(const Text& json_expression);
 
   Text root_name_;
   ComObject engine_;
+  bool compiles_paths_ = false;  // the engine offers "EvalCompiled"
   bool com_initialized_ = false;
 };
 

@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "app/board_table.h"
 #include "grid/table_file.h"
 #include "platform/encoding.h"
+#include "tests/support/child_process.h"
 #include "tests/support/pool_service.h"
+#include "tests/support/same_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -192,6 +195,35 @@ TEST_F(PoolDownload, TheApplicationQuittingDuringTheFetchEndsTheDownload) {
   EXPECT_EXIT(QuitDuringTheFetch(), testing::ExitedWithCode(0),
               "limitup-board: the pool download failed: the program is quitting: the wait ended\n"
               "rows 5, table file \\[\\]\n");
+}
+
+TEST_F(PoolDownload, EverySaveOfTheFixtureIsTheWholeTableEncoded) {
+  Serve(ReadFileBytes(SourcePath("tools/pool_service/fixture/pool.json")));
+  // The handler appends a row only after it saved the one before: when the row
+  // count grows, the file holds the table as the last save left it.
+  std::map<int32_t, std::string> file_after_rows;
+  int32_t rows_seen = table_->RowCount();
+  table_->SetObserver([&] {
+    if (table_->RowCount() == rows_seen) return;
+    rows_seen = table_->RowCount();
+    file_after_rows[rows_seen - 6] = TableFile();
+  });
+  OnFetchClicked(board_);
+  table_->SetObserver(nullptr);
+  const int32_t stocks = table_->RowCount() - 5;
+  ASSERT_EQ(stocks, 80);
+  file_after_rows[stocks] = TableFile();
+  for (int32_t rows : {1, 2, stocks}) {
+    SCOPED_TRACE(rows);
+    // The table after that many rows, built again from the texts the download wrote.
+    auto expected = MakeBoardTable();
+    WriteTableHeader(*expected);
+    for (int32_t r = 1; r <= rows; ++r) {
+      expected->InsertRow();
+      for (int32_t c = 0; c < 8; ++c) expected->SetCellData(r, c, kDataText, Cell(r, c));
+    }
+    EXPECT_TRUE(SameBytes(file_after_rows[rows], EncodeTableFile(*expected)));
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLocale>
 
 #include "platform/com.h"
@@ -36,6 +37,18 @@ TEST(ScriptEngine, ARunawayScriptIsStoppedByTheTimeout) {
   EXPECT_FALSE(engine.ExecuteStatement("for (;;) {}"));
   EXPECT_EQ(LastCallStatus(), -11);
   EXPECT_EQ(engine.Eval("6 * 7"), "42");  // the engine is usable afterwards
+}
+
+TEST(ScriptEngine, ARunawayScriptAmidABurstOfCallsIsStoppedByItsOwnLimit) {
+  ScriptEngine engine;
+  for (int i = 0; i < 2000; ++i) ASSERT_EQ(engine.Eval("1 + 1"), "2");  // the watchdog stays on its short wake
+  engine.Timeout(CallArg::OfInt(1500));  // later than that wake: armed without waking the watchdog
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_FALSE(engine.ExecuteStatement("for (;;) {}"));
+  EXPECT_EQ(LastCallStatus(), -11);
+  EXPECT_GE(timer.elapsed(), 1400);
+  EXPECT_LT(timer.elapsed(), 5000);  // well before the component's default limit
 }
 
 TEST(ScriptEngine, AResultIsTurnedIntoTextUnderTheTimeLimit) {

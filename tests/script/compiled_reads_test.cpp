@@ -1,0 +1,347 @@
+// A document reads plain paths through the script component's compiled
+// expressions; every read must give what evaluating its text gives, result and
+// call status alike. The evaluating side is the same component with its
+// compiled expressions hidden, as a back-end without them would be.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/com.h"
+#include "platform/encoding.h"
+#include "platform/script_control.h"
+#include "script/com_call.h"
+#include "script/json_document.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// The real component under "MSScriptControl.ScriptControl", without "EvalCompiled".
+class WithoutCompiledExpressions final : public com::Unknown, public com::Dispatch {
+ public:
+  explicit WithoutCompiledExpressions(com::ComPtr inner) : inner_(std::move(inner)) {}
+  com::Dispatch* QueryDispatch() override { return this; }
+  com::HResult Run() override { return inner_.get()->Run(); }
+  bool HasTypeInfo() const override { return Inner()->HasTypeInfo(); }
+  std::optional<com::MemberBinding> Bind(std::u16string_view name, com::InvokeKind kind) const override {
+    if (name == u"EvalCompiled") return std::nullopt;
+    return Inner()->Bind(name, kind);
+  }
+  com::HResult Invoke(int id, com::InvokeKind kind, const std::vector<com::Variant>& args,
+                      com::Variant* result) override {
+    return Inner()->Invoke(id, kind, args, result);
+  }
+
+ private:
+  com::Dispatch* Inner() const { return inner_.get()->QueryDispatch(); }
+  com::ComPtr inner_;
+};
+
+// Two documents of the same text: one reading through compiled expressions,
+// one evaluating every read.
+struct DocumentPair {
+  explicit DocumentPair(const Text& json) {
+    com::RegisterClass("MSScriptControl.ScriptControl", [](uint32_t context, com::Unknown** out) {
+      com::ComPtr real;
+      com::HResult hr = com::CreateInstance("ScriptControl", context, &real);
+      if (com::Succeeded(hr)) *out = new WithoutCompiledExpressions(std::move(real));
+      return hr;
+    });
+    evaluating = std::make_unique<JsonDocument>();
+    EXPECT_TRUE(evaluating->Parse(json));
+    com::RegisterScriptControl();
+    compiled = std::make_unique<JsonDocument>();
+    EXPECT_TRUE(compiled->Parse(json));
+    EXPECT_TRUE(HasMethod(compiled->GetEngine(), "EvalCompiled"));
+    EXPECT_FALSE(HasMethod(evaluating->GetEngine(), "EvalCompiled"));
+  }
+  std::unique_ptr<JsonDocument> compiled, evaluating;
+};
+
+// What one operation gives: its result as text and the call status after it.
+struct Outcome {
+  std::string result;
+  int status;
+  bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& o, std::ostream* os) { *os << "\"" << o.result << "\" status " << o.status; }
+
+struct Read {
+  const char* name;
+  std::function<std::string(JsonDocument&, const Text&)> apply;
+};
+
+const Read kReads[] = {
+    {"GetText", [](JsonDocument& d, const Text& p) { return d.GetText(p); }},
+    {"GetText json", [](JsonDocument& d, const Text& p) { return d.GetText(p, true); }},
+    {"GetJson", [](JsonDocument& d, const Text& p) { return d.GetJson(p); }},
+    {"GetArrayCount", [](JsonDocument& d, const Text& p) { return std::to_string(d.GetArrayCount(p)); }},
+    {"GetNumber", [](JsonDocument& d, const Text& p) { return std::to_string(d.GetNumber(p)); }},
+    {"TypeOf", [](JsonDocument& d, const Text& p) { return std::to_string(d.TypeOf(p)); }},
+    {"GetElementText", [](JsonDocument& d, const Text& p) { return d.GetElementText(1, p); }},
+    {"GetElementText json", [](JsonDocument& d, const Text& p) { return d.GetElementText(1, p, true); }},
+    {"ResolvePath",
+     [](JsonDocument& d, const Text& p) {
+       Text path = p;
+       bool present = d.ResolvePath(path);
+       return path + (present ? " present" : " absent");
+     }},
+    {"GetMemberNames",
+     [](JsonDocument& d, const Text& p) {
+       std::vector<Text> names;
+       std::string all = std::to_string(d.GetMemberNames(names, p));
+       for (const Text& n : names) all += "," + n;
+       return all;
+     }},
+};
+
+void ExpectSameReads(DocumentPair& pair, const std::vector<Text>& paths) {
+  for (const Text& path : paths) {
+    for (const Read& read : kReads) {
+      SCOPED_TRACE(testing::Message() << read.name << " of \"" << path << "\"");
+      Outcome evaluated{read.apply(*pair.evaluating, path), LastCallStatus()};
+      Outcome compiled{read.apply(*pair.compiled, path), LastCallStatus()};
+      EXPECT_EQ(compiled, evaluated);
+    }
+  }
+}
+
+const char kDocument[] = R"({
+  "data": [
+    {"symbol": "600519.SS", "stock_chi_name": "贵州茅台", "limit_up_days": 3, "first_limit_up": 1699925100,
+     "surge_reason": {"stock_reason": "白酒\\提价", "related_plates": [{"plate_name": "消费"}, {"plate_name": "白酒"}]}},
+    {"symbol": "000001.SZ", "surge_reason": {"related_plates": []}, "limit_up_days": null},
+    {"symbol": "", "stock_chi_name": "\u2400 and \\ and \" and ' and \r\n"}
+  ],
+  "nothing": null, "yes": true, "no": false, "empty": "", "zero": 0,
+  "numbers": {"whole": 42, "fraction": 0.1, "huge": 1e21, "tiny": 1e-7, "negative_zero": -0, "max": 1.7976931348623157e308,
+              "long": 123456789012345678901, "third": 0.3333333333333333, "negative": -12.5, "exponent": 1.5e300},
+  "list": [1, [2, 3], null, "x", {"a": 1}],
+  "nested": {"a": {"b": {"c": {"d": {"e": "deep"}}}}},
+  "grid": [[[[[["five"]]]]]],
+  "toString": "not a function",
+  "odd": {"toString": 5, "length": 2, "0": "zero", "1": "one"},
+  "da": {"x": "a member named like the root"}
+})";
+
+TEST(CompiledReads, GiveWhatEvaluationGivesOnEveryKindOfPath) {
+  DocumentPair pair(Gbk(kDocument));
+  ExpectSameReads(pair, {
+                            // members, indexes and nested paths
+                            "data",
+                            "data[0]",
+                            "data[0].symbol",
+                            "data[0].stock_chi_name",
+                            "data[0].surge_reason",
+                            "data[0].surge_reason.related_plates[1].plate_name",
+                            "nested.a.b.c.d.e",
+                            "grid",
+                            "grid[0][0][0][0][0][0]",
+                            "list[1][0]",
+                            "list[1]",
+                            "list[4].a",
+                            "list.length",
+                            // missing members, null, out of range, below a missing member
+                            "data[1].stock_chi_name",
+                            "data[1].limit_up_days",
+                            "data[1].surge_reason.related_plates[0].plate_name",
+                            "data[9]",
+                            "data[9].symbol",
+                            "missing",
+                            "missing.deeper",
+                            "nothing",
+                            "nothing.x",
+                            "[0]",
+                            // numbers and their text forms, truth values, empty texts
+                            "data[0].limit_up_days",
+                            "data[0].first_limit_up",
+                            "numbers.whole",
+                            "numbers.fraction",
+                            "numbers.huge",
+                            "numbers.tiny",
+                            "numbers.negative_zero",
+                            "numbers.max",
+                            "numbers.long",
+                            "numbers.third",
+                            "numbers.negative",
+                            "numbers.exponent",
+                            "zero",
+                            "yes",
+                            "no",
+                            "empty",
+                            // backslashes, U+2400, quotes and line breaks in texts; members of texts
+                            "data[0].surge_reason.stock_reason",
+                            "data[2].stock_chi_name",
+                            "data[2].symbol",
+                            "data[0].symbol.length",
+                            "data[0].symbol[0]",
+                            "data[0].symbol[42]",
+                            // members that are not what they seem
+                            "toString",
+                            "odd",
+                            "odd.toString",
+                            "odd.length",
+                            "odd[0]",
+                            "data.length",
+                            "data.push",
+                            "numbers.whole.toFixed",
+                            "da",
+                            "da.x",
+                            "da.data[0].symbol",
+                            "da.nothing",
+                            "da.da.x",
+                            // the root, and paths that are evaluated as they stand
+                            "",
+                            "data[00].symbol",
+                            "data[01].symbol",
+                            "data[ 0 ].symbol",
+                            "data[0]['symbol']",
+                            "data[0x1].symbol",
+                            "data[1e0].symbol",
+                            "data[-1]",
+                            "data[0]..symbol",
+                            "data[0].",
+                            "data[0].1",
+                            "list[1][0] + 1",
+                            "data[0].symbol; 2",
+                            "data[0].symbol // a comment",
+                            "data[1234567890].symbol",
+                            "data[999999999].symbol",
+                            "numbers.$0",
+                            "data[0].$1",
+                            "data[",
+                            "]",
+                            "data[0]]",
+                            "\xD6\xD0\xCE\xC4",
+                        });
+}
+
+TEST(CompiledReads, TextsStoredBySetValueComeBackAsEvaluationGivesThem) {
+  DocumentPair pair(Gbk(kDocument));
+  const std::pair<const char*, Text> stored[] = {
+      {"path", Text("C:\\board\\table.txt")},  {"escapes", Text("\\t is not a tab, \\u0041 is not A, \\\\ is two")},
+      {"quotes", Text("it's \"quoted\"\r\n")}, {"chinese", Gbk("涨停\\原因")},
+      {"data[0].symbol", Text("replaced\\")},  {"list[5]", Text("appended\\")},
+  };
+  for (const auto& [path, text] : stored) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(pair.evaluating->SetValue(path, text));
+    EXPECT_TRUE(pair.compiled->SetValue(path, text));
+    EXPECT_EQ(pair.compiled->GetText(path), text);
+  }
+  ExpectSameReads(pair, {"path", "escapes", "quotes", "chinese", "data[0].symbol", "list[5]", "list", ""});
+}
+
+TEST(CompiledReads, FollowWhatScriptDidToTheDocumentAndItsEngine) {
+  DocumentPair pair(Gbk(kDocument));
+  const std::pair<const char*, const char*> changes[] = {
+      {"getter", "({ get x() { return 'got'; } })"},
+      {"throwing", "({ get x() { throw new Error('no'); } })"},
+      {"text", "new String('boxed')"},
+      {"date", "new Date(0)"},
+      {"function", "(function () { return 1; })"},
+      {"tampered", "String.prototype.toString = function () { return 'tampered'; }"},
+      {"numbers.whole", "Number.prototype.toString = function () { return 'number'; }"},
+      {"str_reg_changed", "str_reg = /a/g"},
+  };
+  for (const auto& [path, expression] : changes) {
+    SCOPED_TRACE(path);
+    pair.evaluating->SetExpression(path, expression);
+    pair.compiled->SetExpression(path, expression);
+    ExpectSameReads(pair, {"getter.x", "throwing.x", "text", "date", "function", "data[0].symbol",
+                           "data[0].limit_up_days", "numbers.fraction", "data[2].stock_chi_name"});
+  }
+  EXPECT_TRUE(pair.evaluating->Delete(""));
+  EXPECT_TRUE(pair.compiled->Delete(""));
+  ExpectSameReads(pair, {"", "data", "data[0].symbol"});
+}
+
+// Every path of `document` below `path`: members by name, elements by index.
+void CollectPaths(JsonDocument& document, const Text& path, std::vector<Text>* paths) {
+  paths->push_back(path);
+  std::vector<Text> names;
+  document.GetMemberNames(names, path);
+  for (const Text& name : names) CollectPaths(document, path.empty() ? name : path + "." + name, paths);
+  for (int32_t i = 0, n = document.GetArrayCount(path); i < n; ++i) {
+    CollectPaths(document, path + "[" + std::to_string(i) + "]", paths);
+  }
+}
+
+TEST(CompiledReads, TheFixtureDayReadsTheSameAtEveryPath) {
+  DocumentPair pair(Utf8ToGbk(ReadFileBytes(SourcePath("tools/pool_service/fixture/pool.json"))));
+  std::vector<Text> paths;
+  CollectPaths(*pair.evaluating, "", &paths);
+  ASSERT_GT(paths.size(), 80u * 12);
+  for (const Text& path : paths) {
+    SCOPED_TRACE(path);
+    Outcome evaluated{pair.evaluating->GetText(path), LastCallStatus()};
+    Outcome compiled{pair.compiled->GetText(path), LastCallStatus()};
+    EXPECT_EQ(compiled, evaluated);
+  }
+}
+
+// The component's compiled expressions: Eval of the text with the values in
+// place of $0 to $3, compiled once, failing as Eval fails.
+TEST(CompiledExpressions, GiveWhatEvalGivesForTheValuesInPlace) {
+  ComObject engine;
+  ASSERT_TRUE(CreateComObject(engine, "MSScriptControl.ScriptControl"));
+  CallVoid(engine, "ExecuteStatement", {CallArg::Of("var list = ['a', 'b', 'c'], n = 7")});
+  struct Case {
+    const char* expression;
+    std::vector<CallArg> values;
+    const char* in_place;  // the same expression as Eval reads it
+  } cases[] = {
+      {"list[$0] + list[$1]", {CallArg::OfInt(2), CallArg::OfInt(0)}, "list[2] + list[0]"},
+      {"list[$0] + list[$1]", {CallArg::OfInt(1), CallArg::OfInt(1)}, "list[1] + list[1]"},
+      {"$0 + $1 + $2 + $3",
+       {CallArg::Of("w"), CallArg::OfInt(1), CallArg::OfNumber(0.5), CallArg::OfBool(true)},
+       "'w' + 1 + 0.5 + true"},
+      {"n * 6", {}, "n * 6"},
+      {"list", {}, "list"},
+      {"typeof $0", {}, "typeof undefined"},
+      {"n // a comment", {}, "n // a comment"},
+      {"list[$0].x.y", {CallArg::OfInt(0)}, "list[0].x.y"},  // a script error
+      {"list[", {}, "list["},                                // does not compile
+      {"nowhere", {}, "nowhere"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    std::vector<CallArg> args{CallArg::Of(c.expression)};
+    args.insert(args.end(), c.values.begin(), c.values.end());
+    Outcome compiled{CallText(engine, "EvalCompiled", args), LastCallStatus()};
+    Outcome in_place{CallText(engine, "Eval", {CallArg::Of(c.in_place)}), LastCallStatus()};
+    EXPECT_EQ(compiled, in_place);
+  }
+}
+
+TEST(CompiledExpressions, TakeAtMostFourValuesAndKeepTheTimeLimit) {
+  ComObject engine;
+  ASSERT_TRUE(CreateComObject(engine, "MSScriptControl.ScriptControl"));
+  std::vector<CallArg> five{CallArg::Of("$0"), CallArg::OfInt(1), CallArg::OfInt(2),
+                            CallArg::OfInt(3), CallArg::OfInt(4), CallArg::OfInt(5)};
+  EXPECT_EQ(CallText(engine, "EvalCompiled", five), "");
+  EXPECT_EQ(LastCallStatus(), -9);
+  ASSERT_TRUE(PutProperty(engine, "Timeout", CallArg::OfInt(200)));
+  EXPECT_EQ(CallText(engine, "EvalCompiled", {CallArg::Of("(function () { for (;;) {} })()")}), "");
+  EXPECT_EQ(LastCallStatus(), -11);
+  EXPECT_EQ(CallText(engine, "EvalCompiled", {CallArg::Of("6 * $0"), CallArg::OfInt(7)}), "42");
+}
+
+TEST(CompiledExpressions, AResetEngineCompilesAgain) {
+  ComObject engine;
+  ASSERT_TRUE(CreateComObject(engine, "MSScriptControl.ScriptControl"));
+  CallVoid(engine, "ExecuteStatement", {CallArg::Of("var v = 'before'")});
+  EXPECT_EQ(CallText(engine, "EvalCompiled", {CallArg::Of("v")}), "before");
+  CallVoid(engine, "Reset");
+  EXPECT_EQ(CallText(engine, "EvalCompiled", {CallArg::Of("v")}), "");
+  EXPECT_EQ(LastCallStatus(), -11);
+  CallVoid(engine, "ExecuteStatement", {CallArg::Of("var v = 'after'")});
+  EXPECT_EQ(CallText(engine, "EvalCompiled", {CallArg::Of("v")}), "after");
+}
+
+}  // namespace
