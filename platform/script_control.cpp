@@ -137,7 +137,9 @@ Variant FromScript(const QJSValue& value) {
 
 class ScriptControl final : public Unknown, public Dispatch {
  public:
-  ScriptControl() { NewEngine(); }
+  // The engine is made on the first call that runs script: a control that is
+  // only created and released, as a document's first one is, costs no engine.
+  ScriptControl() = default;
 
   Dispatch* QueryDispatch() override { return this; }
   bool HasTypeInfo() const override { return true; }
@@ -301,6 +303,7 @@ class ScriptControl final : public Unknown, public Dispatch {
       return kOk;
     }
     if (args.empty()) return kDispBadParamCount;
+    if (!engine_) NewEngine();
     if (id == kEvalCompiled && args.size() - 1 > kMaxCompiledParameters) return kDispBadParamCount;
     std::optional<std::u16string> converted;
     const std::u16string* text = std::get_if<std::u16string>(&args[0].value());

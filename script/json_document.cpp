@@ -116,7 +116,10 @@ std::u16string EscapeForScriptLiteral(std::u16string_view text) {
 JsonDocument::JsonDocument() : root_name_("da") { Init(); }
 
 JsonDocument::JsonDocument(const JsonDocument& other)
-    : root_name_(other.root_name_), engine_(other.engine_), compiles_paths_(other.compiles_paths_) {
+    : root_name_(other.root_name_),
+      engine_(other.Engine()),
+      compiles_paths_(other.compiles_paths_),
+      prepared_(other.prepared_) {
   // A copy is an object of its own and balances its own COM initialisation.
   com::CoInitialize();
   com_initialized_ = true;
@@ -134,18 +137,27 @@ void JsonDocument::Init() {
     com::CoInitialize();
     com_initialized_ = true;
   }
+  prepared_ = false;
   if (!CreateComObject(engine_, "MSScriptControl.ScriptControl")) return;
   // A back-end without compiled expressions evaluates every read as text.
   compiles_paths_ = HasMethod(engine_, "EvalCompiled");
   PutProperty(engine_, "Language", CallArg::Of("JavaScript"));
-  CallVoid(engine_, "AddCode", {CallArg::Of(ScriptHelperLibrary())});
-  EvalTruth("var " + root_name_ + " = {}, str_Code = String.fromCharCode(9216), str_reg = new RegExp(str_Code, 'g')");
 }
 
-bool JsonDocument::EvalTruth(const Text& expression) { return CallTruth(engine_, "Eval", {CallArg::Of(expression)}); }
+const ComObject& JsonDocument::Engine() const {
+  if (prepared_) return engine_;
+  prepared_ = true;
+  CallVoid(engine_, "AddCode", {CallArg::Of(ScriptHelperLibrary())});
+  CallTruth(engine_, "Eval",
+            {CallArg::Of("var " + root_name_ +
+                         " = {}, str_Code = String.fromCharCode(9216), str_reg = new RegExp(str_Code, 'g')")});
+  return engine_;
+}
+
+bool JsonDocument::EvalTruth(const Text& expression) { return CallTruth(Engine(), "Eval", {CallArg::Of(expression)}); }
 
 bool JsonDocument::EvalTruth(const std::u16string& expression) {
-  return CallTruth(engine_, "Eval", {CallArg::OfUtf16(expression)});
+  return CallTruth(Engine(), "Eval", {CallArg::OfUtf16(expression)});
 }
 
 std::vector<CallArg> JsonDocument::PathExpression(const Text& before, const Text& path, const Text& after,
@@ -170,19 +182,19 @@ std::vector<CallArg> JsonDocument::PathExpression(const Text& before, const Text
 Text JsonDocument::EvalPathText(const Text& before, const Text& path, const Text& after) {
   const char* member = nullptr;
   std::vector<CallArg> args = PathExpression(before, path, after, &member);
-  return CallText(engine_, member, args);
+  return CallText(Engine(), member, args);
 }
 
 bool JsonDocument::EvalPathTruth(const Text& before, const Text& path, const Text& after) {
   const char* member = nullptr;
   std::vector<CallArg> args = PathExpression(before, path, after, &member);
-  return CallTruth(engine_, member, args);
+  return CallTruth(Engine(), member, args);
 }
 
 double JsonDocument::EvalPathNumber(const Text& before, const Text& path, const Text& after) {
   const char* member = nullptr;
   std::vector<CallArg> args = PathExpression(before, path, after, &member);
-  return CallNumber(engine_, member, args);
+  return CallNumber(Engine(), member, args);
 }
 
 bool JsonDocument::Parse(const Text& text) {
@@ -197,11 +209,11 @@ bool JsonDocument::Parse(const Text& text) {
   // The expression's own value is void, so that nothing turns the document
   // into text.
   if (compiles_paths_) {
-    CallVoid(engine_, "EvalCompiled",
+    CallVoid(Engine(), "EvalCompiled",
              {CallArg::OfUtf16(GbkToUtf16("void (" + root_name_ + " = JSON.parse($0))")),
               CallArg::OfUtf16(GbkToUtf16(text))});
   } else {
-    CallVoid(engine_, "AddCode", {CallArg::OfUtf16(GbkToUtf16(root_name_ + " = JSON.parse(") + Literal(text) + u")")});
+    CallVoid(Engine(), "AddCode", {CallArg::OfUtf16(GbkToUtf16(root_name_ + " = JSON.parse(") + Literal(text) + u")")});
   }
   return EvalPathTruth("", root_name_, " != null");
 }
@@ -346,4 +358,4 @@ double JsonDocument::GetNumber(Opt<Text> path) { return EvalPathNumber("", Resol
 
 Text JsonDocument::GetJson(Opt<Text> path) { return JsonOf(Resolved(path)); }
 
-ComObject JsonDocument::GetEngine() const { return engine_; }
+ComObject JsonDocument::GetEngine() const { return Engine(); }

@@ -108,8 +108,13 @@ class JsonDocument {
   std::unique_ptr<JsonDocument> DocumentFromJson(const Text& json_expression);
 
   Text root_name_;
-  ComObject engine_;
-  bool compiles_paths_ = false;  // the engine offers "EvalCompiled"
+  // The engine with the helper library and the root variable loaded, which it
+  // gets on first use: Parse, mostly the first call, replaces the engine.
+  const ComObject& Engine() const;
+
+  mutable ComObject engine_;
+  bool compiles_paths_ = false;    // the engine offers "EvalCompiled"
+  mutable bool prepared_ = false;  // the helper library and the root variable are loaded
   bool com_initialized_ = false;
 };
 

@@ -234,6 +234,34 @@ TEST(JsonDocument, DocumentsOfPartsAreIndependentCopies) {
   EXPECT_EQ(d.GetEngine().get(), shared->GetEngine().get());
 }
 
+// A new document's engine gets its helper library and root on first use;
+// every way of reaching it before Parse finds them, and copies made before
+// any use share one root.
+TEST(JsonDocument, ANewDocumentIsReadyOnEveryFirstUse) {
+  {
+    JsonDocument d;
+    ComObject engine = d.GetEngine();
+    EXPECT_EQ(CallText(engine, "Eval", {CallArg::Of("typeof get__count + ' ' + JSON.stringify(da)")}), "function {}");
+  }
+  {
+    JsonDocument d;
+    std::unique_ptr<JsonDocument> copy = d.Copy();
+    EXPECT_TRUE(copy->SetValue("name", "a\\b"));
+    EXPECT_EQ(d.GetText("name"), "a\\b");
+    EXPECT_EQ(d.GetEngine().get(), copy->GetEngine().get());
+    EXPECT_TRUE(d.Parse(R"({"v":1})"));
+    EXPECT_EQ(copy->GetText("name"), "a\\b");  // the copy keeps the engine Parse released
+    EXPECT_EQ(d.GetText("v"), "1");
+    EXPECT_EQ(d.TypeOf("name"), 0);
+  }
+  {
+    JsonDocument d;
+    EXPECT_EQ(d.GetArrayCount(), 0);
+    EXPECT_TRUE(d.Push("x", "list"));
+    EXPECT_EQ(d.ToJson(), R"({"list":["x"]})");
+  }
+}
+
 TEST(JsonDocument, ArraysAndElements) {
   JsonDocument d;
   d.SetValue("x", "text");
