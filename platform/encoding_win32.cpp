@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/encoding.h"
+#include "platform/gbk_text.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ std::optional<std::u16string> Decode(std::string_view data, UINT code_page) {
 // True when `rest` is the beginning of a character that the data ends inside.
 bool IsCutOff(std::string_view rest, UINT code_page) {
   auto byte = [&](size_t i) { return static_cast<unsigned char>(rest[i]); };
-  if (code_page != CP_UTF8) return rest.size() == 1 && byte(0) >= 0x81 && byte(0) <= 0xFE;
+  if (code_page != CP_UTF8) return rest.size() == 1 && IsGbkLeadByte(byte(0));
   unsigned char lead = byte(0);
   size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
                   : lead >= 0xE0 && lead <= 0xEF ? 3

@@ -7,6 +7,9 @@
 
 #include "platform/types.h"
 
+// True for a byte that starts a double-byte character (0x81 to 0xFE).
+bool IsGbkLeadByte(unsigned char c);
+
 // Length in bytes of the character that starts at `pos` (1 or 2).
 size_t GbkCharLength(std::string_view text, size_t pos);
 
