@@ -40,6 +40,13 @@ Bytes FetchUrl(const Text& url, const FetchOptions& options = FetchOptions::From
 // FetchUrl with the status and the reason of a failure.
 FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options = FetchOptions::FromEnvironment());
 
+// Shared by both back-ends: a fetch that failed before or without a reply.
+FetchOutcome FailedFetch(std::string why);
+
+// `url` without the white space in front of it, as it is requested and sent as
+// the Referer; empty when nothing else is left.
+Text TrimmedUrl(const Text& url);
+
 // Request headers as the program sends them for `url` (already trimmed): each
 // of User-Agent, Accept, Referer and Accept-Language is added only when
 // `caller_headers` lacks it. Lines end in CR LF.

@@ -262,12 +262,6 @@ class QuietClock : public QObject {
   QTimer alarm_;
 };
 
-FetchOutcome Failed(std::string why) {
-  FetchOutcome outcome;
-  outcome.error = std::move(why);
-  return outcome;
-}
-
 }  // namespace
 
 FetchOptions FetchOptions::FromEnvironment() {
@@ -278,15 +272,13 @@ FetchOptions FetchOptions::FromEnvironment() {
 
 int FetchesInFlight() { return in_flight.load(); }
 
-Bytes FetchUrl(const Text& url, const FetchOptions& options) { return FetchUrlOutcome(url, options).body; }
-
 FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options) {
-  if (QCoreApplication::instance() == nullptr) return Failed("no application to wait in");
+  if (QCoreApplication::instance() == nullptr) return FailedFetch("no application to wait in");
   InitCurlOnce();
-  size_t start = url.find_first_not_of(" \t\r\n\v\f");
-  if (start == Text::npos) return Failed("the URL is empty");
+  Text trimmed = TrimmedUrl(url);
+  if (trimmed.empty()) return FailedFetch("the URL is empty");
   auto request = std::make_shared<Request>();
-  request->url = GbkToUtf8(url.substr(start));
+  request->url = GbkToUtf8(trimmed);
   request->headers = BuildRequestHeaders(request->url);
   request->options = options;
 
@@ -303,7 +295,7 @@ FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options) {
     }).detach();
   } catch (const std::system_error&) {
     --in_flight;
-    return Failed("the worker thread could not be started");
+    return FailedFetch("the worker thread could not be started");
   }
 
   bool gave_up = false;
@@ -318,8 +310,8 @@ FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options) {
   request->waiter = nullptr;
   if (request->done) return std::move(request->outcome);
   if (gave_up) {
-    return Failed("no input or window message for " + std::to_string(options.quiet_wait_timeout_ms) +
-                  " ms: the wait gave up");
+    return FailedFetch("no input or window message for " + std::to_string(options.quiet_wait_timeout_ms) +
+                       " ms: the wait gave up");
   }
-  return Failed("the program is quitting: the wait ended");
+  return FailedFetch("the program is quitting: the wait ended");
 }

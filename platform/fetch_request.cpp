@@ -1,4 +1,5 @@
-// The request headers of FetchUrl, shared by both HTTP back-ends.
+// What both HTTP back-ends of FetchUrl share: the request headers, the trimmed
+// URL and the outcome of a failed fetch.
 #include "platform/fetch.h"
 
 namespace {
@@ -35,3 +36,12 @@ std::string BuildRequestHeaders(const std::string& url, const std::string& calle
   add("Accept-Language", "zh-cn");
   return text;
 }
+
+Text TrimmedUrl(const Text& url) {
+  size_t start = url.find_first_not_of(" \t\r\n\v\f");
+  return start == Text::npos ? Text() : url.substr(start);
+}
+
+FetchOutcome FailedFetch(std::string why) { return FetchOutcome{{}, 0, std::move(why)}; }
+
+Bytes FetchUrl(const Text& url, const FetchOptions& options) { return FetchUrlOutcome(url, options).body; }

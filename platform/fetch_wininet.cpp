@@ -340,9 +340,6 @@ std::optional<WPARAM> DispatchQueuedMessages() {
   return quit;
 }
 
-// An outcome with no reply, only the reason.
-FetchOutcome Failed(std::string why) { return FetchOutcome{{}, 0, std::move(why)}; }
-
 }  // namespace
 
 FetchOptions FetchOptions::FromEnvironment() {
@@ -359,13 +356,11 @@ FetchOptions FetchOptions::FromEnvironment() {
 
 int FetchesInFlight() { return in_flight.load(); }
 
-Bytes FetchUrl(const Text& url, const FetchOptions& options) { return FetchUrlOutcome(url, options).body; }
-
 FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options) {
-  size_t start = url.find_first_not_of(" \t\r\n\v\f");
-  if (start == Text::npos) return Failed("the URL is empty");
+  Text trimmed = TrimmedUrl(url);
+  if (trimmed.empty()) return FailedFetch("the URL is empty");
   auto request = std::make_shared<Request>();
-  request->url = url.substr(start);
+  request->url = trimmed;
   request->headers = BuildRequestHeaders(request->url);
   request->options = options;
 
@@ -374,7 +369,7 @@ FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options) {
   HANDLE worker = CreateThread(nullptr, 0, &Worker, worker_reference.get(), 0, nullptr);
   if (!worker) {
     --in_flight;
-    return Failed("the worker thread could not be started");
+    return FailedFetch("the worker thread could not be started");
   }
   worker_reference.release();  // the worker owns it now
 
@@ -400,9 +395,9 @@ FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options) {
   CloseHandle(worker);
   if (quit) {
     PostQuitMessage(static_cast<int>(*quit));
-    return Failed("the program is quitting: the wait ended");
+    return FailedFetch("the program is quitting: the wait ended");
   }
   if (finished) return std::move(request->outcome);
-  return Failed("no input or window message for " + std::to_string(options.quiet_wait_timeout_ms) +
-                " ms: the wait gave up");
+  return FailedFetch("no input or window message for " + std::to_string(options.quiet_wait_timeout_ms) +
+                     " ms: the wait gave up");
 }
