@@ -1,30 +1,25 @@
 #include "platform/window_search_win32.h"
 
 #include <iterator>
-#include <utility>
 
+#include "platform/encoding.h"
 #include "platform/terminal_window.h"
 #include "platform/window_text.h"
 
 namespace win32 {
 namespace {
 
-constexpr UINT kGbkCodePage = 936;
-
 BOOL CALLBACK CollectWindow(HWND window, LPARAM windows) {
   reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
   return TRUE;
 }
 
-// UTF-16 to GBK, cut to the window-text limit. A cut may leave the first byte
-// of a character at the end; it cannot complete a sought text there.
+// UTF-16 to GBK (code page 936 whatever the system's ANSI code page is), cut to
+// the window-text limit.
 Text ToWindowText(const wchar_t* wide, int length) {
   if (length <= 0) return {};
-  int size = WideCharToMultiByte(kGbkCodePage, 0, wide, length, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return {};
-  Text gbk(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(kGbkCodePage, 0, wide, length, gbk.data(), size, nullptr, nullptr);
-  return CutToWindowTextLimit(std::move(gbk));
+  return CutToWindowTextLimit(
+      Utf16ToGbk(std::u16string_view(reinterpret_cast<const char16_t*>(wide), static_cast<size_t>(length))));
 }
 
 }  // namespace
