@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "grid/grid_model.h"
+#include "platform/file_save_queue.h"
 #include "platform/types.h"
 #include "script/script_engine.h"
 
@@ -16,6 +17,9 @@ struct Board {
   ScriptEngine* script_engine = nullptr;
   Text table_path;  // GBK
   Text pool_url;    // GBK
+  // Writes the table file while the download reads the next row; a click
+  // returns once its last save is written.
+  std::shared_ptr<FileSaveQueue> table_saves = std::make_shared<FileSaveQueue>();
 };
 
 // "涨停原因.txt" in `folder`, joined with the platform's separator (a backslash on Windows).

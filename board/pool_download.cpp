@@ -30,9 +30,9 @@ std::string FailureReason(const FetchOutcome& fetched, const Text& reply, bool p
   return {};
 }
 
-}  // namespace
-
-void OnFetchClicked(const Board& board) {
+// The download up to the destruction of its document; the saves it queued may
+// still be written.
+void DownloadPool(const Board& board) {
   JsonDocument document;
   if (board.script_engine) board.script_engine->ExecuteStatement(kGetLocalTimeSource);
   FetchOutcome fetched = FetchUrlOutcome(board.pool_url);
@@ -47,8 +47,17 @@ void OnFetchClicked(const Board& board) {
   }
   for (int32_t i = 1; i <= count; ++i) {
     WriteStockRow(document, i, *board.table, board.script_engine);
-    board.table->SaveToFile(board.table_path);
+    // Written while the next row is read, in order, each save whole and atomic.
+    board.table->QueueSaveToFile(board.table_path, *board.table_saves);
   }
+}
+
+}  // namespace
+
+void OnFetchClicked(const Board& board) {
+  DownloadPool(board);
+  // The table file holds every row before the click returns.
+  board.table_saves->Finish();
 }
 
 void OnOpenClicked(const Board& board) { board.table->LoadFromFile(board.table_path); }

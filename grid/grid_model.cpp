@@ -358,7 +358,7 @@ void GridModel::SetReadOnly(int32_t start_row, int32_t start_column, std::option
   }
 }
 
-bool GridModel::SaveToFile(const Text& path) {
+std::string_view GridModel::EncodeForSave() {
   ClearSelection();
   RemoveFocus();
   NotifyChanged();
@@ -366,7 +366,13 @@ bool GridModel::SaveToFile(const Text& path) {
   // still written whole.
   saved_records_.Update(*this, std::exchange(unsaved_from_row_, RowCount()));
   EncodeTableFile(*this, saved_records_, save_buffer_);
-  return ReplaceFileAtomically(GbkToUtf8(path), save_buffer_.view());
+  return save_buffer_.view();
+}
+
+bool GridModel::SaveToFile(const Text& path) { return ReplaceFileAtomically(GbkToUtf8(path), EncodeForSave()); }
+
+void GridModel::QueueSaveToFile(const Text& path, FileSaveQueue& saves) {
+  saves.Replace(GbkToUtf8(path), std::string(EncodeForSave()));
 }
 
 bool GridModel::LoadFromFile(const Text& path) { return LoadTableFile(*this, path).ok; }

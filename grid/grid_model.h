@@ -11,6 +11,7 @@
 #include "grid/byte_io.h"
 #include "grid/grid_types.h"
 #include "grid/table_records.h"
+#include "platform/file_save_queue.h"
 
 class GridModel {
  public:
@@ -27,6 +28,9 @@ class GridModel {
   void SetReadOnly(int32_t start_row, int32_t start_column, std::optional<int32_t> end_row,
                    std::optional<int32_t> end_column, bool read_only);
   bool SaveToFile(const Text& path);
+  // SaveToFile with the write left to `saves`: the table is prepared and
+  // encoded now, as SaveToFile does, and the file replaced on its thread.
+  void QueueSaveToFile(const Text& path, FileSaveQueue& saves);
   bool LoadFromFile(const Text& path);
   int32_t RowCount() const { return static_cast<int32_t>(rows_.size()); }
 
@@ -108,6 +112,9 @@ class GridModel {
   // goes through here, so that a save encodes again only from there.
   void RowChanged(int32_t row) { unsaved_from_row_ = std::min(unsaved_from_row_, row); }
   void RefreshFixedBits();
+  // What a save does before it writes: no selection, no focus, the rows
+  // changed since the last save encoded again. The bytes of the whole file.
+  std::string_view EncodeForSave();
   // Clamps a rectangle by the grid's rules; false when nothing of it is valid.
   bool ClampRectangle(int32_t start_row, int32_t start_column, std::optional<int32_t>& end_row,
                       std::optional<int32_t>& end_column) const;

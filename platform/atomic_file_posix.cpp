@@ -66,14 +66,16 @@ class BackgroundCloser {
     return *closer;
   }
 
-  // Takes `fd` over. It is closed at once when many wait already, so that
-  // replaced files cannot pile up, and in a child process forked from this
-  // one, which has the queue but not the thread.
-  void Close(int fd) {
+  // Takes `fd`, a file of `size` bytes, over. It is closed at once when many
+  // files or many bytes wait already, so that replaced files cannot pile up
+  // on the disk, and in a child process forked from this one, which has the
+  // queue but not the thread.
+  void Close(int fd, off_t size) {
     if (::getpid() == owner_) {
       std::lock_guard lock(mutex_);
-      if (pending_.size() < kMaxPending) {
-        pending_.push_back(fd);
+      if (pending_.size() < kMaxPending && pending_bytes_ + size <= kMaxPendingBytes) {
+        pending_.push_back({fd, size});
+        pending_bytes_ += size;
         wake_.notify_one();
         return;
       }
@@ -82,7 +84,15 @@ class BackgroundCloser {
   }
 
  private:
-  static constexpr size_t kMaxPending = 16;
+  // A download saves faster than the disk frees replaced files, so a few
+  // dozen may wait at its end.
+  static constexpr size_t kMaxPending = 128;
+  static constexpr off_t kMaxPendingBytes = off_t{64} << 20;
+
+  struct Pending {
+    int fd;
+    off_t size;
+  };
 
   BackgroundCloser() : owner_(::getpid()) {
     std::thread([this] { Loop(); }).detach();
@@ -92,18 +102,20 @@ class BackgroundCloser {
     std::unique_lock lock(mutex_);
     for (;;) {
       wake_.wait(lock, [this] { return !pending_.empty(); });
-      int fd = pending_.front();
+      Pending file = pending_.front();
       pending_.pop_front();
       lock.unlock();
-      ::close(fd);
+      ::close(file.fd);
       lock.lock();
+      pending_bytes_ -= file.size;
     }
   }
 
   const pid_t owner_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<int> pending_;
+  std::deque<Pending> pending_;
+  off_t pending_bytes_ = 0;
 };
 
 }  // namespace
@@ -131,7 +143,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, cons
   // close, which waits for its own write-out, happens on the closer's thread.
   const int replaced = ok && exists ? ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
   if (ok) ok = ::rename(name.data(), target.c_str()) == 0;
-  if (replaced >= 0) BackgroundCloser::Instance().Close(replaced);
+  if (replaced >= 0) BackgroundCloser::Instance().Close(replaced, existing.st_size);
   if (!ok) ::unlink(name.data());
   return ok;
 }

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 
 #include "app/board_table.h"
 #include "grid/table_file.h"
@@ -199,20 +198,18 @@ TEST_F(PoolDownload, TheApplicationQuittingDuringTheFetchEndsTheDownload) {
 
 TEST_F(PoolDownload, EverySaveOfTheFixtureIsTheWholeTableEncoded) {
   Serve(ReadFileBytes(SourcePath("tools/pool_service/fixture/pool.json")));
-  // The handler appends a row only after it saved the one before: when the row
-  // count grows, the file holds the table as the last save left it.
-  std::map<int32_t, std::string> file_after_rows;
-  int32_t rows_seen = table_->RowCount();
-  table_->SetObserver([&] {
-    if (table_->RowCount() == rows_seen) return;
-    rows_seen = table_->RowCount();
-    file_after_rows[rows_seen - 6] = TableFile();
+  // The file as each save left it, read on the writing thread before the next.
+  std::vector<std::string> saves;
+  board_.table_saves->SetObserver([&](const std::string&, bool replaced) {
+    EXPECT_TRUE(replaced);
+    saves.push_back(TableFile());
   });
   OnFetchClicked(board_);
-  table_->SetObserver(nullptr);
+  board_.table_saves->SetObserver(nullptr);
   const int32_t stocks = table_->RowCount() - 5;
   ASSERT_EQ(stocks, 80);
-  file_after_rows[stocks] = TableFile();
+  ASSERT_EQ(saves.size(), 80u);  // one save per row, all written when the click returns
+  EXPECT_TRUE(SameBytes(TableFile(), saves.back()));
   for (int32_t rows : {1, 2, stocks}) {
     SCOPED_TRACE(rows);
     // The table after that many rows, built again from the texts the download wrote.
@@ -222,7 +219,7 @@ TEST_F(PoolDownload, EverySaveOfTheFixtureIsTheWholeTableEncoded) {
       expected->InsertRow();
       for (int32_t c = 0; c < 8; ++c) expected->SetCellData(r, c, kDataText, Cell(r, c));
     }
-    EXPECT_TRUE(SameBytes(file_after_rows[rows], EncodeTableFile(*expected)));
+    EXPECT_TRUE(SameBytes(saves[rows - 1], EncodeTableFile(*expected)));
   }
 }
 

@@ -1,6 +1,6 @@
 // The POSIX atomic save closes the files it replaces on a thread of its own:
-// they must still be closed, never pile up, and a forked child's saves must not
-// depend on that thread.
+// they must still be closed, never pile up (in number or in bytes), and a
+// forked child's saves must not depend on that thread.
 #include "platform/atomic_file.h"
 
 #include <gtest/gtest.h>
@@ -21,22 +21,34 @@ size_t OpenFiles() {
 }
 
 TEST(AtomicFile, ReplacedFilesAreClosedAndNeverPileUp) {
-  TempDir dir;
-  const std::string path = dir.File("table");
-  ASSERT_TRUE(ReplaceFileAtomically(path, "first"));  // a new file: nothing replaced, nothing held
-  const size_t before = OpenFiles();
-  const std::string bytes(200000, 'x');
-  size_t most = before;
-  for (int i = 0; i < 200; ++i) {
-    ASSERT_TRUE(ReplaceFileAtomically(path, bytes + std::to_string(i)));
-    most = std::max(most, OpenFiles());
+  // At most 128 replaced files, and at most 64 MiB of them, wait to be closed.
+  struct Case {
+    size_t file_bytes;
+    int saves;
+    size_t most_waiting;
+  } cases[] = {
+      {200000, 200, 128},
+      {3 << 20, 40, 21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file_bytes);
+    TempDir dir;
+    const std::string path = dir.File("table");
+    ASSERT_TRUE(ReplaceFileAtomically(path, "first"));  // a new file: nothing replaced, nothing held
+    const size_t before = OpenFiles();
+    const std::string bytes(c.file_bytes, 'x');
+    size_t most = before;
+    for (int i = 0; i < c.saves; ++i) {
+      ASSERT_TRUE(ReplaceFileAtomically(path, bytes + std::to_string(i)));
+      most = std::max(most, OpenFiles());
+    }
+    EXPECT_LE(most, before + c.most_waiting);
+    for (int wait = 0; wait < 1000 && OpenFiles() > before; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(OpenFiles(), before);
+    EXPECT_EQ(ReadFileBytes(path), bytes + std::to_string(c.saves - 1));
   }
-  EXPECT_LE(most, before + 16);
-  for (int wait = 0; wait < 500 && OpenFiles() > before; ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(OpenFiles(), before);
-  EXPECT_EQ(ReadFileBytes(path), bytes + "199");
 }
 
 TEST(AtomicFile, AForkedChildSavesWithoutTheClosingThread) {

@@ -1,0 +1,55 @@
+#include "platform/file_save_queue.h"
+
+#include <utility>
+
+#include "platform/atomic_file.h"
+
+FileSaveQueue::FileSaveQueue(size_t max_waiting) : max_waiting_(max_waiting < 1 ? 1 : max_waiting) {}
+
+FileSaveQueue::~FileSaveQueue() {
+  {
+    std::unique_lock lock(mutex_);
+    stopping_ = true;
+    changed_.notify_all();
+  }
+  if (thread_.joinable()) thread_.join();
+}
+
+void FileSaveQueue::Replace(std::string path, std::string bytes) {
+  std::unique_lock lock(mutex_);
+  if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+  changed_.wait(lock, [this] { return waiting_.size() < max_waiting_; });
+  waiting_.push_back({std::move(path), std::move(bytes)});
+  changed_.notify_all();
+}
+
+bool FileSaveQueue::Finish() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return waiting_.empty() && !writing_; });
+  return std::exchange(all_replaced_, true);
+}
+
+void FileSaveQueue::SetObserver(std::function<void(const std::string& path, bool replaced)> observer) {
+  std::lock_guard lock(mutex_);
+  observer_ = std::move(observer);
+}
+
+void FileSaveQueue::Loop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    // Stopping still writes what waits: a destroyed queue loses no save.
+    changed_.wait(lock, [this] { return !waiting_.empty() || stopping_; });
+    if (waiting_.empty()) return;
+    Job job = std::move(waiting_.front());
+    waiting_.pop_front();
+    writing_ = true;
+    changed_.notify_all();  // room for the next one
+    lock.unlock();
+    const bool replaced = ReplaceFileAtomically(job.path, job.bytes);
+    lock.lock();
+    if (!replaced) all_replaced_ = false;
+    if (observer_) observer_(job.path, replaced);
+    writing_ = false;
+    changed_.notify_all();
+  }
+}
