@@ -32,10 +32,12 @@ double Milliseconds(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 
 // From the reply's last byte to the first row: the conversion, Parse (which
 // also releases the document's first engine) and the count, run as the click
 // runs them but on the bytes the service sends, so that the fetch's own
-// varying time does not blur the figure.
+// varying time does not blur the figure. The engine Parse takes is made ready
+// before, as the click makes it while the reply is on its way.
 double ReplyToFirstRowMs(ScriptEngine& engine, const std::string& body) {
   JsonDocument document;
   engine.ExecuteStatement(kGetLocalTimeSource);
+  document.PrepareNextParse();
   QElapsedTimer timer;
   timer.start();
   document.Parse(PoolReplyText(body));

@@ -35,7 +35,10 @@ std::string FailureReason(const FetchOutcome& fetched, const Text& reply, bool p
 void DownloadPool(const Board& board) {
   JsonDocument document;
   if (board.script_engine) board.script_engine->ExecuteStatement(kGetLocalTimeSource);
-  FetchOutcome fetched = FetchUrlOutcome(board.pool_url);
+  // The parse's new engine and its helper library are made ready while the
+  // reply is on its way.
+  FetchOutcome fetched = FetchUrlOutcome(board.pool_url, FetchOptions::FromEnvironment(),
+                                         [&document] { document.PrepareNextParse(); });
   Text reply = PoolReplyText(fetched.body);
   bool parsed = document.Parse(reply);
   int32_t count = document.GetArrayCount("data");

@@ -5,6 +5,7 @@
 // nothing is fetched); on Windows it dispatches the thread's window messages.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/types.h"
@@ -37,8 +38,11 @@ struct FetchOutcome {
 };
 
 Bytes FetchUrl(const Text& url, const FetchOptions& options = FetchOptions::FromEnvironment());
-// FetchUrl with the status and the reason of a failure.
-FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options = FetchOptions::FromEnvironment());
+// FetchUrl with the status and the reason of a failure. `while_waiting`, when
+// given, runs once on the calling thread as soon as the request is on its way,
+// before the wait: work that would otherwise come after the reply.
+FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options = FetchOptions::FromEnvironment(),
+                             const std::function<void()>& while_waiting = {});
 
 // Shared by both back-ends: a fetch that failed before or without a reply.
 FetchOutcome FailedFetch(std::string why);

@@ -272,7 +272,8 @@ FetchOptions FetchOptions::FromEnvironment() {
 
 int FetchesInFlight() { return in_flight.load(); }
 
-FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options) {
+FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options,
+                             const std::function<void()>& while_waiting) {
   if (QCoreApplication::instance() == nullptr) return FailedFetch("no application to wait in");
   InitCurlOnce();
   Text trimmed = TrimmedUrl(url);
@@ -298,6 +299,7 @@ FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options) {
     return FailedFetch("the worker thread could not be started");
   }
 
+  if (while_waiting) while_waiting();
   bool gave_up = false;
   QuietClock quiet(options.quiet_wait_timeout_ms, [&] {
     gave_up = true;

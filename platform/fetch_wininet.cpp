@@ -356,7 +356,8 @@ FetchOptions FetchOptions::FromEnvironment() {
 
 int FetchesInFlight() { return in_flight.load(); }
 
-FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options) {
+FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options,
+                             const std::function<void()>& while_waiting) {
   Text trimmed = TrimmedUrl(url);
   if (trimmed.empty()) return FailedFetch("the URL is empty");
   auto request = std::make_shared<Request>();
@@ -372,6 +373,7 @@ FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options) {
     return FailedFetch("the worker thread could not be started");
   }
   worker_reference.release();  // the worker owns it now
+  if (while_waiting) while_waiting();
 
   // Every message that reaches the thread, timers and paints included, starts
   // a new wait.

@@ -132,25 +132,45 @@ JsonDocument::~JsonDocument() {
 
 std::unique_ptr<JsonDocument> JsonDocument::Copy() const { return std::make_unique<JsonDocument>(*this); }
 
+namespace {
+
+// Creates the document's script component into `engine`; false, with `engine`
+// left as it was, when it cannot be created.
+bool CreateScriptEngine(ComObject& engine, bool* compiles_paths) {
+  if (!CreateComObject(engine, "MSScriptControl.ScriptControl")) return false;
+  // A back-end without compiled expressions evaluates every read as text.
+  *compiles_paths = HasMethod(engine, "EvalCompiled");
+  PutProperty(engine, "Language", CallArg::Of("JavaScript"));
+  return true;
+}
+
+void LoadHelperLibrary(const ComObject& engine, const Text& root_name) {
+  CallVoid(engine, "AddCode", {CallArg::Of(ScriptHelperLibrary())});
+  CallTruth(engine, "Eval",
+            {CallArg::Of("var " + root_name +
+                         " = {}, str_Code = String.fromCharCode(9216), str_reg = new RegExp(str_Code, 'g')")});
+}
+
+}  // namespace
+
 void JsonDocument::Init() {
   if (!com_initialized_) {
     com::CoInitialize();
     com_initialized_ = true;
   }
   prepared_ = false;
-  if (!CreateComObject(engine_, "MSScriptControl.ScriptControl")) return;
-  // A back-end without compiled expressions evaluates every read as text.
-  compiles_paths_ = HasMethod(engine_, "EvalCompiled");
-  PutProperty(engine_, "Language", CallArg::Of("JavaScript"));
+  CreateScriptEngine(engine_, &compiles_paths_);
+}
+
+void JsonDocument::PrepareNextParse() {
+  next_engine_.Clear();
+  if (CreateScriptEngine(next_engine_, &next_compiles_paths_)) LoadHelperLibrary(next_engine_, root_name_);
 }
 
 const ComObject& JsonDocument::Engine() const {
   if (prepared_) return engine_;
   prepared_ = true;
-  CallVoid(engine_, "AddCode", {CallArg::Of(ScriptHelperLibrary())});
-  CallTruth(engine_, "Eval",
-            {CallArg::Of("var " + root_name_ +
-                         " = {}, str_Code = String.fromCharCode(9216), str_reg = new RegExp(str_Code, 'g')")});
+  LoadHelperLibrary(engine_, root_name_);
   return engine_;
 }
 
@@ -200,7 +220,14 @@ double JsonDocument::EvalPathNumber(const Text& before, const Text& path, const 
 bool JsonDocument::Parse(const Text& text) {
   if (engine_.IsEmpty()) return false;
   engine_.Clear();
-  Init();
+  if (next_engine_.IsEmpty()) {
+    Init();
+  } else {
+    // The engine made ready ahead of time, just as Init and the first use would make it now.
+    engine_ = std::move(next_engine_);
+    compiles_paths_ = next_compiles_paths_;
+    prepared_ = true;
+  }
   if (engine_.IsEmpty()) return false;
   EvalTruth("var " + root_name_ + " = null");
   // The text reaches the engine only as a string, never as script: the value

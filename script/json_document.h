@@ -62,6 +62,10 @@ class JsonDocument {
   virtual std::unique_ptr<JsonDocument> Copy() const;
   virtual void Init();
   virtual bool Parse(const Text& text);
+  // Makes the engine that the next Parse starts over with ready now (the
+  // component created, the helper library and the root loaded), so that this
+  // costs nothing once the text arrives: a download does it during the fetch.
+  void PrepareNextParse();
   virtual bool Clear();
   virtual Text ToJson();
   virtual bool SetValue(Opt<Text> path = {}, Opt<Text> value = {}, Opt<bool> json = {});
@@ -116,6 +120,9 @@ class JsonDocument {
   bool compiles_paths_ = false;    // the engine offers "EvalCompiled"
   mutable bool prepared_ = false;  // the helper library and the root variable are loaded
   bool com_initialized_ = false;
+  // Made ready by PrepareNextParse for the next Parse, or empty.
+  ComObject next_engine_;
+  bool next_compiles_paths_ = false;
 };
 
 // The text as the content of a single-quoted script literal: backslashes,

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
+#include <thread>
 
 #include "tests/platform/quick_fetch.h"
 #include "tests/support/raw_http_server.h"
@@ -44,6 +46,25 @@ TEST(FetchUrl, SendsTheProgramsRequest) {
             std::string::npos);
   EXPECT_NE(request.find("\r\nReferer: " + url + "\r\n"), std::string::npos);
   EXPECT_NE(request.find("\r\nAccept-Language: zh-cn\r\n"), std::string::npos);
+}
+
+TEST(FetchUrl, TheWorkWhileWaitingRunsOnceOnTheCallersThreadBeforeTheReply) {
+  std::promise<void> worked;
+  std::shared_future<void> work_done = worked.get_future().share();
+  RawHttpServer server([work_done](const std::string&) {
+    bool before = work_done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    return RawHttpServer::Response(200, before ? "after the work" : "the work never ran");
+  });
+  int runs = 0;
+  std::thread::id ran_on;
+  FetchOutcome outcome = FetchUrlOutcome(server.url(), Quick(8000, 8000), [&] {
+    ++runs;
+    ran_on = std::this_thread::get_id();
+    worked.set_value();
+  });
+  EXPECT_EQ(outcome.body, "after the work");
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(ran_on, std::this_thread::get_id());
 }
 
 TEST(FetchUrl, HeadersAreAddedOnlyWhenMissing) {

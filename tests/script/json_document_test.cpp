@@ -262,6 +262,27 @@ TEST(JsonDocument, ANewDocumentIsReadyOnEveryFirstUse) {
   }
 }
 
+TEST(JsonDocument, AnEngineMadeReadyAheadIsTheFreshOneParseWouldMake) {
+  JsonDocument d;
+  EXPECT_TRUE(d.SetValue("kept", "until Parse"));
+  ComObject before = d.GetEngine();
+  CallVoid(before, "ExecuteStatement", {CallArg::Of("var stray = 1")});
+  d.PrepareNextParse();
+  EXPECT_EQ(d.GetText("kept"), "until Parse");  // nothing changes before Parse
+  EXPECT_TRUE(d.Parse(R"({"data":[{"a":"x\\y"}]})"));
+  ComObject prepared = d.GetEngine();
+  EXPECT_NE(prepared.get(), before.get());
+  EXPECT_EQ(CallText(prepared, "Eval", {CallArg::Of("typeof stray + ' ' + typeof get__count + ' ' + typeof str_reg")}),
+            "undefined function object");
+  EXPECT_EQ(d.TypeOf("kept"), 0);
+  EXPECT_EQ(d.GetArrayCount("data"), 1);
+  EXPECT_EQ(d.GetText("data[0].a"), "x\\y");
+  // Made ready once, used once: the next Parse makes its own again.
+  EXPECT_TRUE(d.Parse("[2]"));
+  EXPECT_NE(d.GetEngine().get(), prepared.get());
+  EXPECT_EQ(d.GetText("[0]"), "2");
+}
+
 TEST(JsonDocument, ArraysAndElements) {
   JsonDocument d;
   d.SetValue("x", "text");
