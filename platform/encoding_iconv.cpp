@@ -212,14 +212,39 @@ bool IsAscii(std::u16string_view text) {
 
 }  // namespace
 
-std::u16string GbkToUtf16(std::string_view gbk) {
-  if (IsAscii(gbk)) return std::u16string(gbk.begin(), gbk.end());
+namespace {
+
+void AppendGbkAsUtf16(std::string_view gbk, std::u16string* out) {
   static const char kReplacement[] = {'\xFD', '\xFF'};
   Bytes raw = ConvertLenient(gbk, "GBK", "UTF-16LE", std::string_view(kReplacement, 2), &OneByte);
-  std::u16string out(raw.size() / 2, u'\0');
-  for (size_t i = 0; i < out.size(); ++i) {
-    out[i] = static_cast<char16_t>(static_cast<unsigned char>(raw[2 * i]) |
-                                   (static_cast<unsigned char>(raw[2 * i + 1]) << 8));
+  for (size_t i = 0; i + 1 < raw.size(); i += 2) {
+    out->push_back(static_cast<char16_t>(static_cast<unsigned char>(raw[i]) |
+                                         (static_cast<unsigned char>(raw[i + 1]) << 8)));
+  }
+}
+
+}  // namespace
+
+std::u16string GbkToUtf16(std::string_view gbk) {
+  if (IsAscii(gbk)) return std::u16string(gbk.begin(), gbk.end());
+  // A long text (a whole reply) is mostly ASCII: only the stretches around
+  // other bytes go through the converter. A byte below 0x80 is never a lead
+  // byte, so a character always starts right after one: each stretch runs
+  // from a byte of 0x80 or more up to and including the next such byte below
+  // 0x80, which may be the trail byte of the character before it.
+  std::u16string out;
+  out.reserve(gbk.size());
+  size_t start = 0;
+  while (start < gbk.size()) {
+    if (static_cast<unsigned char>(gbk[start]) < 0x80) {
+      out.push_back(static_cast<char16_t>(gbk[start++]));
+      continue;
+    }
+    size_t end = start + 1;
+    while (end < gbk.size() && static_cast<unsigned char>(gbk[end]) >= 0x80) ++end;
+    end = std::min(end + 1, gbk.size());
+    AppendGbkAsUtf16(gbk.substr(start, end - start), &out);
+    start = end;
   }
   return out;
 }

@@ -1,0 +1,61 @@
+// The Linux GBK decoder hands the converter only the stretches of a text that
+// are not plain ASCII: for any bytes whatever, it must give exactly what one
+// pass of the system's converter over the whole text gives.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cerrno>
+#include <random>
+#include <string>
+
+#include "platform/encoding.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// The whole text through one converter, each byte it stops at read as U+FFFD.
+std::u16string WholeTextDecoded(std::string_view gbk) {
+  iconv_t cd = iconv_open("UTF-16LE", "GBK");
+  std::u16string out;
+  char* in = const_cast<char*>(gbk.data());
+  size_t in_left = gbk.size();
+  while (in_left > 0) {
+    char buffer[256];
+    char* dst = buffer;
+    size_t dst_left = sizeof buffer;
+    size_t rc = iconv(cd, &in, &in_left, &dst, &dst_left);
+    for (char* p = buffer; p + 1 < dst; p += 2) {
+      out.push_back(static_cast<char16_t>(static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[1]) << 8));
+    }
+    if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
+      out.push_back(u'\uFFFD');
+      ++in;
+      --in_left;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+TEST(GbkToUtf16, EqualsOnePassOverTheWholeText) {
+  std::vector<std::string> texts = {
+      "\xFE\xA1\x41",  // a bad pair whose second byte leads a pair with the ASCII after it
+      "\x81\x30\x81\x81z", "\x80\x41\xFF\x42", "\xD5\xC7\xCD\xA3\"", "\xA1\x40\xA1", "ab\xD5",
+  };
+  // Random texts weighted towards lead bytes, trail bytes in the ASCII range and the bytes no character starts with.
+  std::mt19937 random(20261222);
+  const unsigned char kBytes[] = {0x22, 0x30, 0x40, 0x41, 0x5C, 0x7E, 0x7F, 0x80, 0x81, 0xA0, 0xA1, 0xB0, 0xD5, 0xFE, 0xFF};
+  for (int t = 0; t < 2000; ++t) {
+    std::string text(random() % 24, '\0');
+    for (char& c : text) c = static_cast<char>(kBytes[random() % sizeof kBytes]);
+    texts.push_back(text);
+  }
+  texts.push_back(Utf8ToGbk(ReadFileBytes(SourcePath("tools/pool_service/fixture/pool.json"))));
+  for (const std::string& text : texts) {
+    ASSERT_EQ(GbkToUtf16(text), WholeTextDecoded(text)) << testing::PrintToString(text);
+  }
+}
+
+}  // namespace
