@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QJSEngine>
+#include <QJSManagedValue>
 #include <QLocale>
 #include <QObject>
 #include <QRegularExpression>
@@ -57,6 +58,7 @@ enum Member {
   kRun,
   kReset,
   kEvalCompiled,
+  kReadPath,
 };
 
 struct MemberInfo {
@@ -67,7 +69,7 @@ struct MemberInfo {
   bool var_args;
 };
 
-constexpr std::array<MemberInfo, 11> kMembers = {{
+constexpr std::array<MemberInfo, 12> kMembers = {{
     {u"Language", kLanguage, true, 0, false},
     {u"Timeout", kTimeout, true, 0, false},
     {u"State", kState, true, 0, false},
@@ -79,6 +81,7 @@ constexpr std::array<MemberInfo, 11> kMembers = {{
     {u"Run", kRun, false, 1, true},
     {u"Reset", kReset, false, 0, false},
     {u"EvalCompiled", kEvalCompiled, false, 1, true},
+    {u"ReadPath", kReadPath, false, 1, true},
 }};
 
 // Compiled expressions kept per instance; past this many the cache starts over.
@@ -240,6 +243,31 @@ class ScriptControl final : public Unknown, public Dispatch {
     return true;
   }
 
+  // The value at the global `root` followed by the members (texts) and
+  // indexes (numbers) after the first of `args`, each step a property read as
+  // in a script, through the object interface; its text when it is a text,
+  // number or truth value, else undefined. A getter on the way runs: when it
+  // throws or runs out of time the read gives `failed_`.
+  QJSValue ReadPath(const std::u16string& root, const std::vector<Variant>& args) {
+    QJSValue value = engine_->globalObject();
+    for (size_t i = 0; i < args.size(); ++i) {
+      if (!value.isObject()) return {};
+      QJSManagedValue object(std::move(value), engine_.get());
+      if (i == 0) {
+        value = object.property(ToQString(root));
+      } else if (const int32_t* index = std::get_if<int32_t>(&args[i].value()); index && *index >= 0) {
+        value = object.property(static_cast<quint32>(*index));
+      } else if (const std::u16string* name = std::get_if<std::u16string>(&args[i].value())) {
+        value = object.property(ToQString(*name));
+      } else {
+        return {};
+      }
+      if (engine_->hasError() || engine_->isInterrupted()) return failed_;
+    }
+    if (!value.isString() && !value.isNumber() && !value.isBool()) return {};
+    return QJSValue(value.toString());
+  }
+
   HResult GetProperty(Member id, Variant* result) {
     switch (id) {
       case kLanguage:
@@ -321,6 +349,8 @@ class ScriptControl final : public Unknown, public Dispatch {
         called = CallFunction(engine_->globalObject().property(ToQString(*text)), args, &outcome);
       } else if (id == kEvalCompiled) {
         called = CallCompiled(CompiledExpression(*text), args, &outcome);
+      } else if (id == kReadPath) {
+        outcome = ReadPath(*text, args);  // it has no guard: it gives `failed_` itself
       } else {
         outcome = guarded_eval_.call({QJSValue(ToQString(*text)), id == kEval ? to_primitive_ : QJSValue(), failed_});
       }

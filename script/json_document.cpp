@@ -1,6 +1,8 @@
 #include "script/json_document.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -11,6 +13,8 @@
 
 namespace {
 
+// Texts in text form keep each backslash as this character (str_Code) inside the engine.
+constexpr char16_t kStoredBackslash = u'\u2400';
 const Text kRestoreBackslashes = ".replace(str_reg, '\\\\')";
 const Text kTextRestoringBackslashes = ".toString()" + kRestoreBackslashes;
 
@@ -29,40 +33,79 @@ bool IsAsciiIdentifierStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A'
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// One step of a plain path: a member (".name", ASCII) or an index ("[digits]").
+struct PathStep {
+  std::string_view written;  // the step as the path has it
+  std::string_view member;   // the name, for a member
+  bool is_index = false;
+  // For an index: digits that read as the same number in a script (no leading
+  // zero and at most nine digits), and that number.
+  bool plain_index = false;
+  int32_t index = 0;
+};
+
+// Reads the step of `path` at `*i` and moves past it; false when no plain step starts there.
+bool NextPathStep(std::string_view path, size_t* i, PathStep* step) {
+  const size_t start = (*i)++;
+  *step = {};
+  if (path[start] == '.') {
+    if (*i == path.size() || !IsAsciiIdentifierStart(path[*i])) return false;
+    while (*i < path.size() && (IsAsciiIdentifierStart(path[*i]) || IsDigit(path[*i]))) ++*i;
+    step->member = path.substr(start + 1, *i - start - 1);
+  } else if (path[start] == '[') {
+    int32_t index = 0;
+    while (*i < path.size() && IsDigit(path[*i]) && *i - start <= 9) index = index * 10 + (path[(*i)++] - '0');
+    if (*i == start + 1 || *i == path.size() || path[*i] != ']') return false;
+    ++*i;
+    step->is_index = true;
+    // Digits with a leading zero read differently as a script number.
+    step->plain_index = path[start + 1] != '0' || *i == start + 3;
+    step->index = index;
+  } else {
+    return false;
+  }
+  step->written = path.substr(start, *i - start);
+  return true;
+}
+
 // Appends to `shape` a resolved path written as the root name followed only
-// by members (".name", ASCII) and indexes ("[digits]"), with its indexes taken
-// out as the parameters $0, $1, ... and their values appended to `values`:
-// the expressions around paths of the same shape, element after element of an
-// array, then compile once. False, with both in any state, for any other path.
+// by plain steps, with its indexes taken out as the parameters $0, $1, ... and
+// their values appended to `values`: the expressions around paths of the same
+// shape, element after element of an array, then compile once. An index that
+// is not plain, or one past the fourth, stays in the text as it stands. False,
+// with both in any state, for any other path.
 bool AppendPlainPath(std::string_view path, std::string_view root, std::u16string* shape,
                      std::vector<CallArg>* values) {
   if (path.substr(0, root.size()) != root) return false;
   size_t parameters = 0;
   size_t i = root.size();
   shape->append(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(i));
+  PathStep step;
   while (i < path.size()) {
-    const size_t start = i++;
-    if (path[start] == '.') {
-      if (i == path.size() || !IsAsciiIdentifierStart(path[i])) return false;
-      while (i < path.size() && (IsAsciiIdentifierStart(path[i]) || IsDigit(path[i]))) ++i;
-    } else if (path[start] == '[') {
-      int32_t index = 0;
-      while (i < path.size() && IsDigit(path[i]) && i - start <= 9) index = index * 10 + (path[i++] - '0');
-      if (i == start + 1 || i == path.size() || path[i] != ']') return false;
-      ++i;
-      // Digits with a leading zero read differently as a script number; they,
-      // and numbers too long for an index, stay in the text as they stand.
-      if ((path[start + 1] != '0' || i == start + 3) && parameters < kMaxPathParameters) {
-        shape->append(u"[$");
-        shape->push_back(static_cast<char16_t>(u'0' + parameters++));
-        shape->push_back(u']');
-        values->push_back(CallArg::OfInt(index));
-        continue;
-      }
-    } else {
-      return false;
+    if (!NextPathStep(path, &i, &step)) return false;
+    if (step.is_index && step.plain_index && parameters < kMaxPathParameters) {
+      shape->append(u"[$");
+      shape->push_back(static_cast<char16_t>(u'0' + parameters++));
+      shape->push_back(u']');
+      values->push_back(CallArg::OfInt(step.index));
+      continue;
     }
-    shape->append(path.begin() + static_cast<std::ptrdiff_t>(start), path.begin() + static_cast<std::ptrdiff_t>(i));
+    shape->append(step.written.begin(), step.written.end());
+  }
+  return true;
+}
+
+// The arguments of the engine's path read for a resolved path written as the
+// root name followed only by plain steps: the root's name, then each member's
+// name and each index. False for any other path.
+bool PathReadArguments(std::string_view path, std::string_view root, std::vector<CallArg>* args) {
+  if (path.substr(0, root.size()) != root) return false;
+  args->push_back(CallArg::Of(Text(root)));
+  size_t i = root.size();
+  PathStep step;
+  while (i < path.size()) {
+    if (!NextPathStep(path, &i, &step) || (step.is_index && !step.plain_index)) return false;
+    args->push_back(step.is_index ? CallArg::OfInt(step.index) : CallArg::Of(Text(step.member)));
   }
   return true;
 }
@@ -118,8 +161,9 @@ JsonDocument::JsonDocument() : root_name_("da") { Init(); }
 JsonDocument::JsonDocument(const JsonDocument& other)
     : root_name_(other.root_name_),
       engine_(other.Engine()),
-      compiles_paths_(other.compiles_paths_),
-      prepared_(other.prepared_) {
+      features_(other.features_),
+      prepared_(other.prepared_),
+      only_data_(other.only_data_) {
   // A copy is an object of its own and balances its own COM initialisation.
   com::CoInitialize();
   com_initialized_ = true;
@@ -136,10 +180,11 @@ namespace {
 
 // Creates the document's script component into `engine`; false, with `engine`
 // left as it was, when it cannot be created.
-bool CreateScriptEngine(ComObject& engine, bool* compiles_paths) {
+bool CreateScriptEngine(ComObject& engine, JsonDocument::EngineFeatures* features) {
   if (!CreateComObject(engine, "MSScriptControl.ScriptControl")) return false;
-  // A back-end without compiled expressions evaluates every read as text.
-  *compiles_paths = HasMethod(engine, "EvalCompiled");
+  // A back-end without them evaluates every read as text.
+  features->compiled_expressions = HasMethod(engine, "EvalCompiled");
+  features->path_reads = HasMethod(engine, "ReadPath");
   PutProperty(engine, "Language", CallArg::Of("JavaScript"));
   return true;
 }
@@ -159,12 +204,26 @@ void JsonDocument::Init() {
     com_initialized_ = true;
   }
   prepared_ = false;
-  CreateScriptEngine(engine_, &compiles_paths_);
+  only_data_ = std::make_shared<bool>(true);
+  CreateScriptEngine(engine_, &features_);
 }
 
 void JsonDocument::PrepareNextParse() {
   next_engine_.Clear();
-  if (CreateScriptEngine(next_engine_, &next_compiles_paths_)) LoadHelperLibrary(next_engine_, root_name_);
+  if (CreateScriptEngine(next_engine_, &next_features_)) LoadHelperLibrary(next_engine_, root_name_);
+}
+
+void JsonDocument::ScriptWillRun() const { *only_data_ = false; }
+
+std::optional<Text> JsonDocument::ReadPlainPath(const Text& path) {
+  if (!features_.path_reads || !*only_data_) return std::nullopt;
+  std::vector<CallArg> args;
+  if (!PathReadArguments(path, root_name_, &args)) return std::nullopt;
+  std::optional<com::Variant> value = CallValue(Engine(), "ReadPath", args);
+  if (!value || value->kind() != com::Variant::Kind::kText) return std::nullopt;
+  std::u16string text = std::get<std::u16string>(value->value());
+  std::replace(text.begin(), text.end(), kStoredBackslash, u'\\');
+  return Utf16ToGbk(text);
 }
 
 const ComObject& JsonDocument::Engine() const {
@@ -182,7 +241,7 @@ bool JsonDocument::EvalTruth(const std::u16string& expression) {
 
 std::vector<CallArg> JsonDocument::PathExpression(const Text& before, const Text& path, const Text& after,
                                                   const char** member) {
-  if (compiles_paths_) {
+  if (features_.compiled_expressions) {
     std::u16string shape;
     shape.reserve(before.size() + path.size() + after.size() + 8);
     shape.append(before.begin(), before.end());  // the pieces around a path are ASCII
@@ -225,8 +284,9 @@ bool JsonDocument::Parse(const Text& text) {
   } else {
     // The engine made ready ahead of time, just as Init and the first use would make it now.
     engine_ = std::move(next_engine_);
-    compiles_paths_ = next_compiles_paths_;
+    features_ = next_features_;
     prepared_ = true;
+    only_data_ = std::make_shared<bool>(true);
   }
   if (engine_.IsEmpty()) return false;
   EvalTruth("var " + root_name_ + " = null");
@@ -235,7 +295,7 @@ bool JsonDocument::Parse(const Text& text) {
   // spares compiling a literal as long as the reply), else a string literal.
   // The expression's own value is void, so that nothing turns the document
   // into text.
-  if (compiles_paths_) {
+  if (features_.compiled_expressions) {
     CallVoid(Engine(), "EvalCompiled",
              {CallArg::OfUtf16(GbkToUtf16("void (" + root_name_ + " = JSON.parse($0))")),
               CallArg::OfUtf16(GbkToUtf16(text))});
@@ -286,6 +346,7 @@ bool JsonDocument::SetValue(Opt<Text> path, Opt<Text> value, Opt<bool> json) {
   Text p = Resolved(path, &present);
   const Text& v = value.value;
   if (json.value) {
+    ScriptWillRun();
     if (present) return EvalTruth(Assignment(p, "get__extend(" + p + ", " + (v.empty() ? Text("{}") : v) + ")"));
     return EvalTruth(Assignment(p, "eval(" + v + ")"));
   }
@@ -293,6 +354,7 @@ bool JsonDocument::SetValue(Opt<Text> path, Opt<Text> value, Opt<bool> json) {
 }
 
 bool JsonDocument::SetExpression(Opt<Text> path, Opt<Text> expression) {
+  ScriptWillRun();
   return EvalTruth(Assignment(Resolved(path), "eval(" + expression.value + ")"));
 }
 
@@ -311,6 +373,7 @@ int32_t JsonDocument::TypeOf(Opt<Text> path) {
 Text JsonDocument::GetText(Opt<Text> path, Opt<bool> json) {
   Text p = Resolved(path);
   if (json.value) return JsonOf(p);
+  if (std::optional<Text> read = ReadPlainPath(p)) return *read;
   return EvalPathText("", p, kTextRestoringBackslashes);
 }
 
@@ -343,6 +406,7 @@ std::unique_ptr<JsonDocument> JsonDocument::DocumentFromJson(const Text& json_ex
 std::unique_ptr<JsonDocument> JsonDocument::GetDocument(Opt<Text> path) { return DocumentFromJson(Resolved(path)); }
 
 bool JsonDocument::Push(Opt<Text> value, Opt<Text> path, Opt<bool> raw) {
+  if (raw.value) ScriptWillRun();
   Text p = Resolved(path);
   // Whether it took effect: the array's new last element is not undefined.
   return EvalTruth(GbkToUtf16("if (Object.prototype.toString.call(" + p + ") != '[object Array]') { " + p +
@@ -361,6 +425,7 @@ Text JsonDocument::GetElementText(Opt<int32_t> index, Opt<Text> path, Opt<bool> 
 }
 
 bool JsonDocument::SetElement(Opt<int32_t> index, Opt<Text> path, Opt<Text> value, Opt<bool> raw) {
+  if (raw.value) ScriptWillRun();
   // A text's elements read back as its characters but are never written.
   Text array = Resolved(path);
   return EvalTruth(Assignment(ElementOf(array, index.value), Quoted(value, raw)) +
@@ -385,4 +450,7 @@ double JsonDocument::GetNumber(Opt<Text> path) { return EvalPathNumber("", Resol
 
 Text JsonDocument::GetJson(Opt<Text> path) { return JsonOf(Resolved(path)); }
 
-ComObject JsonDocument::GetEngine() const { return Engine(); }
+ComObject JsonDocument::GetEngine() const {
+  ScriptWillRun();  // the caller may run anything in it
+  return Engine();
+}

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -90,6 +91,12 @@ class JsonDocument {
 
   const Text& root_name() const { return root_name_; }
 
+  // What the engine's component offers beyond evaluating text.
+  struct EngineFeatures {
+    bool compiled_expressions = false;  // "EvalCompiled"
+    bool path_reads = false;            // "ReadPath"
+  };
+
  private:
   // Rewrites a path that does not name a value from the root to one relative
   // to it; false when the path was left as it was.
@@ -110,6 +117,15 @@ class JsonDocument {
   // The resolved path of element `index` of the array at `path`.
   Text ElementPath(const Opt<int32_t>& index, const Opt<Text>& path);
   std::unique_ptr<JsonDocument> DocumentFromJson(const Text& json_expression);
+  // Called before script text of the caller's runs in the engine, or the
+  // caller gets the engine: plain paths are no longer read without evaluation.
+  void ScriptWillRun() const;
+  // GetText of a resolved plain path read through the engine's object
+  // interface, which while the engine holds only data gives what evaluating
+  // the path gives; nullopt when the path must be evaluated: the document ran
+  // script, the path is not plain, or it does not lead to a text, number or
+  // truth value.
+  std::optional<Text> ReadPlainPath(const Text& path);
 
   Text root_name_;
   // The engine with the helper library and the root variable loaded, which it
@@ -117,12 +133,16 @@ class JsonDocument {
   const ComObject& Engine() const;
 
   mutable ComObject engine_;
-  bool compiles_paths_ = false;    // the engine offers "EvalCompiled"
+  EngineFeatures features_;
   mutable bool prepared_ = false;  // the helper library and the root variable are loaded
+  // True while nothing but the helper library, JSON data and literal texts has
+  // been put into the engine: no getter, no changed built-in. Shared with the
+  // copies that share the engine.
+  std::shared_ptr<bool> only_data_;
   bool com_initialized_ = false;
   // Made ready by PrepareNextParse for the next Parse, or empty.
   ComObject next_engine_;
-  bool next_compiles_paths_ = false;
+  EngineFeatures next_features_;
 };
 
 // The text as the content of a single-quoted script literal: backslashes,

@@ -1,10 +1,11 @@
-// A document reads plain paths through the script component's compiled
-// expressions; every read must give what evaluating its text gives, result and
-// call status alike. The evaluating side is the same component with its
-// compiled expressions hidden, as a back-end without them would be.
+// A document reads plain paths through the script component's path reads or
+// compiled expressions; every read must give what evaluating its text gives,
+// result and call status alike. The evaluating side is the same component with
+// those members hidden, as a back-end without them would be.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -20,46 +21,63 @@
 
 namespace {
 
-// The real component under "MSScriptControl.ScriptControl", without "EvalCompiled".
-class WithoutCompiledExpressions final : public com::Unknown, public com::Dispatch {
+using CallCounts = std::map<std::u16string, int>;
+
+// The real component under "MSScriptControl.ScriptControl", with the members
+// named in `hidden` missing and the calls of the others counted by name.
+class ObservedControl final : public com::Unknown, public com::Dispatch {
  public:
-  explicit WithoutCompiledExpressions(com::ComPtr inner) : inner_(std::move(inner)) {}
+  ObservedControl(com::ComPtr inner, std::vector<std::u16string> hidden, CallCounts* calls)
+      : inner_(std::move(inner)), hidden_(std::move(hidden)), calls_(calls) {}
   com::Dispatch* QueryDispatch() override { return this; }
   com::HResult Run() override { return inner_.get()->Run(); }
   bool HasTypeInfo() const override { return Inner()->HasTypeInfo(); }
   std::optional<com::MemberBinding> Bind(std::u16string_view name, com::InvokeKind kind) const override {
-    if (name == u"EvalCompiled") return std::nullopt;
-    return Inner()->Bind(name, kind);
+    for (const std::u16string& h : hidden_) {
+      if (name == h) return std::nullopt;
+    }
+    std::optional<com::MemberBinding> binding = Inner()->Bind(name, kind);
+    if (binding) names_[binding->id] = name;
+    return binding;
   }
   com::HResult Invoke(int id, com::InvokeKind kind, const std::vector<com::Variant>& args,
                       com::Variant* result) override {
+    ++(*calls_)[names_[id]];
     return Inner()->Invoke(id, kind, args, result);
   }
 
  private:
   com::Dispatch* Inner() const { return inner_.get()->QueryDispatch(); }
   com::ComPtr inner_;
+  std::vector<std::u16string> hidden_;
+  CallCounts* calls_;
+  mutable std::map<int, std::u16string> names_;
 };
 
-// Two documents of the same text: one reading through compiled expressions,
-// one evaluating every read.
+void ObserveScriptControl(std::vector<std::u16string> hidden, CallCounts* calls) {
+  com::RegisterClass("MSScriptControl.ScriptControl", [hidden, calls](uint32_t context, com::Unknown** out) {
+    com::ComPtr real;
+    com::HResult hr = com::CreateInstance("ScriptControl", context, &real);
+    if (com::Succeeded(hr)) *out = new ObservedControl(std::move(real), hidden, calls);
+    return hr;
+  });
+}
+
+// Two documents of the same text: one reading through the component's path
+// reads and compiled expressions, one evaluating every read.
 struct DocumentPair {
   explicit DocumentPair(const Text& json) {
-    com::RegisterClass("MSScriptControl.ScriptControl", [](uint32_t context, com::Unknown** out) {
-      com::ComPtr real;
-      com::HResult hr = com::CreateInstance("ScriptControl", context, &real);
-      if (com::Succeeded(hr)) *out = new WithoutCompiledExpressions(std::move(real));
-      return hr;
-    });
+    ObserveScriptControl({u"EvalCompiled", u"ReadPath"}, &evaluating_calls);
     evaluating = std::make_unique<JsonDocument>();
     EXPECT_TRUE(evaluating->Parse(json));
+    ObserveScriptControl({}, &fast_calls);
+    fast = std::make_unique<JsonDocument>();
+    EXPECT_TRUE(fast->Parse(json));
     com::RegisterScriptControl();
-    compiled = std::make_unique<JsonDocument>();
-    EXPECT_TRUE(compiled->Parse(json));
-    EXPECT_TRUE(HasMethod(compiled->GetEngine(), "EvalCompiled"));
-    EXPECT_FALSE(HasMethod(evaluating->GetEngine(), "EvalCompiled"));
   }
-  std::unique_ptr<JsonDocument> compiled, evaluating;
+  int PathReads() { return fast_calls[u"ReadPath"]; }
+  CallCounts evaluating_calls, fast_calls;
+  std::unique_ptr<JsonDocument> fast, evaluating;
 };
 
 // What one operation gives: its result as text and the call status after it.
@@ -105,8 +123,8 @@ void ExpectSameReads(DocumentPair& pair, const std::vector<Text>& paths) {
     for (const Read& read : kReads) {
       SCOPED_TRACE(testing::Message() << read.name << " of \"" << path << "\"");
       Outcome evaluated{read.apply(*pair.evaluating, path), LastCallStatus()};
-      Outcome compiled{read.apply(*pair.compiled, path), LastCallStatus()};
-      EXPECT_EQ(compiled, evaluated);
+      Outcome fast{read.apply(*pair.fast, path), LastCallStatus()};
+      EXPECT_EQ(fast, evaluated);
     }
   }
 }
@@ -219,6 +237,7 @@ TEST(CompiledReads, GiveWhatEvaluationGivesOnEveryKindOfPath) {
                             "data[0]]",
                             "\xD6\xD0\xCE\xC4",
                         });
+  EXPECT_GT(pair.PathReads(), 30);  // the reads above did not all fall back to evaluation
 }
 
 TEST(CompiledReads, TextsStoredBySetValueComeBackAsEvaluationGivesThem) {
@@ -231,10 +250,12 @@ TEST(CompiledReads, TextsStoredBySetValueComeBackAsEvaluationGivesThem) {
   for (const auto& [path, text] : stored) {
     SCOPED_TRACE(path);
     EXPECT_TRUE(pair.evaluating->SetValue(path, text));
-    EXPECT_TRUE(pair.compiled->SetValue(path, text));
-    EXPECT_EQ(pair.compiled->GetText(path), text);
+    EXPECT_TRUE(pair.fast->SetValue(path, text));
+    EXPECT_EQ(pair.fast->GetText(path), text);
   }
+  const int path_reads = pair.PathReads();
   ExpectSameReads(pair, {"path", "escapes", "quotes", "chinese", "data[0].symbol", "list[5]", "list", ""});
+  EXPECT_GT(pair.PathReads(), path_reads);  // texts stored as literals leave the engine holding only data
 }
 
 TEST(CompiledReads, FollowWhatScriptDidToTheDocumentAndItsEngine) {
@@ -249,16 +270,43 @@ TEST(CompiledReads, FollowWhatScriptDidToTheDocumentAndItsEngine) {
       {"numbers.whole", "Number.prototype.toString = function () { return 'number'; }"},
       {"str_reg_changed", "str_reg = /a/g"},
   };
+  const int path_reads = pair.PathReads();
   for (const auto& [path, expression] : changes) {
     SCOPED_TRACE(path);
     pair.evaluating->SetExpression(path, expression);
-    pair.compiled->SetExpression(path, expression);
+    pair.fast->SetExpression(path, expression);
     ExpectSameReads(pair, {"getter.x", "throwing.x", "text", "date", "function", "data[0].symbol",
                            "data[0].limit_up_days", "numbers.fraction", "data[2].stock_chi_name"});
   }
   EXPECT_TRUE(pair.evaluating->Delete(""));
-  EXPECT_TRUE(pair.compiled->Delete(""));
+  EXPECT_TRUE(pair.fast->Delete(""));
   ExpectSameReads(pair, {"", "data", "data[0].symbol"});
+  EXPECT_EQ(pair.PathReads(), path_reads);  // once script ran, every read is evaluated
+}
+
+TEST(CompiledReads, ScriptRunThroughACopyOrTheEngineEndsPathReadsUntilTheNextParse) {
+  const std::function<void(JsonDocument&)> ways[] = {
+      [](JsonDocument& d) { d.Copy()->SetExpression("x", "String.prototype.toString = function () { return 'changed'; }"); },
+      [](JsonDocument& d) {
+        CallVoid(d.GetEngine(), "ExecuteStatement", {CallArg::Of("String.prototype.toString = function () { return 'changed'; }")});
+      },
+      [](JsonDocument& d) { d.SetValue("x", "(String.prototype.toString = function () { return 'changed'; }, 1)", true); },
+      [](JsonDocument& d) { d.Push("(String.prototype.toString = function () { return 'changed'; }, 1)", "list", true); },
+  };
+  for (const auto& run_script : ways) {
+    DocumentPair pair(Gbk(kDocument));
+    EXPECT_EQ(pair.fast->GetText("data[0].symbol"), "600519.SS");
+    const int path_reads = pair.PathReads();
+    EXPECT_GT(path_reads, 0);
+    run_script(*pair.fast);
+    EXPECT_EQ(pair.fast->GetText("data[0].symbol"), "changed");
+    EXPECT_EQ(pair.PathReads(), path_reads);
+    ObserveScriptControl({}, &pair.fast_calls);
+    EXPECT_TRUE(pair.fast->Parse(Gbk(kDocument)));
+    com::RegisterScriptControl();
+    EXPECT_EQ(pair.fast->GetText("data[0].symbol"), "600519.SS");
+    EXPECT_GT(pair.PathReads(), path_reads);
+  }
 }
 
 // Every path of `document` below `path`: members by name, elements by index.
@@ -280,9 +328,58 @@ TEST(CompiledReads, TheFixtureDayReadsTheSameAtEveryPath) {
   for (const Text& path : paths) {
     SCOPED_TRACE(path);
     Outcome evaluated{pair.evaluating->GetText(path), LastCallStatus()};
-    Outcome compiled{pair.compiled->GetText(path), LastCallStatus()};
-    EXPECT_EQ(compiled, evaluated);
+    Outcome fast{pair.fast->GetText(path), LastCallStatus()};
+    EXPECT_EQ(fast, evaluated);
   }
+  EXPECT_GT(pair.PathReads(), 80 * 12);
+}
+
+// The component's path reads: the value at the root and steps, as a script
+// reads it, given as text when it is a text, number or truth value, else
+// nothing; a getter on the way keeps the time limit and its error fails.
+TEST(PathReads, GiveTheTextOfPrimitivesAndNothingElse) {
+  ComObject engine;
+  ASSERT_TRUE(CreateComObject(engine, "MSScriptControl.ScriptControl"));
+  CallVoid(engine, "ExecuteStatement",
+           {CallArg::Of("var root = {t: 'text', n: 0.1, b: false, z: null, o: {}, f: function () {}, a: [[7]],"
+                        " get g() { return 'got'; }, get e() { throw 1; }, get loop() { for (;;) {} } }")});
+  struct Case {
+    std::vector<CallArg> steps;
+    std::optional<std::string> text;  // nothing: the read gives no value
+    int status;
+  } cases[] = {
+      {{CallArg::Of("t")}, "text", 0},
+      {{CallArg::Of("n")}, "0.1", 0},
+      {{CallArg::Of("b")}, "false", 0},
+      {{CallArg::Of("a"), CallArg::OfInt(0), CallArg::OfInt(0)}, "7", 0},
+      {{CallArg::Of("a"), CallArg::Of("length")}, "1", 0},
+      {{CallArg::Of("g")}, "got", 0},
+      {{CallArg::Of("z")}, std::nullopt, 0},
+      {{CallArg::Of("o")}, std::nullopt, 0},
+      {{CallArg::Of("f")}, std::nullopt, 0},
+      {{CallArg::Of("missing")}, std::nullopt, 0},
+      {{CallArg::Of("t"), CallArg::Of("length")}, std::nullopt, 0},  // no steps below a text
+      {{CallArg::Of("z"), CallArg::Of("x")}, std::nullopt, 0},
+      {{CallArg::Of("e")}, std::nullopt, -11},
+      {{CallArg::Of("loop")}, std::nullopt, -11},
+  };
+  ASSERT_TRUE(PutProperty(engine, "Timeout", CallArg::OfInt(200)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    std::vector<CallArg> args{CallArg::Of("root")};
+    args.insert(args.end(), c.steps.begin(), c.steps.end());
+    std::optional<com::Variant> value = CallValue(engine, "ReadPath", args);
+    EXPECT_EQ(LastCallStatus(), c.status);
+    if (c.status != 0) continue;
+    ASSERT_TRUE(value);
+    if (c.text) {
+      ASSERT_EQ(value->kind(), com::Variant::Kind::kText);
+      EXPECT_EQ(Utf16ToGbk(std::get<std::u16string>(value->value())), *c.text);
+    } else {
+      EXPECT_EQ(value->kind(), com::Variant::Kind::kEmpty);
+    }
+  }
+  EXPECT_EQ(CallText(engine, "Eval", {CallArg::Of("root.t")}), "text");  // the engine goes on after a failed read
 }
 
 // The component's compiled expressions: Eval of the text with the values in
