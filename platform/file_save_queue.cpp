@@ -1,5 +1,6 @@
 #include "platform/file_save_queue.h"
 
+#include <system_error>
 #include <utility>
 
 #include "platform/atomic_file.h"
@@ -17,7 +18,14 @@ FileSaveQueue::~FileSaveQueue() {
 
 void FileSaveQueue::Replace(std::string path, std::string bytes) {
   std::unique_lock lock(mutex_);
-  if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+  if (!thread_.joinable()) {
+    try {
+      thread_ = std::thread([this] { Loop(); });
+    } catch (const std::system_error&) {
+      Write(lock, path, bytes);  // no thread to be had: this save is written here and now
+      return;
+    }
+  }
   changed_.wait(lock, [this] { return waiting_.size() < max_waiting_; });
   waiting_.push_back({std::move(path), std::move(bytes)});
   changed_.notify_all();
@@ -34,6 +42,14 @@ void FileSaveQueue::SetObserver(std::function<void(const std::string& path, bool
   observer_ = std::move(observer);
 }
 
+void FileSaveQueue::Write(std::unique_lock<std::mutex>& lock, const std::string& path, const std::string& bytes) {
+  lock.unlock();
+  const bool replaced = ReplaceFileAtomically(path, bytes);
+  lock.lock();
+  if (!replaced) all_replaced_ = false;
+  if (observer_) observer_(path, replaced);
+}
+
 void FileSaveQueue::Loop() {
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -44,11 +60,7 @@ void FileSaveQueue::Loop() {
     waiting_.pop_front();
     writing_ = true;
     changed_.notify_all();  // room for the next one
-    lock.unlock();
-    const bool replaced = ReplaceFileAtomically(job.path, job.bytes);
-    lock.lock();
-    if (!replaced) all_replaced_ = false;
-    if (observer_) observer_(job.path, replaced);
+    Write(lock, job.path, job.bytes);
     writing_ = false;
     changed_.notify_all();
   }

@@ -40,6 +40,8 @@ class FileSaveQueue {
   };
 
   void Loop();
+  // Replaces the file with `lock` released, then records how it went.
+  void Write(std::unique_lock<std::mutex>& lock, const std::string& path, const std::string& bytes);
 
   const size_t max_waiting_;
   std::mutex mutex_;
