@@ -68,6 +68,21 @@ bool NextPathStep(std::string_view path, size_t* i, PathStep* step) {
   return true;
 }
 
+// Whether evaluating a resolved path can touch nothing but the values below
+// the root: the root name followed by plain steps, none of which leads to a
+// prototype that the built-ins share. Any other path is script of its own, or
+// may change a built-in that evaluating a read relies on.
+bool StaysInData(std::string_view path, std::string_view root) {
+  if (path.substr(0, root.size()) != root) return false;
+  size_t i = root.size();
+  PathStep step;
+  while (i < path.size()) {
+    if (!NextPathStep(path, &i, &step)) return false;
+    if (step.member == "constructor" || step.member == "__proto__" || step.member == "prototype") return false;
+  }
+  return true;
+}
+
 // Appends to `shape` a resolved path written as the root name followed only
 // by plain steps, with its indexes taken out as the parameters $0, $1, ... and
 // their values appended to `values`: the expressions around paths of the same
@@ -320,10 +335,13 @@ bool JsonDocument::RewritePath(Text& path) {
   // "data" starts with "da" but names a member of the root.
   bool from_root = path.compare(0, root_name_.size(), root_name_) == 0 &&
                    (path.size() == root_name_.size() || !IsIdentifierByte(path[root_name_.size()]));
-  if (from_root && EvalPathTruth("", path, " != null")) return false;
-  if (!path.empty() && path[0] != '[') path.insert(0, 1, '.');
-  path.insert(0, root_name_);
-  return true;
+  const bool rewrite = !(from_root && EvalPathTruth("", path, " != null"));
+  if (rewrite) {
+    if (!path.empty() && path[0] != '[') path.insert(0, 1, '.');
+    path.insert(0, root_name_);
+  }
+  if (!StaysInData(path, root_name_)) ScriptWillRun();
+  return rewrite;
 }
 
 bool JsonDocument::ResolvePath(Text& path) {

@@ -99,7 +99,8 @@ class JsonDocument {
 
  private:
   // Rewrites a path that does not name a value from the root to one relative
-  // to it; false when the path was left as it was.
+  // to it; false when the path was left as it was. A path that does not stay
+  // in the data ends the reads without evaluation.
   bool RewritePath(Text& path);
   // The resolved path; `present`, when asked for, tells whether it names a value.
   Text Resolved(const Opt<Text>& path, bool* present = nullptr);
@@ -117,8 +118,9 @@ class JsonDocument {
   // The resolved path of element `index` of the array at `path`.
   Text ElementPath(const Opt<int32_t>& index, const Opt<Text>& path);
   std::unique_ptr<JsonDocument> DocumentFromJson(const Text& json_expression);
-  // Called before script text of the caller's runs in the engine, or the
-  // caller gets the engine: plain paths are no longer read without evaluation.
+  // Called when script text of the caller's runs in the engine (a value, or a
+  // path that does not stay in the data), or the caller gets the engine: plain
+  // paths are no longer read without evaluation.
   void ScriptWillRun() const;
   // GetText of a resolved plain path read through the engine's object
   // interface, which while the engine holds only data gives what evaluating

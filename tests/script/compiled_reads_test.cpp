@@ -286,12 +286,19 @@ TEST(CompiledReads, FollowWhatScriptDidToTheDocumentAndItsEngine) {
 
 TEST(CompiledReads, ScriptRunThroughACopyOrTheEngineEndsPathReadsUntilTheNextParse) {
   const std::function<void(JsonDocument&)> ways[] = {
-      [](JsonDocument& d) { d.Copy()->SetExpression("x", "String.prototype.toString = function () { return 'changed'; }"); },
       [](JsonDocument& d) {
-        CallVoid(d.GetEngine(), "ExecuteStatement", {CallArg::Of("String.prototype.toString = function () { return 'changed'; }")});
+        d.Copy()->SetExpression("x", "String.prototype.toString = function () { return 'changed'; }");
       },
-      [](JsonDocument& d) { d.SetValue("x", "(String.prototype.toString = function () { return 'changed'; }, 1)", true); },
-      [](JsonDocument& d) { d.Push("(String.prototype.toString = function () { return 'changed'; }, 1)", "list", true); },
+      [](JsonDocument& d) {
+        CallVoid(d.GetEngine(), "ExecuteStatement",
+                 {CallArg::Of("String.prototype.toString = function () { return 'changed'; }")});
+      },
+      [](JsonDocument& d) {
+        d.SetValue("x", "(String.prototype.toString = function () { return 'changed'; }, 1)", true);
+      },
+      [](JsonDocument& d) {
+        d.Push("(String.prototype.toString = function () { return 'changed'; }, 1)", "list", true);
+      },
   };
   for (const auto& run_script : ways) {
     DocumentPair pair(Gbk(kDocument));
@@ -442,3 +449,37 @@ TEST(CompiledExpressions, AResetEngineCompilesAgain) {
 }
 
 }  // namespace
+
+// What a path or a literal write can do to the built-ins that evaluation of a
+// read relies on: a path that is not plain is script of its own, and a plain
+// path can reach a prototype through "constructor" or "__proto__".
+TEST(CompiledReads, FollowWhatPathsAndLiteralWritesDidToTheBuiltIns) {
+  const std::pair<const char*, std::function<void(JsonDocument&)>> changes[] = {
+      {"a read of a path that runs script",
+       [](JsonDocument& d) { d.GetText("da.zero, Number.prototype.toString = function () { return 'run'; }"); }},
+      {"a type of a path that runs script",
+       [](JsonDocument& d) { d.TypeOf("[0], String.prototype.toString = function () { return 'run'; }"); }},
+      {"a text written through constructor",
+       [](JsonDocument& d) { d.SetValue("zero.constructor.prototype.toString", "no function"); }},
+      {"a number written through __proto__", [](JsonDocument& d) { d.SetNumber("yes.__proto__.toString", 1); }},
+      {"a member deleted through constructor",
+       [](JsonDocument& d) { d.Delete("data[0].symbol.constructor.prototype.toString"); }},
+      {"an array pushed through __proto__", [](JsonDocument& d) { d.Push("x", "empty.__proto__.replace"); }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    DocumentPair pair(Gbk(kDocument));
+    change(*pair.evaluating);
+    change(*pair.fast);
+    ExpectSameReads(pair, {"data[0].symbol", "data[0].limit_up_days", "numbers.fraction", "yes", "zero", "empty"});
+  }
+}
+
+TEST(CompiledReads, ReadThroughAccessorsOfTheBuiltInsAsEvaluationDoes) {
+  DocumentPair pair(Gbk(kDocument));
+  ExpectSameReads(pair, {"data.push.caller", "data.push.arguments", "nested.toJSONString.caller",
+                         "nested.toJSONString.arguments", "nested.toJSONString.length", "nested.toJSONString.name",
+                         "data.constructor.name", "data.__proto__.length", "nested.__proto__.constructor.name",
+                         "zero.constructor.prototype.__proto__", "numbers.whole.constructor.caller"});
+  ExpectSameReads(pair, {"data[0].symbol", "zero"});
+}
