@@ -219,8 +219,8 @@ void JsonDocument::Init() {
     com_initialized_ = true;
   }
   prepared_ = false;
-  only_data_ = std::make_shared<bool>(true);
-  CreateScriptEngine(engine_, &features_);
+  // Without a new component the engine stays, and with it what ran in it.
+  if (CreateScriptEngine(engine_, &features_) || !only_data_) only_data_ = std::make_shared<bool>(true);
 }
 
 void JsonDocument::PrepareNextParse() {

@@ -483,3 +483,17 @@ TEST(CompiledReads, ReadThroughAccessorsOfTheBuiltInsAsEvaluationDoes) {
                          "zero.constructor.prototype.__proto__", "numbers.whole.constructor.caller"});
   ExpectSameReads(pair, {"data[0].symbol", "zero"});
 }
+
+TEST(CompiledReads, AnInitThatFindsNoComponentKeepsEvaluatingTheEngineThatRanScript) {
+  DocumentPair pair(Gbk(kDocument));
+  for (JsonDocument* d : {pair.evaluating.get(), pair.fast.get()}) {
+    d->SetExpression("x", "String.prototype.toString = function () { return 'changed'; }");
+  }
+  com::RegisterClass("MSScriptControl.ScriptControl",
+                     [](uint32_t, com::Unknown**) { return com::kClassNotRegistered; });
+  pair.evaluating->Init();
+  pair.fast->Init();
+  com::RegisterScriptControl();
+  for (JsonDocument* d : {pair.evaluating.get(), pair.fast.get()}) d->SetValue("s", "text");
+  ExpectSameReads(pair, {"s", "x", ""});
+}
