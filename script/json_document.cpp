@@ -186,6 +186,7 @@ JsonDocument::JsonDocument(const JsonDocument& other)
 
 JsonDocument::~JsonDocument() {
   engine_.Clear();
+  next_engine_.Clear();
   if (com_initialized_) com::CoUninitialize();
 }
 

@@ -466,6 +466,47 @@ TEST(JsonDocument, ComInitialisationBalancesPerObjectOnEveryCopyPath) {
   EXPECT_EQ(com::CoInitializeCount(), before);
 }
 
+// The real component, noting how many COM initialisations its thread still
+// holds when it is released.
+class ReleaseNoting final : public com::Unknown, public com::Dispatch {
+ public:
+  ReleaseNoting(com::ComPtr inner, std::vector<int>* counts) : inner_(std::move(inner)), counts_(counts) {}
+  com::Dispatch* QueryDispatch() override { return this; }
+  com::HResult Run() override { return inner_.get()->Run(); }
+  bool HasTypeInfo() const override { return Inner()->HasTypeInfo(); }
+  std::optional<com::MemberBinding> Bind(std::u16string_view name, com::InvokeKind kind) const override {
+    return Inner()->Bind(name, kind);
+  }
+  com::HResult Invoke(int id, com::InvokeKind kind, const std::vector<com::Variant>& args,
+                      com::Variant* result) override {
+    return Inner()->Invoke(id, kind, args, result);
+  }
+
+ private:
+  ~ReleaseNoting() override { counts_->push_back(com::CoInitializeCount()); }
+  com::Dispatch* Inner() const { return inner_.get()->QueryDispatch(); }
+  com::ComPtr inner_;
+  std::vector<int>* counts_;
+};
+
+TEST(JsonDocument, AnEngineMadeReadyAheadIsReleasedWhileTheDocumentsComIsInitialised) {
+  std::vector<int> counts_at_release;
+  com::RegisterClass("MSScriptControl.ScriptControl", [&counts_at_release](uint32_t context, com::Unknown** out) {
+    com::ComPtr real;
+    com::HResult hr = com::CreateInstance("ScriptControl", context, &real);
+    if (com::Succeeded(hr)) *out = new ReleaseNoting(std::move(real), &counts_at_release);
+    return hr;
+  });
+  const int before = com::CoInitializeCount();
+  {
+    JsonDocument d;
+    d.PrepareNextParse();  // for a Parse that never comes
+  }
+  com::RegisterScriptControl();
+  ASSERT_EQ(counts_at_release.size(), 2u);
+  for (int count : counts_at_release) EXPECT_GT(count, before);
+}
+
 TEST(JsonDocument, WithoutTheComponentEverythingIsEmpty) {
   com::RegisterClass("MSScriptControl.ScriptControl",
                      [](uint32_t, com::Unknown**) { return com::kClassNotRegistered; });
