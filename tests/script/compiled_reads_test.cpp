@@ -448,8 +448,6 @@ TEST(CompiledExpressions, AResetEngineCompilesAgain) {
   EXPECT_EQ(CallText(engine, "EvalCompiled", {CallArg::Of("v")}), "after");
 }
 
-}  // namespace
-
 // What a path or a literal write can do to the built-ins that evaluation of a
 // read relies on: a path that is not plain is script of its own, and a plain
 // path can reach a prototype through "constructor" or "__proto__".
@@ -497,3 +495,5 @@ TEST(CompiledReads, AnInitThatFindsNoComponentKeepsEvaluatingTheEngineThatRanScr
   for (JsonDocument* d : {pair.evaluating.get(), pair.fast.get()}) d->SetValue("s", "text");
   ExpectSameReads(pair, {"s", "x", ""});
 }
+
+}  // namespace
