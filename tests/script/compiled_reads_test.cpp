@@ -17,21 +17,19 @@
 #include "script/com_call.h"
 #include "script/json_document.h"
 #include "tests/support/child_process.h"
+#include "tests/support/forwarding_control.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using CallCounts = std::map<std::u16string, int>;
 
-// The real component under "MSScriptControl.ScriptControl", with the members
-// named in `hidden` missing and the calls of the others counted by name.
-class ObservedControl final : public com::Unknown, public com::Dispatch {
+// The real component with the members named in `hidden` missing and the
+// calls of the others counted by name.
+class ObservedControl final : public ForwardingControl {
  public:
   ObservedControl(com::ComPtr inner, std::vector<std::u16string> hidden, CallCounts* calls)
-      : inner_(std::move(inner)), hidden_(std::move(hidden)), calls_(calls) {}
-  com::Dispatch* QueryDispatch() override { return this; }
-  com::HResult Run() override { return inner_.get()->Run(); }
-  bool HasTypeInfo() const override { return Inner()->HasTypeInfo(); }
+      : ForwardingControl(std::move(inner)), hidden_(std::move(hidden)), calls_(calls) {}
   std::optional<com::MemberBinding> Bind(std::u16string_view name, com::InvokeKind kind) const override {
     for (const std::u16string& h : hidden_) {
       if (name == h) return std::nullopt;
@@ -47,20 +45,13 @@ class ObservedControl final : public com::Unknown, public com::Dispatch {
   }
 
  private:
-  com::Dispatch* Inner() const { return inner_.get()->QueryDispatch(); }
-  com::ComPtr inner_;
   std::vector<std::u16string> hidden_;
   CallCounts* calls_;
   mutable std::map<int, std::u16string> names_;
 };
 
 void ObserveScriptControl(std::vector<std::u16string> hidden, CallCounts* calls) {
-  com::RegisterClass("MSScriptControl.ScriptControl", [hidden, calls](uint32_t context, com::Unknown** out) {
-    com::ComPtr real;
-    com::HResult hr = com::CreateInstance("ScriptControl", context, &real);
-    if (com::Succeeded(hr)) *out = new ObservedControl(std::move(real), hidden, calls);
-    return hr;
-  });
+  WrapScriptControl([hidden, calls](com::ComPtr real) { return new ObservedControl(std::move(real), hidden, calls); });
 }
 
 // Two documents of the same text: one reading through the component's path

@@ -6,6 +6,7 @@
 #include "platform/encoding.h"
 #include "platform/script_control.h"
 #include "tests/script/comma_decimal_locale.h"
+#include "tests/support/forwarding_control.h"
 
 namespace {
 
@@ -468,35 +469,19 @@ TEST(JsonDocument, ComInitialisationBalancesPerObjectOnEveryCopyPath) {
 
 // The real component, noting how many COM initialisations its thread still
 // holds when it is released.
-class ReleaseNoting final : public com::Unknown, public com::Dispatch {
+class ReleaseNoting final : public ForwardingControl {
  public:
-  ReleaseNoting(com::ComPtr inner, std::vector<int>* counts) : inner_(std::move(inner)), counts_(counts) {}
-  com::Dispatch* QueryDispatch() override { return this; }
-  com::HResult Run() override { return inner_.get()->Run(); }
-  bool HasTypeInfo() const override { return Inner()->HasTypeInfo(); }
-  std::optional<com::MemberBinding> Bind(std::u16string_view name, com::InvokeKind kind) const override {
-    return Inner()->Bind(name, kind);
-  }
-  com::HResult Invoke(int id, com::InvokeKind kind, const std::vector<com::Variant>& args,
-                      com::Variant* result) override {
-    return Inner()->Invoke(id, kind, args, result);
-  }
+  ReleaseNoting(com::ComPtr inner, std::vector<int>* counts) : ForwardingControl(std::move(inner)), counts_(counts) {}
 
  private:
   ~ReleaseNoting() override { counts_->push_back(com::CoInitializeCount()); }
-  com::Dispatch* Inner() const { return inner_.get()->QueryDispatch(); }
-  com::ComPtr inner_;
   std::vector<int>* counts_;
 };
 
 TEST(JsonDocument, AnEngineMadeReadyAheadIsReleasedWhileTheDocumentsComIsInitialised) {
   std::vector<int> counts_at_release;
-  com::RegisterClass("MSScriptControl.ScriptControl", [&counts_at_release](uint32_t context, com::Unknown** out) {
-    com::ComPtr real;
-    com::HResult hr = com::CreateInstance("ScriptControl", context, &real);
-    if (com::Succeeded(hr)) *out = new ReleaseNoting(std::move(real), &counts_at_release);
-    return hr;
-  });
+  WrapScriptControl(
+      [&counts_at_release](com::ComPtr real) { return new ReleaseNoting(std::move(real), &counts_at_release); });
   const int before = com::CoInitializeCount();
   {
     JsonDocument d;
