@@ -37,8 +37,8 @@ void DownloadPool(const Board& board) {
   if (board.script_engine) board.script_engine->ExecuteStatement(kGetLocalTimeSource);
   // The parse's new engine and its helper library are made ready while the
   // reply is on its way.
-  FetchOutcome fetched = FetchUrlOutcome(board.pool_url, FetchOptions::FromEnvironment(),
-                                         [&document] { document.PrepareNextParse(); });
+  FetchOutcome fetched =
+      FetchUrlOutcome(board.pool_url, FetchOptions::FromEnvironment(), [&document] { document.PrepareNextParse(); });
   Text reply = PoolReplyText(fetched.body);
   bool parsed = document.Parse(reply);
   int32_t count = document.GetArrayCount("data");

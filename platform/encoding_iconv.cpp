@@ -218,8 +218,8 @@ void AppendGbkAsUtf16(std::string_view gbk, std::u16string* out) {
   static const char kReplacement[] = {'\xFD', '\xFF'};
   Bytes raw = ConvertLenient(gbk, "GBK", "UTF-16LE", std::string_view(kReplacement, 2), &OneByte);
   for (size_t i = 0; i + 1 < raw.size(); i += 2) {
-    out->push_back(static_cast<char16_t>(static_cast<unsigned char>(raw[i]) |
-                                         (static_cast<unsigned char>(raw[i + 1]) << 8)));
+    out->push_back(
+        static_cast<char16_t>(static_cast<unsigned char>(raw[i]) | (static_cast<unsigned char>(raw[i + 1]) << 8)));
   }
 }
 

@@ -272,8 +272,7 @@ FetchOptions FetchOptions::FromEnvironment() {
 
 int FetchesInFlight() { return in_flight.load(); }
 
-FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options,
-                             const std::function<void()>& while_waiting) {
+FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options, const std::function<void()>& while_waiting) {
   if (QCoreApplication::instance() == nullptr) return FailedFetch("no application to wait in");
   InitCurlOnce();
   Text trimmed = TrimmedUrl(url);

@@ -356,8 +356,7 @@ FetchOptions FetchOptions::FromEnvironment() {
 
 int FetchesInFlight() { return in_flight.load(); }
 
-FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options,
-                             const std::function<void()>& while_waiting) {
+FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options, const std::function<void()>& while_waiting) {
   Text trimmed = TrimmedUrl(url);
   if (trimmed.empty()) return FailedFetch("the URL is empty");
   auto request = std::make_shared<Request>();

@@ -46,7 +46,8 @@ TEST(GbkToUtf16, EqualsOnePassOverTheWholeText) {
   };
   // Random texts weighted towards lead bytes, trail bytes in the ASCII range and the bytes no character starts with.
   std::mt19937 random(20261222);
-  const unsigned char kBytes[] = {0x22, 0x30, 0x40, 0x41, 0x5C, 0x7E, 0x7F, 0x80, 0x81, 0xA0, 0xA1, 0xB0, 0xD5, 0xFE, 0xFF};
+  const unsigned char kBytes[] = {0x22, 0x30, 0x40, 0x41, 0x5C, 0x7E, 0x7F, 0x80,
+                                  0x81, 0xA0, 0xA1, 0xB0, 0xD5, 0xFE, 0xFF};
   for (int t = 0; t < 2000; ++t) {
     std::string text(random() % 24, '\0');
     for (char& c : text) c = static_cast<char>(kBytes[random() % sizeof kBytes]);
