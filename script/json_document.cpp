@@ -68,19 +68,28 @@ bool NextPathStep(std::string_view path, size_t* i, PathStep* step) {
   return true;
 }
 
+// Calls `visit` with each step of a resolved path written as the root name
+// followed only by plain steps; false, after the steps visited so far, for any
+// other path or as soon as `visit` gives false.
+template <typename Visit>
+bool ForEachPlainStep(std::string_view path, std::string_view root, Visit visit) {
+  if (path.substr(0, root.size()) != root) return false;
+  size_t i = root.size();
+  PathStep step;
+  while (i < path.size()) {
+    if (!NextPathStep(path, &i, &step) || !visit(step)) return false;
+  }
+  return true;
+}
+
 // Whether evaluating a resolved path can touch nothing but the values below
 // the root: the root name followed by plain steps, none of which leads to a
 // prototype that the built-ins share. Any other path is script of its own, or
 // may change a built-in that evaluating a read relies on.
 bool StaysInData(std::string_view path, std::string_view root) {
-  if (path.substr(0, root.size()) != root) return false;
-  size_t i = root.size();
-  PathStep step;
-  while (i < path.size()) {
-    if (!NextPathStep(path, &i, &step)) return false;
-    if (step.member == "constructor" || step.member == "__proto__" || step.member == "prototype") return false;
-  }
-  return true;
+  return ForEachPlainStep(path, root, [](const PathStep& step) {
+    return step.member != "constructor" && step.member != "__proto__" && step.member != "prototype";
+  });
 }
 
 // Appends to `shape` a resolved path written as the root name followed only
@@ -91,38 +100,31 @@ bool StaysInData(std::string_view path, std::string_view root) {
 // with both in any state, for any other path.
 bool AppendPlainPath(std::string_view path, std::string_view root, std::u16string* shape,
                      std::vector<CallArg>* values) {
-  if (path.substr(0, root.size()) != root) return false;
+  shape->append(root.begin(), root.end());
   size_t parameters = 0;
-  size_t i = root.size();
-  shape->append(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(i));
-  PathStep step;
-  while (i < path.size()) {
-    if (!NextPathStep(path, &i, &step)) return false;
+  return ForEachPlainStep(path, root, [&](const PathStep& step) {
     if (step.is_index && step.plain_index && parameters < kMaxPathParameters) {
       shape->append(u"[$");
       shape->push_back(static_cast<char16_t>(u'0' + parameters++));
       shape->push_back(u']');
       values->push_back(CallArg::OfInt(step.index));
-      continue;
+    } else {
+      shape->append(step.written.begin(), step.written.end());
     }
-    shape->append(step.written.begin(), step.written.end());
-  }
-  return true;
+    return true;
+  });
 }
 
 // The arguments of the engine's path read for a resolved path written as the
 // root name followed only by plain steps: the root's name, then each member's
 // name and each index. False for any other path.
 bool PathReadArguments(std::string_view path, std::string_view root, std::vector<CallArg>* args) {
-  if (path.substr(0, root.size()) != root) return false;
   args->push_back(CallArg::Of(Text(root)));
-  size_t i = root.size();
-  PathStep step;
-  while (i < path.size()) {
-    if (!NextPathStep(path, &i, &step) || (step.is_index && !step.plain_index)) return false;
+  return ForEachPlainStep(path, root, [args](const PathStep& step) {
+    if (step.is_index && !step.plain_index) return false;
     args->push_back(step.is_index ? CallArg::OfInt(step.index) : CallArg::Of(Text(step.member)));
-  }
-  return true;
+    return true;
+  });
 }
 
 // The text as a single-quoted script literal. It is decoded from GBK on its
