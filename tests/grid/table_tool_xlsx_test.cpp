@@ -3,6 +3,7 @@
 // tool and, in wine_table_tool_xlsx_tests, the Windows build's under Wine.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -65,7 +66,9 @@ ReadWorkbook ReadBack(const std::string& path) {
     } else if (kind == "frozen" && in >> a) {
       book.frozen = a;
     } else if (kind == "width" && in >> a >> b) {
-      book.widths[std::stoi(a)] = std::stod(b);
+      double width = 0;
+      std::from_chars(b.data(), b.data() + b.size(), width);
+      book.widths[std::stoi(a)] = width;
     } else if (kind == "cell" && in >> a >> b >> c >> d >> e) {
       book.cells[{std::stoi(a), std::stoi(b)}] = SheetCell{c[0], d == "1", Unhex(e)};
     } else {
