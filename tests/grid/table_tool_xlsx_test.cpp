@@ -248,6 +248,7 @@ TEST_F(TableToolXlsx, FailuresNameTheReasonAndLeaveNoOutput) {
       {"long-cell", "out/old.xlsx", "row 0, column 0 is longer than a sheet's cell may be (32767 characters)"},
       {"table", "out/no-such-folder/new.xlsx", "cannot write the file"},
       {"table", "out/folder.xlsx", "cannot write the file"},
+      {"table", "table", "is the table file itself"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table + " -> " + c.out);
@@ -261,6 +262,7 @@ TEST_F(TableToolXlsx, FailuresNameTheReasonAndLeaveNoOutput) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"folder.xlsx", "old.xlsx"}));
     EXPECT_EQ(dir_.Read("out/old.xlsx"), "an older export");
+    EXPECT_EQ(dir_.Read("table"), table);
     EXPECT_EQ(ScratchLeftovers(), std::vector<std::string>{});
   }
 }

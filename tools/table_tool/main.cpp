@@ -1,6 +1,7 @@
 // limitup-table: looks into the board's table files from the command line.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/atomic_file.h"
@@ -16,6 +17,13 @@ const char kUsage[] =
     "       limitup-table csv FILE [OUT] the cells as CSV (UTF-8 with byte-order mark)\n"
     "       limitup-table xlsx FILE OUT  the cells as a spreadsheet workbook, every cell text\n";
 
+// Whether two paths (UTF-8) name one file, through links too.
+bool SameFile(const std::string& a, const std::string& b) {
+  auto path = [](const std::string& utf8) { return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())); };
+  std::error_code error;
+  return std::filesystem::equivalent(path(a), path(b), error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -27,6 +35,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string command = argv[1], path = argv[2];
+  // An output written over the table file would replace the table with its export.
+  if (argc == 4 && SameFile(path, argv[3])) {
+    std::fprintf(stderr, "limitup-table: %s: is the table file itself, which stays as it is\n", argv[3]);
+    return 1;
+  }
   std::string data;
   // Paths on the command line are already in the filesystem's encoding.
   if (FileRead read = ReadWholeFile(path, &data); read != FileRead::kOk) {
