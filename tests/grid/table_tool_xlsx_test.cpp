@@ -99,18 +99,20 @@ class TableToolXlsx : public testing::Test {
   }
 
   // The tool's exit status; its standard output and error go to `output`.
+  // They pass through a file: programs of a Wine session that the run starts
+  // inherit its output and may hold a pipe open after the tool has ended.
   int RunXlsx(const std::string& table, const std::string& out, std::string* output = nullptr) {
-    std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$@\" 2>&1", "sh"};
+    const std::string output_file = scratch_.File("output");
+    std::vector<std::string> argv{"/bin/sh", "-c", "out=$1; shift; exec \"$@\" >\"$out\" 2>&1", "sh", output_file};
     if (kWindowsTool.empty()) {
       argv.insert(argv.end(), {"env", "TMPDIR=" + scratch_.path(), BinaryPath("limitup-table")});
     } else {
       argv.insert(argv.end(), {"wine", std::string(kWindowsTool)});
     }
     argv.insert(argv.end(), {"xlsx", ToolPath(table), ToolPath(out)});
-    int status = -1;
-    std::string text;
-    for (const std::string& line : OutputLines(argv, &status)) text += line + "\n";
-    if (output) *output = text;
+    ChildProcess tool(argv);
+    const int status = tool.Wait(std::chrono::seconds(60)).value_or(-1);
+    if (output) *output = ReadFileBytes(output_file);
     return status;
   }
 
