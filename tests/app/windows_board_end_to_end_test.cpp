@@ -328,8 +328,11 @@ TEST_F(WindowsBoard, ReopensTableFilesOfOlderVersions) {
   EndWithEsc();
 }
 
+// The box is modal for the board's thread: while it is up, the window takes
+// no click, so neither another double-click nor 按钮1 does anything.
 TEST_F(WindowsBoard, DoubleClickWithoutATerminalShowsTheBoxEachTime) {
-  WriteFileBytes(TablePath(), TableWithCodes({"600519", "000001"}));
+  const std::string table_file = TableWithCodes({"600519", "000001"});
+  WriteFileBytes(TablePath(), table_file);
   ASSERT_NO_FATAL_FAILURE(StartBoard());
   Click(572, 28);  // 按钮2
   std::this_thread::sleep_for(500ms);
@@ -338,11 +341,19 @@ TEST_F(WindowsBoard, DoubleClickWithoutATerminalShowsTheBoxEachTime) {
     ClickCell(1, 1, 2);
     std::string box = WaitForBox();
     ASSERT_FALSE(box.empty());
-    if (i == 0) Screenshot("windows-board-box.png");
+    if (i == 0) {
+      Screenshot("windows-board-box.png");
+      ClickCell(1, 1, 2);
+      ClickCell(1, 1, 2);
+      Click(48, 24);  // 按钮1
+      std::this_thread::sleep_for(1s);
+      EXPECT_EQ(RunForLines({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^信息：$"}).size(), 1u);
+    }
     CloseBox(box);
     EXPECT_TRUE(WaitForBox(1s).empty());
     Key(window_, "Escape");  // the editor the double-click opened
   }
+  EXPECT_TRUE(ReadFileBytes(TablePath()) == table_file);  // no download ran
   EndWithEsc();
 }
 
