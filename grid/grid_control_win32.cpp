@@ -237,7 +237,7 @@ void GridControl::ModelChanged() {
   // A load or a download changes thousands of cells in a row; the scroll
   // ranges, which sum every row, are brought up to date once afterwards.
   if (scroll_update_pending_) return;
-  scroll_update_pending_ = PostMessageW(hwnd_, kUpdateScrollBars, 0, 0) != 0;
+  scroll_update_pending_ = PostMessageA(hwnd_, kUpdateScrollBars, 0, 0) != 0;
 }
 
 void GridControl::UpdateScrollBars() {
