@@ -17,6 +17,8 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && !std::strcmp(argv[1], "--version")) return std::puts("limitup-table " LIMITUP_VERSION) < 0;
+  if (argc == 2 && !std::strcmp(argv[1], "--help")) return std::fputs(kUsage, stdout) < 0;
   if (argc < 3 || (std::strcmp(argv[1], "info") && std::strcmp(argv[1], "dump") && std::strcmp(argv[1], "csv")) ||
       (argc > 3 && std::strcmp(argv[1], "csv")) || argc > 4) {
     std::fputs(kUsage, stderr);
