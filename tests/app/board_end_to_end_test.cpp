@@ -16,6 +16,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/pool_service.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/x_display.h"
 #include "tests/support/xdotool.h"
 
 namespace {
@@ -36,6 +37,7 @@ class BoardEndToEnd : public testing::Test {
  protected:
   // Starts the service (with `service_options`), the stand-in and the board,
   // copied into `folder` under the test's folder (the test's folder itself when empty).
+  void SetUp() override { SKIP_WITHOUT_X_DISPLAY(); }
   void Start(const std::vector<std::string>& service_options = {}, const std::string& folder = {}) {
     program_folder_ = folder.empty() ? dir_.path() : dir_.File(folder);
     std::filesystem::create_directories(program_folder_);

@@ -16,6 +16,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/pool_service.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/x_display.h"
 #include "tests/support/xdotool.h"
 
 namespace {
@@ -34,6 +35,7 @@ std::optional<GridModel> WaitForTable(const std::string& path, int rows) {
 TEST(InstalledBoard, KeepsItsTableInTheDataFolderWhenItsOwnFolderIsReadOnly) {
   const char* root = std::getenv("LIMITUP_INSTALLED_ROOT");
   if (!root || !*root) GTEST_SKIP() << "LIMITUP_INSTALLED_ROOT names no extracted package (scripts/test sets it)";
+  SKIP_WITHOUT_X_DISPLAY();
   const std::string bin = std::string(root) + "/usr/bin";
   ASSERT_FALSE(MayWriteFolder(Utf8ToGbk(bin))) << bin << " must be read-only for this test";
 
@@ -42,10 +44,10 @@ TEST(InstalledBoard, KeepsItsTableInTheDataFolderWhenItsOwnFolderIsReadOnly) {
   PoolService service(dir.File("reply.json"), dir.File("ca"));
   ChildProcess terminal({BinaryPath("terminal-standin")});
   ASSERT_TRUE(terminal.ReadLine(20s));
-  ChildProcess board({bin + "/limitup-board"},
-                     {"LIMITUP_POOL_HOST=" + service.host(), "LIMITUP_CA_FILE=" + service.ca_file(),
-                      "HOME=" + dir.path(), "XDG_DATA_HOME=" + dir.File("data"), "TZ=Asia/Shanghai",
-                      "LC_ALL=zh_CN.UTF-8"});
+  ChildProcess board(
+      {bin + "/limitup-board"},
+      {"LIMITUP_POOL_HOST=" + service.host(), "LIMITUP_CA_FILE=" + service.ca_file(), "HOME=" + dir.path(),
+       "XDG_DATA_HOME=" + dir.File("data"), "TZ=Asia/Shanghai", "LC_ALL=zh_CN.UTF-8"});
   std::string window;
   for (int attempt = 0; attempt < 5 && window.empty(); ++attempt) {
     window = Xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(board.pid())});

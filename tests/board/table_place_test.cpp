@@ -54,12 +54,11 @@ TEST(TablePlace, BesideTheProgramWhenItsFolderIsWritableElseInTheDataFolder) {
     std::string data_folder;
     std::string expected;  // path, fallback, folder
   };
-  const fs::perms read_only = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
-                              fs::perms::others_exec;
+  const fs::perms read_only =
+      fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec;
   const Case cases[] = {
       {"own folder", fs::perms::all, data, dir.File("own folder/涨停原因.txt") + "\n\n"},
-      {"installed", read_only, data,
-       data + "/涨停原因.txt\n" + dir.File("installed/涨停原因.txt") + "\n" + data},
+      {"installed", read_only, data, data + "/涨停原因.txt\n" + dir.File("installed/涨停原因.txt") + "\n" + data},
       // Without a data folder (no home) the table stays beside the program.
       {"homeless", read_only, "", dir.File("homeless/涨停原因.txt") + "\n\n"},
   };

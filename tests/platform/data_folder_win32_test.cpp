@@ -16,7 +16,7 @@ TEST(DataFolderWin32, BoardDataFolderIsInLocalAppData) {
   };
   const Case cases[] = {
       {L"C:\\users\\交易员\\AppData\\Local", "C:\\users\\交易员\\AppData\\Local\\limitup-board"},
-      {nullptr, ""},                        // unset: none
+      {nullptr, ""},                   // unset: none
       {L"C:\\users\\\U0001F4C8", ""},  // a name GBK cannot spell names no folder
   };
   for (const Case& c : cases) {
