@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -27,6 +28,13 @@ namespace {
 using namespace std::chrono_literals;
 
 std::string WindowsBinary(const std::string& name) { return std::string(LIMITUP_WINDOWS_BIN_DIR) + "/" + name; }
+
+// The board under test: the exe that LIMITUP_WINDOWS_BOARD_EXE names when it is
+// set (the one of the unpacked zip, for one), else the Windows build's.
+std::string BoardExe() {
+  const char* exe = std::getenv("LIMITUP_WINDOWS_BOARD_EXE");
+  return exe && *exe ? exe : WindowsBinary("limitup-board.exe");
+}
 
 std::string WindowsPath(const std::string& unix_path) {
   std::string path = "Z:" + unix_path;
@@ -92,8 +100,8 @@ class WindowsBoard : public testing::Test {
   }
 
   void SetUp() override {
-    if (!std::filesystem::exists(WindowsBinary("limitup-board.exe"))) {
-      GTEST_SKIP() << "no Windows build in " << LIMITUP_WINDOWS_BIN_DIR << " (scripts/build-windows makes one)";
+    if (!std::filesystem::exists(BoardExe())) {
+      GTEST_SKIP() << "no " << BoardExe() << " (scripts/build-windows makes one)";
     }
     ASSERT_FALSE(prefix_->path().empty());
     std::filesystem::create_directories(LIMITUP_ARTEFACT_DIR);
@@ -125,7 +133,7 @@ class WindowsBoard : public testing::Test {
   // The exe alone in a folder of its own, pointed at the service by its DNS name.
   void StartBoard() {
     if (!service_) StartService();
-    std::filesystem::copy_file(WindowsBinary("limitup-board.exe"), dir_.File("limitup-board.exe"));
+    std::filesystem::copy_file(BoardExe(), dir_.File("limitup-board.exe"));
     std::vector<std::string> env = WineEnvironment();
     env.push_back("LIMITUP_POOL_HOST=localhost:" + std::to_string(service_->port()));
     env.push_back("LIMITUP_CA_FILE=" + WindowsPath(service_->ca_file()));
@@ -417,8 +425,8 @@ TEST_F(WindowsBoard, DoubleClickReachesTheWin32TerminalStandIn) {
 }
 
 TEST(WindowsBuild, TheBoardNeedsNoLibraryBesideIt) {
-  const std::string exe = WindowsBinary("limitup-board.exe");
-  if (!std::filesystem::exists(exe)) GTEST_SKIP() << "no Windows build in " << LIMITUP_WINDOWS_BIN_DIR;
+  const std::string exe = BoardExe();
+  if (!std::filesystem::exists(exe)) GTEST_SKIP() << "no " << exe;
   // Every library it loads is a part of Windows itself.
   const std::set<std::string> system = {"CRYPT32.dll", "GDI32.dll",    "KERNEL32.dll", "msvcrt.dll",
                                         "ole32.dll",   "OLEAUT32.dll", "USER32.dll",   "WININET.dll"};
