@@ -2,6 +2,8 @@
 // a throwaway prefix with nothing beside it, driven from outside with real
 // pointer and key events through xdotool, next to the Linux build.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -132,12 +134,16 @@ class WindowsBoard : public testing::Test {
 
   // The exe alone in a folder of its own, pointed at the service by its DNS name.
   void StartBoard() {
-    if (!service_) StartService();
     std::filesystem::copy_file(BoardExe(), dir_.File("limitup-board.exe"));
+    StartBoardAt(dir_.path());
+  }
+  // The exe already in `folder`.
+  void StartBoardAt(const std::string& folder) {
+    if (!service_) StartService();
     std::vector<std::string> env = WineEnvironment();
     env.push_back("LIMITUP_POOL_HOST=localhost:" + std::to_string(service_->port()));
     env.push_back("LIMITUP_CA_FILE=" + WindowsPath(service_->ca_file()));
-    board_ = std::make_unique<ChildProcess>(Wine(dir_.File("limitup-board.exe")), env, dir_.path());
+    board_ = std::make_unique<ChildProcess>(Wine(folder + "/limitup-board.exe"), env, folder);
     window_ = Xdotool({"search", "--sync", "--onlyvisible", "--classname", "limitup-board.exe"});
     ASSERT_FALSE(window_.empty());
     std::vector<std::string> probe =
@@ -383,6 +389,54 @@ TEST_F(WindowsBoard, TheWindowStaysLiveWhileTheReplyIsSlow) {
   Key(window_, "Escape");  // the editor the double-click opened
   EXPECT_TRUE(WaitForTable(TablePath(), 85, 20s));
   EndWithEsc();
+}
+
+// A folder mounted read-only for one test: Wine refuses every write there, as
+// Windows does in a folder the user may not write (C:\Program Files).
+class ReadOnlyMount {
+ public:
+  explicit ReadOnlyMount(const std::string& folder) : folder_(folder) {
+    mounted_ = ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    read_only_ = mounted_ && ::mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+  ~ReadOnlyMount() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  bool read_only() const { return read_only_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false, read_only_ = false;
+};
+
+TEST_F(WindowsBoard, InAFolderItMayNotWriteTheTableGoesToLocalAppData) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a folder read-only needs root";
+  const std::string program = dir_.File("Program Files");
+  std::filesystem::create_directory(program);
+  std::filesystem::copy_file(BoardExe(), program + "/limitup-board.exe");
+  ReadOnlyMount mount(program);
+  ASSERT_TRUE(mount.read_only());
+  const std::filesystem::path users = std::filesystem::path(prefix_->path()) / "drive_c/users";
+  for (const auto& user : std::filesystem::directory_iterator(users)) {
+    std::filesystem::remove_all(user.path() / "AppData/Local/limitup-board");  // another test's
+  }
+
+  ASSERT_NO_FATAL_FAILURE(StartBoardAt(program));
+  Click(48, 24);  // 按钮1
+  std::optional<GridModel> saved;
+  for (int i = 0; i < 300 && !saved; ++i) {
+    for (const auto& user : std::filesystem::directory_iterator(users)) {
+      std::filesystem::path table = user.path() / "AppData/Local/limitup-board" / std::u8string(u8"涨停原因.txt");
+      if (std::filesystem::exists(table)) saved = WaitForTable(table.string(), 85);
+    }
+    if (!saved) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(saved);
+  EXPECT_FALSE(std::filesystem::exists(program + "/涨停原因.txt"));
+  EndWithEsc();
+  for (const auto& user : std::filesystem::directory_iterator(users)) {
+    std::filesystem::remove_all(user.path() / "AppData/Local/limitup-board");
+  }
 }
 
 // The window goes at once, and so does the program, well before the slow
