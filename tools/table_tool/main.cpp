@@ -27,6 +27,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && !std::strcmp(argv[1], "--version")) return std::puts("limitup-table " LIMITUP_VERSION) < 0;
+  if (argc == 2 && !std::strcmp(argv[1], "--help")) return std::fputs(kUsage, stdout) < 0;
   const bool xlsx = argc > 1 && !std::strcmp(argv[1], "xlsx");
   if (argc < 3 ||
       (std::strcmp(argv[1], "info") && std::strcmp(argv[1], "dump") && std::strcmp(argv[1], "csv") && !xlsx) ||
