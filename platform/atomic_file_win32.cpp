@@ -38,12 +38,8 @@ bool FindTarget(const std::wstring& path, Target* target) {
     return false;
   }
   if (!GetFileInformationByHandle(file.get(), &info)) return false;
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-    SetLastError(ERROR_DIRECTORY_NOT_SUPPORTED);
-    return false;
-  }
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
-    SetLastError(ERROR_ACCESS_DENIED);
+  if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
+    SetLastError(ERROR_ACCESS_DENIED);  // what the system itself says to writing either
     return false;
   }
   target->exists = true;
