@@ -94,6 +94,17 @@ TEST(GridControlEditor, AnUntouchedEditorLeavesTheDownloadsCodeForTheTerminal) {
 
     click(2, WM_LBUTTONDBLCLK);
     EXPECT_EQ(terminal.Received(), std::vector<WPARAM>{6000777});
+
+    // Bytes that are not GBK come back from the editor's UTF-16 changed; an
+    // editor the user did not type in writes nothing, so they stay.
+    const Text not_gbk("\x81\x30\xff\x80x", 5);
+    table->SetCellData(3, 1, kDataText, not_gbk);
+    click(3, WM_LBUTTONDBLCLK);
+    ASSERT_TRUE(grid.IsEditing());
+    click(4, 0);
+    EXPECT_EQ(table->CellAt(3, 1).text, not_gbk);
+    EXPECT_EQ(table->CellAt(3, 1).state & kStateModified, 0u);
+    EXPECT_EQ(terminal.Received(), std::vector<WPARAM>{6});  // a code without digits
   }
   DestroyWindow(parent);
   Pump();
