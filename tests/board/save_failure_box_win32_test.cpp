@@ -18,6 +18,7 @@
 #include "platform/wide_text_win32.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_servers.h"
+#include "tests/support/win32_desktop.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ std::string ReasonFor(DWORD error) {
 class SaveFailureBox : public testing::Test {
  protected:
   void SetUp() override {
-    if (GetEnvironmentVariableA("DISPLAY", nullptr, 0) == 0) GTEST_SKIP() << "Wine draws windows only on an X display";
+    if (std::optional<std::string> reason = NoDesktopReason()) GTEST_SKIP() << *reason;
     TestServer good = FindTestServer("good");
     SetEnvironmentVariableW(L"LIMITUP_CA_FILE", WideFromUtf8(good.ca_file).c_str());
     board_.table = MakeBoardTable();

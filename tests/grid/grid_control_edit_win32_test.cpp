@@ -12,16 +12,9 @@
 #include "board/terminal_link.h"
 #include "grid/grid_control_win32.h"
 #include "platform/encoding.h"
+#include "tests/support/win32_desktop.h"
 
 namespace {
-
-void Pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
 
 // A top-level window the terminal link takes for the trading terminal; it
 // keeps the code of every "Stock" message dispatched to it.
@@ -56,7 +49,7 @@ class TerminalWindow {
 };
 
 TEST(GridControlEditor, AnUntouchedEditorLeavesTheDownloadsCodeForTheTerminal) {
-  if (GetEnvironmentVariableA("DISPLAY", nullptr, 0) == 0) GTEST_SKIP() << "Wine draws windows only on an X display";
+  if (std::optional<std::string> reason = NoDesktopReason()) GTEST_SKIP() << *reason;
   TerminalWindow terminal;
   ASSERT_NE(terminal.hwnd(), nullptr);
   HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 900, 500, nullptr, nullptr,
