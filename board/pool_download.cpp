@@ -5,6 +5,8 @@
 
 #include "board/pool_reply.h"
 #include "platform/data_folder.h"
+#include "platform/desktop.h"
+#include "platform/encoding.h"
 #include "platform/fetch.h"
 #include "script/json_document.h"
 
@@ -58,12 +60,23 @@ void DownloadPool(const Board& board) {
   }
 }
 
+// A table that is not kept must not pass for kept: on Windows nobody sees
+// stderr, so one box per click names the file and the first failure's reason.
+void ReportFailedSaves(const FileSaveReport& saves) {
+  if (saves) return;
+  std::fprintf(stderr, "limitup-board: the table file could not be saved (%d of the click's saves failed): %s: %s\n",
+               saves.failed, saves.path.c_str(), saves.reason.c_str());
+  std::string text = "表格没有保存到文件：\n" + saves.path + "\n原因：" + saves.reason;
+  if (saves.failed > 1) text += "\n（这次点击有 " + std::to_string(saves.failed) + " 次保存失败）";
+  ShowMessageBox(BytesToText(ConvertUtf8Replacing(text, "GBK")), Gbk("信息："), MessageBoxIcon::kNone);
+}
+
 }  // namespace
 
 void OnFetchClicked(const Board& board) {
   DownloadPool(board);
   // The table file holds every row before the click returns.
-  board.table_saves->Finish();
+  ReportFailedSaves(board.table_saves->Finish());
 }
 
 void OnOpenClicked(const Board& board) {

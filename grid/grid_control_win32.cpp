@@ -367,8 +367,8 @@ bool GridControl::StartEditing() {
   // allows (its default is 30,000 characters), and the text goes in through
   // WM_SETTEXT, since creation hands the window name on with a 16-bit length.
   SendMessageW(editor_, EM_SETLIMITTEXT, 0, 0);
-  const std::wstring text = WideFromGbk(interaction_.EditorText());
-  SetWindowTextW(editor_, text.c_str());
+  editor_opened_text_ = WideFromGbk(interaction_.EditorText());
+  SetWindowTextW(editor_, editor_opened_text_.c_str());
   SetWindowLongPtrW(editor_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   editor_default_proc_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(editor_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GridControl::EditorProc)));
@@ -386,7 +386,9 @@ void GridControl::FinishEditing(bool commit) {
     int length = GetWindowTextLengthW(editor);
     std::wstring buffer(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
     buffer.resize(static_cast<size_t>(GetWindowTextW(editor, buffer.data(), static_cast<int>(buffer.size()))));
-    text = GbkFromWide(buffer);
+    // Left as it opened, the editor gives nothing back: not even a text whose
+    // way through UTF-16 and back would not be byte for byte the cell's.
+    if (buffer != editor_opened_text_) text = GbkFromWide(buffer);
   }
   const bool had_focus = GetFocus() == editor;
   interaction_.EndEdit(text);

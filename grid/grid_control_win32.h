@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "grid/grid_interaction.h"
 #include "grid/grid_model.h"
@@ -66,8 +67,9 @@ class GridControl {
   HWND hwnd_ = nullptr;
   HWND editor_ = nullptr;
   WNDPROC editor_default_proc_ = nullptr;
-  HFONT font_ = nullptr;    // set by WM_SETFONT; the system's when null
-  HFONT variants_[8] = {};  // bold, italic and underline combinations of font_
+  std::wstring editor_opened_text_;  // what the editor showed when it opened
+  HFONT font_ = nullptr;             // set by WM_SETFONT; the system's when null
+  HFONT variants_[8] = {};           // bold, italic and underline combinations of font_
   PointerShape pointer_shape_ = PointerShape::kArrow;
   bool scroll_update_pending_ = false;
   int wheel_delta_ = 0;  // the wheel's turn not yet scrolled

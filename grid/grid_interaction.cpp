@@ -179,6 +179,7 @@ bool GridInteraction::BeginEdit() {
   if (IsEditing() || !model_.IsUserEditable(row, column)) return false;
   editor_row_ = row;
   editor_column_ = column;
+  editor_opened_text_ = model_.CellAt(row, column).text;
   return true;
 }
 
@@ -187,16 +188,12 @@ PixelRect GridInteraction::EditorRect() const {
   return CellRect(model_, offset_, editor_row_, editor_column_);
 }
 
-Text GridInteraction::EditorText() const {
-  if (!model_.CellExists(editor_row_, editor_column_)) return Text();
-  return model_.CellAt(editor_row_, editor_column_).text;
-}
-
 bool GridInteraction::EndEdit(const std::optional<Text>& committed) {
   if (!IsEditing()) return false;
   const int32_t row = std::exchange(editor_row_, -1), column = std::exchange(editor_column_, -1);
+  const Text opened = std::exchange(editor_opened_text_, Text());
   // The table may have been reloaded under the editor; write only into a cell that is still there.
-  if (committed && model_.CellExists(row, column) && *committed != model_.CellAt(row, column).text) {
+  if (committed && *committed != opened && model_.CellExists(row, column)) {
     model_.SetCellTextAsEdited(row, column, *committed);
   }
   return true;

@@ -76,13 +76,15 @@ class GridInteraction {
   // --- in-place editor -------------------------------------------------------------
   // Starts editing the focus cell when the user may change it; false otherwise
   // or when an editor is already open. The toolkit then shows its editor over
-  // EditorRect() with EditorText().
+  // EditorRect() with EditorText(), the cell's text as the editor opened.
   bool BeginEdit();
   bool IsEditing() const { return editor_row_ >= 0; }
   PixelRect EditorRect() const;
-  Text EditorText() const;
-  // Closes the editor; a committed text that differs from the cell's is
-  // written as the user's edit. False when no editor was open.
+  const Text& EditorText() const { return editor_opened_text_; }
+  // Closes the editor; a committed text that differs from the one the editor
+  // opened with is written as the user's edit. An editor the user left as it
+  // opened writes nothing, so a download that rewrote the cell meanwhile keeps
+  // its text. False when no editor was open.
   bool EndEdit(const std::optional<Text>& committed);
 
  private:
@@ -95,4 +97,5 @@ class GridInteraction {
   int64_t drag_origin_ = 0;
   int32_t drag_start_size_ = 0;
   int32_t editor_row_ = -1, editor_column_ = -1;
+  Text editor_opened_text_;
 };

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <limits>
 
 #include "grid/grid_paint.h"
 #include "platform/encoding.h"
@@ -193,7 +194,11 @@ bool GridWidget::StartEditing() {
   if (editor_ || !interaction_.BeginEdit()) return false;
   editor_ = new QLineEdit(viewport());
   editor_->setFrame(false);
-  editor_->setText(ToQString(interaction_.EditorText()));
+  // A cell holds texts of any length the table file can; the editor's default
+  // cap of 32,767 characters would cut a longer one.
+  editor_->setMaxLength(std::numeric_limits<int>::max());
+  editor_opened_text_ = ToQString(interaction_.EditorText());
+  editor_->setText(editor_opened_text_);
   editor_->setGeometry(ToQRect(interaction_.EditorRect()));
   connect(editor_, &QLineEdit::returnPressed, this, [this] { FinishEditing(true); });
   connect(editor_, &QLineEdit::editingFinished, this, [this] { FinishEditing(true); });
@@ -206,7 +211,10 @@ void GridWidget::FinishEditing(bool commit) {
   if (!editor_) return;
   QPointer<QLineEdit> editor = editor_;
   editor_ = nullptr;
-  interaction_.EndEdit(commit ? std::optional<Text>(Utf16ToGbk(editor->text().toStdU16String())) : std::nullopt);
+  // Left as it opened, the editor gives nothing back: not even a text whose
+  // way through UTF-16 and back would not be byte for byte the cell's.
+  const bool typed = commit && editor->text() != editor_opened_text_;
+  interaction_.EndEdit(typed ? std::optional<Text>(Utf16ToGbk(editor->text().toStdU16String())) : std::nullopt);
   editor->deleteLater();
   setFocus();
 }

@@ -52,5 +52,6 @@ class GridWidget : public QAbstractScrollArea {
   GridInteraction interaction_;
   DoubleClickHandler double_click_;
   QPointer<QLineEdit> editor_;
+  QString editor_opened_text_;
   bool scroll_update_pending_ = false;
 };

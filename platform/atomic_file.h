@@ -17,5 +17,6 @@ struct WriteFault {
 // own folder, so the link stays a link. Nothing is replaced, and the result is
 // false, when the target exists but is not a regular file (a folder, FIFO or
 // device) or the running user may not write it. The replaced file's
-// permission bits (on Windows its attributes) are kept.
+// permission bits (on Windows its attributes) are kept. On false, errno (on
+// Windows GetLastError) says why, for LastSystemErrorText (system_error.h).
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, const WriteFault* fault = nullptr);

@@ -29,7 +29,10 @@ bool FollowLinks(std::string path, std::string* target) {
     }
     char link[PATH_MAX];
     ssize_t n = ::readlink(path.c_str(), link, sizeof link);
-    if (n <= 0 || static_cast<size_t>(n) == sizeof link) return false;
+    if (n <= 0 || static_cast<size_t>(n) == sizeof link) {
+      if (n >= 0) errno = ENAMETOOLONG;
+      return false;
+    }
     std::string next(link, static_cast<size_t>(n));
     // A relative link is read from the folder that holds the link.
     path = next[0] == '/' ? next : path.substr(0, path.rfind('/') + 1) + next;
@@ -49,7 +52,10 @@ bool WriteAll(int fd, std::string_view bytes, const WriteFault* fault) {
     size_t chunk = std::min(bytes.size() - done, limit - done);
     ssize_t n = ::write(fd, bytes.data() + done, chunk);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;  // nothing written and no error: the disk took no more
+      return false;
+    }
     done += static_cast<size_t>(n);
   }
   return true;
@@ -125,9 +131,11 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, cons
   if (!FollowLinks(path, &target)) return false;
   struct stat existing {};
   const bool exists = ::lstat(target.c_str(), &existing) == 0;
-  if (exists && (!S_ISREG(existing.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)) {
+  if (exists && !S_ISREG(existing.st_mode)) {
+    errno = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
     return false;
   }
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
   std::string temp = target + ".tmp-XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
@@ -144,6 +152,10 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, cons
   const int replaced = ok && exists ? ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
   if (ok) ok = ::rename(name.data(), target.c_str()) == 0;
   if (replaced >= 0) BackgroundCloser::Instance().Close(replaced, existing.st_size);
-  if (!ok) ::unlink(name.data());
+  if (!ok) {
+    const int why = errno;  // the failure's, not the clean-up's
+    ::unlink(name.data());
+    errno = why;
+  }
   return ok;
 }

@@ -33,8 +33,15 @@ bool FindTarget(const std::wstring& path, Target* target) {
                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.valid()) return false;
   BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &info)) return false;
-  if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return false;
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return false;
+  }
+  if (!GetFileInformationByHandle(file.get(), &info)) return false;
+  if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
+    SetLastError(ERROR_ACCESS_DENIED);  // what the system itself says to writing either
+    return false;
+  }
   target->exists = true;
   target->attributes = info.dwFileAttributes;
   DWORD size = GetFinalPathNameByHandleW(file.get(), nullptr, 0, FILE_NAME_NORMALIZED);
@@ -50,7 +57,10 @@ bool WriteAll(HANDLE file, std::string_view bytes, const WriteFault* fault) {
   size_t limit = fault ? fault->fail_after_bytes : bytes.size();
   size_t done = 0;
   while (done < bytes.size()) {
-    if (done >= limit) return false;
+    if (done >= limit) {
+      SetLastError(ERROR_DISK_FULL);
+      return false;
+    }
     DWORD chunk = static_cast<DWORD>(std::min<size_t>({bytes.size() - done, limit - done, 1u << 30}));
     DWORD written = 0;
     if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
@@ -71,7 +81,11 @@ std::wstring TemporaryName(const std::wstring& target) {
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, const WriteFault* fault) {
   Target target;
-  if (path.empty() || !FindTarget(WideFromUtf8(path), &target)) return false;
+  if (path.empty()) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  if (!FindTarget(WideFromUtf8(path), &target)) return false;
   std::wstring temp;
   HANDLE created = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
@@ -90,7 +104,9 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, cons
     ok = MoveFileExW(temp.c_str(), target.path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   }
   if (!ok) {
+    const DWORD why = GetLastError();  // the failure's, not the clean-up's
     DeleteFileW(temp.c_str());
+    SetLastError(why);
     return false;
   }
   if (target.exists && (target.attributes & kKeptAttributes)) {

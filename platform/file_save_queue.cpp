@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/atomic_file.h"
+#include "platform/system_error.h"
 
 FileSaveQueue::FileSaveQueue(size_t max_waiting) : max_waiting_(max_waiting < 1 ? 1 : max_waiting) {}
 
@@ -31,10 +32,10 @@ void FileSaveQueue::Replace(std::string path, std::string bytes) {
   changed_.notify_all();
 }
 
-bool FileSaveQueue::Finish() {
+FileSaveReport FileSaveQueue::Finish() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return waiting_.empty() && !writing_; });
-  return std::exchange(all_replaced_, true);
+  return std::exchange(report_, {});
 }
 
 void FileSaveQueue::SetObserver(std::function<void(const std::string& path, bool replaced)> observer) {
@@ -45,8 +46,12 @@ void FileSaveQueue::SetObserver(std::function<void(const std::string& path, bool
 void FileSaveQueue::Write(std::unique_lock<std::mutex>& lock, const std::string& path, const std::string& bytes) {
   lock.unlock();
   const bool replaced = ReplaceFileAtomically(path, bytes);
+  const std::string reason = replaced ? std::string() : LastSystemErrorText();
   lock.lock();
-  if (!replaced) all_replaced_ = false;
+  if (!replaced && report_.failed++ == 0) {
+    report_.path = path;
+    report_.reason = reason;
+  }
   if (observer_) observer_(path, replaced);
 }
 

@@ -10,6 +10,15 @@
 #include <string>
 #include <thread>
 
+// What the replaces between two Finish calls came to.
+struct FileSaveReport {
+  int failed = 0;      // replaces that failed
+  std::string path;    // the first failed one's (UTF-8)
+  std::string reason;  // why it failed, in the system's words (UTF-8)
+  // Every replace succeeded.
+  explicit operator bool() const { return failed == 0; }
+};
+
 class FileSaveQueue {
  public:
   // Replaces that may wait at once; a caller asking for more waits until one
@@ -25,9 +34,9 @@ class FileSaveQueue {
   // Replaces the file at `path` (UTF-8) with `bytes` as ReplaceFileAtomically
   // does, after every replace asked for before; the thread starts on the first.
   void Replace(std::string path, std::string bytes);
-  // Waits until every replace asked for is done; true when all of them since
-  // the last Finish succeeded.
-  bool Finish();
+  // Waits until every replace asked for is done; how those since the last
+  // Finish went (true when all of them succeeded).
+  FileSaveReport Finish();
   // Called on the queue's thread right after each replace, with its path and
   // whether it succeeded; the file cannot change while it runs. It must not
   // call the queue.
@@ -48,7 +57,7 @@ class FileSaveQueue {
   std::condition_variable changed_;
   std::deque<Job> waiting_;
   bool writing_ = false;
-  bool all_replaced_ = true;
+  FileSaveReport report_;
   bool stopping_ = false;
   std::function<void(const std::string&, bool)> observer_;
   std::thread thread_;

@@ -15,15 +15,6 @@
 
 namespace {
 
-// Delivers every queued message, as a message loop would.
-void Pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
 LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
 
 std::wstring TextOf(HWND window) {

@@ -175,6 +175,35 @@ TEST(GridInteraction, EditorCommittedAfterTheTableShrankWritesNothing) {
   EXPECT_EQ(t->RowCount(), 5);
 }
 
+// A download rewrites the cell under an open editor: the editor writes back
+// only what the user typed, never the text it opened with.
+TEST(GridInteraction, AnEditorWritesBackOnlyWhatTheUserTyped) {
+  struct Case {
+    const char* name;
+    std::optional<Text> committed;  // what the editor gives back
+    Text expected;
+    bool marked_modified;
+  } cases[] = {
+      {"left as it opened", Text("600002"), Text("000777"), false},
+      {"cancelled", std::nullopt, Text("000777"), false},
+      {"typed: the user's text wins", Text("600003"), Text("600003"), true},
+      {"typed back to the download's text", Text("000777"), Text("000777"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto t = BoardTable();
+    GridInteraction view(*t);
+    t->SetCellData(2, 1, kDataText, Text("600002"));
+    t->SetFocusCell(2, 1);
+    ASSERT_TRUE(view.BeginEdit());
+    t->SetCellData(2, 1, kDataText, Text("000777"));
+    EXPECT_EQ(view.EditorText(), "600002");
+    EXPECT_TRUE(view.EndEdit(c.committed));
+    EXPECT_EQ(t->CellAt(2, 1).text, c.expected);
+    EXPECT_EQ((t->CellAt(2, 1).state & kStateModified) != 0, c.marked_modified);
+  }
+}
+
 TEST(GridInteraction, DoubleClickOpensTheEditorOnlyOnTheFocusCell) {
   auto t = BoardTable();
   GridInteraction view(*t);

@@ -40,7 +40,12 @@ TEST(FileSaveQueue, FinishReportsAFailedSaveOnceAndLaterSavesGoOn) {
   saves.Replace(path, "one");
   saves.Replace(folder, "not a file");
   saves.Replace(path, "two");
-  EXPECT_FALSE(saves.Finish());
+  saves.Replace(folder, "still not a file");
+  FileSaveReport report = saves.Finish();
+  EXPECT_FALSE(report);
+  EXPECT_EQ(report.failed, 2);
+  EXPECT_EQ(report.path, folder);
+  EXPECT_FALSE(report.reason.empty());
   EXPECT_EQ(ReadFileBytes(path), "two");
   EXPECT_TRUE(std::filesystem::is_directory(folder));
   saves.Replace(path, "three");

@@ -1,5 +1,6 @@
 // What the Windows build's window tests need of the session they run in: an X
-// display for Wine to draw on, and the ANSI code page that a run asks for.
+// display for Wine to draw on, the ANSI code page that a run asks for, and a
+// message pump.
 #pragma once
 
 #include <windows.h>
@@ -20,4 +21,13 @@ inline std::optional<UINT> RequestedAnsiCodePage() {
   const char* code_page = std::getenv("LIMITUP_TEST_ANSI_CODE_PAGE");
   if (!code_page || !*code_page) return std::nullopt;
   return static_cast<UINT>(std::strtoul(code_page, nullptr, 10));
+}
+
+// Delivers every queued message, as a message loop would.
+inline void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
 }

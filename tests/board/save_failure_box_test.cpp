@@ -1,0 +1,117 @@
+// A click whose saves of the table file fail tells the trader so: one box
+// naming the file and the reason, and one line on stderr. The real download
+// handler against the pool service, with table paths the board cannot write.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <filesystem>
+
+#include "app/board_table.h"
+#include "board/pool_download.h"
+#include "platform/encoding.h"
+#include "tests/support/pool_service.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/terminal_standins.h"
+
+namespace {
+
+struct Case {
+  const char* name;
+  // Makes the table path unwritable for the user; returns the path (UTF-8).
+  std::string (*prepare)(const TempDir& dir);
+  const char* reason;  // strerror's, in the C locale
+  bool ordinary_user;  // root could write there: the click runs as "nobody"
+};
+
+std::string TableIsAFolder(const TempDir& dir) {
+  std::filesystem::create_directory(dir.File("涨停原因.txt"));
+  return dir.File("涨停原因.txt");
+}
+
+std::string ReadOnlyFolder(const TempDir& dir) {
+  std::filesystem::create_directory(dir.File("read-only"));
+  ::chmod(dir.File("read-only").c_str(), 0555);
+  return dir.File("read-only/涨停原因.txt");
+}
+
+std::string ReadOnlyTableFile(const TempDir& dir) {
+  dir.Write("涨停原因.txt", "kept");
+  ::chmod(dir.File("涨停原因.txt").c_str(), 0444);
+  return dir.File("涨停原因.txt");
+}
+
+const Case kCases[] = {
+    {"the table path is a folder", TableIsAFolder, "Is a directory", false},
+    {"a read-only folder", ReadOnlyFolder, "Permission denied", true},
+    {"a read-only table file", ReadOnlyTableFile, "Permission denied", true},
+};
+
+// While it lives, files are opened as "nobody" when the tests run as root,
+// who may write anywhere; the real user stays root, to become root again.
+class OrdinaryUser {
+ public:
+  explicit OrdinaryUser(bool wanted) : changed_(wanted && ::geteuid() == 0) {
+    if (changed_ && (::setegid(65534) != 0 || ::seteuid(65534) != 0)) ADD_FAILURE() << "cannot become nobody";
+  }
+  ~OrdinaryUser() {
+    if (changed_ && (::seteuid(0) != 0 || ::setegid(0) != 0)) std::abort();
+  }
+
+ private:
+  const bool changed_;
+};
+
+class SaveFailureBox : public testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    std::setlocale(LC_MESSAGES, "C.UTF-8");  // the reasons in strerror's own words
+    ::chmod(dir_.path().c_str(), 0755);      // "nobody" may go in
+    board_.table = MakeBoardTable();
+    WriteTableHeader(*board_.table);
+    board_.script_engine = &engine_;
+    dir_.Write("reply.json", PoolJson(3));
+    service_ = std::make_unique<PoolService>(dir_.File("reply.json"), dir_.File("ca"));
+    ::chmod(dir_.File("ca").c_str(), 0755);
+    ::chmod(service_->ca_file().c_str(), 0644);
+    qputenv("LIMITUP_CA_FILE", service_->ca_file().c_str());
+    board_.pool_url = service_->pool_url();
+  }
+  TempDir dir_;
+  ScriptEngine engine_;
+  Board board_;
+  std::unique_ptr<PoolService> service_;
+};
+
+TEST_P(SaveFailureBox, OneBoxNamesTheFileAndTheReason) {
+  const std::string path = GetParam().prepare(dir_);
+  board_.table_path = Utf8ToGbk(path);
+  {
+    OrdinaryUser user(GetParam().ordinary_user);
+    BoxCloser boxes;
+    testing::internal::CaptureStderr();
+    OnFetchClicked(board_);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string reason = GetParam().reason;
+    EXPECT_EQ(said, "limitup-board: the table file could not be saved (3 of the click's saves failed): " + path + ": " +
+                        reason + "\n");
+    EXPECT_EQ(boxes.seen(), std::vector<std::string>{"信息：|表格没有保存到文件：\n" + path + "\n原因：" + reason +
+                                                     "\n（这次点击有 3 次保存失败）"});
+  }
+  EXPECT_EQ(board_.table->RowCount(), 8);  // the rows are shown all the same
+  EXPECT_EQ(board_.table->CellAt(3, 1).text, "600002");
+  // The next click whose saves succeed shows nothing.
+  std::filesystem::remove(path);
+  std::filesystem::permissions(std::filesystem::path(path).parent_path(), std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add);
+  BoxCloser boxes;
+  OnFetchClicked(board_);
+  EXPECT_TRUE(boxes.seen().empty());
+  EXPECT_TRUE(std::filesystem::is_regular_file(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SaveFailureBox, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::to_string(info.index); });
+
+}  // namespace

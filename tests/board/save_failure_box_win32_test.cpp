@@ -1,0 +1,125 @@
+// A click whose saves of the table file fail tells the trader so on Windows,
+// where nobody reads stderr: one box naming the file and the reason. The real
+// download handler against the test fixture's pool service, with table paths
+// the board cannot write, and the box read and closed as another program would.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/board_table.h"
+#include "board/pool_download.h"
+#include "platform/encoding.h"
+#include "platform/system_error.h"
+#include "platform/wide_text_win32.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_servers.h"
+#include "tests/support/win32_desktop.h"
+
+namespace {
+
+// Closes every "信息：" box that opens while it lives and keeps its text (UTF-8).
+class BoxCloser {
+ public:
+  BoxCloser() : thread_([this] { Loop(); }) {}
+  ~BoxCloser() { Stop(); }
+  const std::vector<std::string>& Stop() {
+    stopping_ = true;
+    if (thread_.joinable()) thread_.join();
+    return seen_;
+  }
+
+ private:
+  void Loop() {
+    HWND last = nullptr;
+    while (!stopping_) {
+      HWND box = FindWindowW(L"#32770", L"信息：");
+      if (box && box != last && IsWindowVisible(box)) {
+        wchar_t text[1024];
+        int length = GetWindowTextW(GetDlgItem(box, 0xFFFF), text, 1024);  // the box's static text
+        seen_.push_back(Utf8FromWide(std::wstring_view(text, static_cast<size_t>(length))));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        last = box;
+      }
+      Sleep(20);
+    }
+  }
+
+  std::atomic<bool> stopping_{false};
+  std::vector<std::string> seen_;
+  std::thread thread_;
+};
+
+// The system's words for an error code.
+std::string ReasonFor(DWORD error) {
+  SetLastError(error);
+  return LastSystemErrorText();
+}
+
+class SaveFailureBox : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::optional<std::string> reason = NoDesktopReason()) GTEST_SKIP() << *reason;
+    TestServer good = FindTestServer("good");
+    SetEnvironmentVariableW(L"LIMITUP_CA_FILE", WideFromUtf8(good.ca_file).c_str());
+    board_.table = MakeBoardTable();
+    WriteTableHeader(*board_.table);
+    board_.script_engine = &engine_;
+    board_.pool_url = good.Url();
+  }
+  void TearDown() override { SetEnvironmentVariableW(L"LIMITUP_CA_FILE", nullptr); }
+
+  TempDir dir_;
+  ScriptEngine engine_;
+  Board board_;
+};
+
+TEST_F(SaveFailureBox, OneBoxNamesTheFileAndTheReason) {
+  const std::string folder = dir_.File("涨停原因.txt");
+  std::filesystem::create_directory(std::filesystem::u8path(folder));
+  const std::string held = dir_.File("held/涨停原因.txt");
+  std::filesystem::create_directory(std::filesystem::u8path(dir_.File("held")));
+  dir_.Write("held/涨停原因.txt", "kept");
+  // Another program's handle that shares nothing.
+  HANDLE holder = CreateFileW(WideFromUtf8(held).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  struct Case {
+    const char* name;
+    std::string path;
+    DWORD error;
+  } cases[] = {
+      {"the table path is a folder", folder, ERROR_ACCESS_DENIED},
+      // The system refuses to replace a file that is open without sharing its deletion.
+      {"the table file held without sharing", held, ERROR_ACCESS_DENIED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    board_.table_path = Utf8ToGbk(c.path);
+    const int32_t rows_before = board_.table->RowCount();
+    BoxCloser boxes;
+    testing::internal::CaptureStderr();
+    OnFetchClicked(board_);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::vector<std::string> seen = boxes.Stop();
+    const int32_t stocks = board_.table->RowCount() - rows_before;
+    ASSERT_EQ(stocks, 80);  // the rows are shown all the same
+    const std::string reason = ReasonFor(c.error);
+    EXPECT_NE(reason.rfind("error ", 0), 0u) << reason;  // the system has words for it
+    EXPECT_EQ(seen, std::vector<std::string>{"表格没有保存到文件：\n" + c.path + "\n原因：" + reason +
+                                             "\n（这次点击有 80 次保存失败）"});
+    EXPECT_EQ(said, "limitup-board: the table file could not be saved (80 of the click's saves failed): " + c.path +
+                        ": " + reason + "\n");
+  }
+  CloseHandle(holder);
+  EXPECT_EQ(dir_.Read("held/涨停原因.txt"), "kept");
+
+  BoxCloser boxes;  // saves that succeed show nothing
+  OnFetchClicked(board_);
+  EXPECT_TRUE(boxes.Stop().empty());
+}
+
+}  // namespace
