@@ -3,7 +3,7 @@
 // SetAlignment on the loaded grid, which hands every range's master on again.
 #include <benchmark/benchmark.h>
 
-#include "grid/table_file.h"
+#include "grid/grid_model.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/board_table.h"
-#include "grid/table_file.h"
+#include "grid/grid_model.h"
 #include "platform/encoding.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/board_table.h"
-#include "grid/table_file.h"
+#include "grid/grid_model.h"
 #include "platform/encoding.h"
 #include "tests/support/old_table_files.h"
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "app/board_table.h"
-#include "grid/table_file.h"
+#include "grid/grid_model.h"
 #include "platform/encoding.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pool_service.h"

@@ -1,4 +1,4 @@
-#include "grid/table_file.h"
+#include "grid/grid_model.h"
 
 #include <gtest/gtest.h>
 

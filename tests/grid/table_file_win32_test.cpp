@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "grid/table_file.h"
+#include "grid/grid_model.h"
 #include "platform/read_file.h"
 #include "platform/wide_text_win32.h"
 #include "tests/support/downloaded_table.h"
