@@ -118,6 +118,14 @@ bool WriteAll(HANDLE file, std::span<const std::string_view> pieces, const Write
   return flush();
 }
 
+// True when a program holds the file open without letting others rename or
+// delete it, which a replace reports only as access denied.
+bool HeldByAnotherProgram(const std::wstring& path) {
+  Win32Handle probe(CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return !probe.valid() && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 constexpr wchar_t kTemporaryMark[] = L".tmp-";
 
 // A name beside the target that no other writer uses: process id and a counter.
@@ -201,6 +209,7 @@ ReplaceOutcome ReplaceFileAtomically(const std::string& path, std::span<const st
   if (ok && !MoveFileExW(temp.c_str(), target.path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     ok = false;
     error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED && HeldByAnotherProgram(target.path)) error = ERROR_SHARING_VIOLATION;
   }
   if (!ok) {
     DeleteFileW(temp.c_str());
