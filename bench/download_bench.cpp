@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -98,10 +99,18 @@ std::unique_ptr<PoolService> Serve(const TempDir& dir, const std::string& body,
   return service;
 }
 
-// One click on `table`, from the reply's last byte to its end.
-double ClickAfterReplyMs(const std::shared_ptr<GridModel>& table, ScriptEngine& engine, const std::string& body,
-                         const Text& path, const PoolService& service, benchmark::State& state) {
+// One click on `table`: from the reply's last byte to its end, and the files
+// it wrote (a save that a later one superseded before it began is not written).
+struct Click {
+  double after_reply_ms;
+  int files_written;
+};
+
+Click ClickAfterReply(const std::shared_ptr<GridModel>& table, ScriptEngine& engine, const std::string& body,
+                      const Text& path, const PoolService& service, benchmark::State& state) {
   Board board{table, &engine, path, service.pool_url()};
+  std::atomic<int> files{0};
+  board.table_saves->SetObserver([&](const std::string&, bool) { ++files; });
   state.PauseTiming();
   const double to_first_row = ReplyToFirstRowMs(engine, body);
   state.ResumeTiming();
@@ -114,7 +123,7 @@ double ClickAfterReplyMs(const std::shared_ptr<GridModel>& table, ScriptEngine& 
   });
   OnFetchClicked(board);
   table->SetObserver(nullptr);
-  return to_first_row + Milliseconds(click) - first_row_at;
+  return {to_first_row + Milliseconds(click) - first_row_at, files.load()};
 }
 
 void BM_Click(benchmark::State& state) {
@@ -124,11 +133,13 @@ void BM_Click(benchmark::State& state) {
       stocks == 80 ? ReadFileBytes(SourcePath("tools/pool_service/fixture/pool.json")) : PoolJson(stocks);
   auto service = Serve(dir, body);
   ScriptEngine engine;
-  std::vector<double> after_reply, floor;
+  std::vector<double> after_reply, floor, files;
   for (auto _ : state) {
     auto table = MakeBoardTable();
     WriteTableHeader(*table);
-    after_reply.push_back(ClickAfterReplyMs(table, engine, body, Utf8ToGbk(dir.File("table")), *service, state));
+    const Click click = ClickAfterReply(table, engine, body, Utf8ToGbk(dir.File("table")), *service, state);
+    after_reply.push_back(click.after_reply_ms);
+    files.push_back(click.files_written);
     // The floor saves once per row, 20,000 files of up to 3 MB at the largest: not measured there.
     if (stocks > 2000) continue;
     state.PauseTiming();
@@ -138,6 +149,7 @@ void BM_Click(benchmark::State& state) {
   state.counters["after_reply_ms"] = Median(after_reply);
   state.counters["best_ms"] = *std::min_element(after_reply.begin(), after_reply.end());
   state.counters["target_ms"] = kTargetMs.at(stocks);
+  state.counters["files_written"] = Median(files);
   if (!floor.empty()) {
     state.counters["floor_ms"] = Median(floor);
     state.counters["ratio_to_floor"] = Median(after_reply) / Median(floor);
@@ -176,13 +188,16 @@ void BM_ClickOnALongTable(benchmark::State& state) {
   auto service = Serve(dir, body);
   ScriptEngine engine;
   const Text path = Utf8ToGbk(dir.File("table"));
-  std::vector<double> after_reply;
+  std::vector<double> after_reply, files;
   for (auto _ : state) {
     state.PauseTiming();
     auto table = LongTable(path);
     state.ResumeTiming();
-    after_reply.push_back(ClickAfterReplyMs(table, engine, body, path, *service, state));
+    const Click click = ClickAfterReply(table, engine, body, path, *service, state);
+    after_reply.push_back(click.after_reply_ms);
+    files.push_back(click.files_written);
   }
+  state.counters["files_written"] = Median(files);
   state.counters["table_rows"] = kLongTableRows;
   state.counters["after_reply_ms"] = Median(after_reply);
   state.counters["best_ms"] = *std::min_element(after_reply.begin(), after_reply.end());
