@@ -61,7 +61,7 @@ void GridModel::SetFixedRowCount(int32_t count) {
   if (count < 0) return;
   if (count > RowCount()) SetRowCount(count);
   RowsChangedFrom(0);
-  table_.SetFixedRowCount(count);
+  table_.SetFixedRowCount(std::min(count, RowCount()));  // no more rows than the file holds
   SetFocusCell(focus_row_, focus_column_);
   NotifyChanged();
 }
@@ -70,7 +70,7 @@ void GridModel::SetFixedColumnCount(int32_t count) {
   if (count < 0) return;
   if (count > ColumnCount()) SetColumnCount(count);
   RowsChangedFrom(0);
-  table_.SetFixedColumnCount(count);
+  table_.SetFixedColumnCount(std::min(count, ColumnCount()));
   SetFocusCell(focus_row_, focus_column_);
   NotifyChanged();
 }

@@ -73,20 +73,13 @@ std::string EncodeHead(const Table& t, const std::array<int64_t, TableRecords::k
                            static_cast<int32_t>(s.banding_odd),
                            static_cast<int32_t>(s.banding_even),
                            static_cast<int32_t>(t.column_types.size()),
-                           static_cast<int32_t>(t.merged_ranges.size()),
-                           static_cast<int32_t>(counts[TableRecords::kContents]),
-                           static_cast<int32_t>(counts[TableRecords::kFonts]),
-                           static_cast<int32_t>(counts[TableRecords::kBackgrounds]),
-                           static_cast<int32_t>(counts[TableRecords::kTextColours]),
-                           static_cast<int32_t>(counts[TableRecords::kFormats]),
-                           static_cast<int32_t>(counts[TableRecords::kDiagonals]),
-                           static_cast<int32_t>(counts[TableRecords::kInsets]),
-                           static_cast<int32_t>(counts[TableRecords::kMasked]),
-                           static_cast<int32_t>(counts[TableRecords::kStates]),
-                           static_cast<int32_t>(t.row_formulas.size()),
-                           static_cast<int32_t>(t.column_totals.size())};
-  static_assert(sizeof block == kPrintTitle);
+                           static_cast<int32_t>(t.merged_ranges.size())};
+  static_assert(sizeof block == kCountContents);
   for (int32_t v : block) w.Int(v);
+  // The record counts of sections 7 to 15 (TableRecords::Section order), then of the rules.
+  for (int64_t count : counts) w.Int(static_cast<int32_t>(count));
+  w.Int(static_cast<int32_t>(t.row_formulas.size()));
+  w.Int(static_cast<int32_t>(t.column_totals.size()));
   w.Field(p.title, kPrintTitleSize, kPrintTitleSize - 1);
   w.Field(p.face_name, kPrintFaceNameSize, kPrintFaceNameSize - 1);
   w.Int(p.title_height);
