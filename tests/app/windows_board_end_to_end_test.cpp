@@ -108,12 +108,12 @@ class WindowsBoard : public testing::Test {
   }
 
   std::vector<std::string> WineEnvironment() const {
-    // The ANSI code page is GBK, as on a Chinese Windows; Shanghai time.
+    // By default the ANSI code page is GBK, as on a Chinese Windows; Shanghai time.
     return {"WINEPREFIX=" + prefix_->path(),
             "WINEDEBUG=-all",
             "WINEDLLOVERRIDES=mscoree,mshtml=",
-            "LANG=zh_CN.UTF-8",
-            "LC_ALL=zh_CN.UTF-8",
+            "LANG=" + locale_,
+            "LC_ALL=" + locale_,
             "TZ=Asia/Shanghai"};
   }
   std::vector<std::string> Wine(const std::string& program) const { return {"/usr/bin/wine", program}; }
@@ -205,6 +205,7 @@ class WindowsBoard : public testing::Test {
   }
 
   static inline WinePrefix* prefix_ = nullptr;
+  std::string locale_ = "zh_CN.UTF-8";  // Wine takes the ANSI code page from it
   TempDir dir_;
   std::unique_ptr<PoolService> service_;
   std::unique_ptr<ChildProcess> board_;
@@ -328,8 +329,11 @@ TEST_F(WindowsBoard, ReopensTableFilesOfOlderVersions) {
   EndWithEsc();
 }
 
+// The box is modal for the board's thread: while it is up, the window takes
+// no click, so neither another double-click nor 按钮1 does anything.
 TEST_F(WindowsBoard, DoubleClickWithoutATerminalShowsTheBoxEachTime) {
-  WriteFileBytes(TablePath(), TableWithCodes({"600519", "000001"}));
+  const std::string table_file = TableWithCodes({"600519", "000001"});
+  WriteFileBytes(TablePath(), table_file);
   ASSERT_NO_FATAL_FAILURE(StartBoard());
   Click(572, 28);  // 按钮2
   std::this_thread::sleep_for(500ms);
@@ -338,11 +342,38 @@ TEST_F(WindowsBoard, DoubleClickWithoutATerminalShowsTheBoxEachTime) {
     ClickCell(1, 1, 2);
     std::string box = WaitForBox();
     ASSERT_FALSE(box.empty());
-    if (i == 0) Screenshot("windows-board-box.png");
+    if (i == 0) {
+      Screenshot("windows-board-box.png");
+      ClickCell(1, 1, 2);
+      ClickCell(1, 1, 2);
+      Click(48, 24);  // 按钮1
+      std::this_thread::sleep_for(1s);
+      EXPECT_EQ(RunForLines({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^信息：$"}).size(), 1u);
+    }
     CloseBox(box);
     EXPECT_TRUE(WaitForBox(1s).empty());
     Key(window_, "Escape");  // the editor the double-click opened
   }
+  EXPECT_TRUE(ReadFileBytes(TablePath()) == table_file);  // no download ran
+  EndWithEsc();
+}
+
+// Under an English locale (code page 1252) the characters typed into the
+// editor reach the cell as the Chinese they are, and the next download saves
+// them in GBK.
+TEST_F(WindowsBoard, ChineseTypedUnderAWesternCodePageReachesTheTableFile) {
+  locale_ = "en_US.UTF-8";
+  ServeStocks({0});
+  ASSERT_NO_FATAL_FAILURE(StartBoard());
+  ClickCell(3, 4);
+  Key(window_, "Return");  // opens the editor on the focus cell
+  Xdotool({"type", "--delay", "100", "白酒"});
+  Key(window_, "Return");
+  Click(48, 24);  // 按钮1: one stock for row 1, the row after the last appended
+  std::optional<GridModel> table = WaitForTable(TablePath(), 6);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(GbkToUtf8(table->CellAt(3, 4).text), "白酒");
+  EXPECT_EQ(table->CellAt(0, 1).text, Gbk("股票代码"));
   EndWithEsc();
 }
 
