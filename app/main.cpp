@@ -13,6 +13,7 @@
 #include "app/exit_hooks.h"
 #include "app/fatal_error.h"
 #include "app/main_window.h"
+#include "app/quit_signals.h"
 #include "platform/encoding.h"
 #include "platform/program_folder.h"
 #include "platform/script_control.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     FatalError(Gbk("载入启动窗口失败"));
   }
 
+  CloseWindowsOnQuitSignals();
   app.exec();
 
   window.reset();

@@ -1,15 +1,20 @@
 // A click on the fetch button against the local pool service, from the reply's
-// last byte to the table file's last save and the end of the click, for the
-// 80-stock fixture and pools of 600 and 2,000 stocks, beside the I/O floor: the
-// same tables filled and saved once per row with no script work. Targets:
-// 20 ms, 200 ms and 1.5 s after the reply; at most 1.5 times the floor at 600.
+// last byte to the table file's last save and the end of the click (median of
+// 5), for the 80-stock fixture and pools of 600, 2,000 and 20,000 stocks, and
+// for 200 stocks on a table of 60,000 rows (300 clicks of such a day), beside
+// the I/O floor: the same tables filled and saved once per row with no script
+// work. Targets: 20 ms, 200 ms, 0.35 s, 3 s and 0.3 s after the reply; at most
+// 1.5 times the floor at 600. And a slow fetch, during which the window keeps
+// dispatching its events: a 16 ms timer's ticks are counted.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "app/board_table.h"
@@ -24,10 +29,22 @@
 
 namespace {
 
-const std::map<int, double> kTargetMs = {{80, 20}, {600, 200}, {2000, 1500}};
+const std::map<int, double> kTargetMs = {{80, 20}, {600, 200}, {2000, 350}, {20000, 3000}};
 constexpr double kTargetRatioToFloor = 1.5;
+// Rows a table holds after 300 clicks of a 200-stock day, and the click on it.
+constexpr int32_t kLongTableRows = 60000;
+constexpr int kLongTableStocks = 200;
+constexpr double kLongTableTargetMs = 300;
+// How long the slow fetch's reply is held back, and the timer's period.
+constexpr int kSlowFetchDelayMs = 500;
+constexpr int kTickMs = 16;
 
 double Milliseconds(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
 
 // From the reply's last byte to the first row: the conversion, Parse (which
 // also releases the document's first engine) and the count, run as the click
@@ -73,57 +90,143 @@ double FloorMs(const std::vector<std::vector<Text>>& rows, const Text& path) {
   return Milliseconds(timer);
 }
 
+// The local pool service serving `body` from `dir`, trusted by the board's fetch.
+std::unique_ptr<PoolService> Serve(const TempDir& dir, const std::string& body,
+                                   const std::vector<std::string>& extra = {}) {
+  WriteFileBytes(dir.File("reply.json"), body);
+  auto service = std::make_unique<PoolService>(dir.File("reply.json"), dir.File("ca"), extra);
+  qputenv("LIMITUP_CA_FILE", service->ca_file().c_str());
+  return service;
+}
+
+// One click on `table`: from the reply's last byte to its end, and the files
+// it wrote (a save that a later one superseded before it began is not written).
+struct Click {
+  double after_reply_ms;
+  int files_written;
+};
+
+Click ClickAfterReply(const std::shared_ptr<GridModel>& table, ScriptEngine& engine, const std::string& body,
+                      const Text& path, const PoolService& service, benchmark::State& state) {
+  Board board{table, &engine, path, service.pool_url()};
+  std::atomic<int> files{0};
+  board.table_saves->SetObserver([&](const std::string&, bool) { ++files; });
+  state.PauseTiming();
+  const double to_first_row = ReplyToFirstRowMs(engine, body);
+  state.ResumeTiming();
+  const int32_t rows_before = table->RowCount();
+  QElapsedTimer click;
+  click.start();
+  double first_row_at = -1;
+  table->SetObserver([&] {
+    if (first_row_at < 0 && table->RowCount() > rows_before) first_row_at = Milliseconds(click);
+  });
+  OnFetchClicked(board);
+  table->SetObserver(nullptr);
+  return {to_first_row + Milliseconds(click) - first_row_at, files.load()};
+}
+
 void BM_Click(benchmark::State& state) {
   TempDir dir;
   const int stocks = static_cast<int>(state.range(0));
   const std::string body =
       stocks == 80 ? ReadFileBytes(SourcePath("tools/pool_service/fixture/pool.json")) : PoolJson(stocks);
-  WriteFileBytes(dir.File("reply.json"), body);
-  PoolService service(dir.File("reply.json"), dir.File("ca"));
-  qputenv("LIMITUP_CA_FILE", service.ca_file().c_str());
+  auto service = Serve(dir, body);
   ScriptEngine engine;
-  std::vector<double> after_reply, floor;
-  double ticks = 0;
+  std::vector<double> after_reply, floor, files;
   for (auto _ : state) {
     auto table = MakeBoardTable();
     WriteTableHeader(*table);
-    Board board{table, &engine, Utf8ToGbk(dir.File("table")), service.pool_url()};
-    state.PauseTiming();
-    const double to_first_row = ReplyToFirstRowMs(engine, body);
-    state.ResumeTiming();
-    // The window stays responsive during the fetch: a timer keeps firing.
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(16);  // a repaint cadence
-    QElapsedTimer click;
-    click.start();
-    double first_row_at = -1;
-    table->SetObserver([&] {
-      if (first_row_at < 0 && table->RowCount() > 5) first_row_at = Milliseconds(click);
-    });
-    OnFetchClicked(board);
-    after_reply.push_back(to_first_row + Milliseconds(click) - first_row_at);
-    table->SetObserver(nullptr);
+    const Click click = ClickAfterReply(table, engine, body, Utf8ToGbk(dir.File("table")), *service, state);
+    after_reply.push_back(click.after_reply_ms);
+    files.push_back(click.files_written);
+    // The floor saves once per row, 20,000 files of up to 3 MB at the largest: not measured there.
+    if (stocks > 2000) continue;
     state.PauseTiming();
     floor.push_back(FloorMs(WrittenRows(*table, stocks), Utf8ToGbk(dir.File("floor"))));
     state.ResumeTiming();
   }
-  auto mean = [](const std::vector<double>& v) {
-    double sum = 0;
-    for (double x : v) sum += x;
-    return sum / static_cast<double>(v.size());
-  };
-  state.counters["after_reply_ms"] = mean(after_reply);
+  state.counters["after_reply_ms"] = Median(after_reply);
   state.counters["best_ms"] = *std::min_element(after_reply.begin(), after_reply.end());
   state.counters["target_ms"] = kTargetMs.at(stocks);
-  state.counters["floor_ms"] = mean(floor);
-  state.counters["ratio_to_floor"] = mean(after_reply) / mean(floor);
+  state.counters["files_written"] = Median(files);
+  if (!floor.empty()) {
+    state.counters["floor_ms"] = Median(floor);
+    state.counters["ratio_to_floor"] = Median(after_reply) / Median(floor);
+  }
   if (stocks == 600) state.counters["target_ratio"] = kTargetRatioToFloor;
-  state.counters["ticks_during_click"] = ticks / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_Click)->Arg(80)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Click)->Arg(80)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Click)->Arg(600)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Click)->Arg(2000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Click)->Arg(2000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Click)->Arg(20000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The table after 300 clicks of a 200-stock day: every row filled, the file saved.
+std::shared_ptr<GridModel> LongTable(const Text& path) {
+  auto table = MakeBoardTable();
+  WriteTableHeader(*table);
+  const Text row[8] = {"",
+                       "600000",
+                       "2",
+                       Gbk("甲股份"),
+                       Gbk("算力"),
+                       "2026/12/21 09:25:00",
+                       "2026/12/21 10:31:12",
+                       Gbk("公司签订算力服务框架协议，合同金额较大。")};
+  for (int32_t r = 1; r <= kLongTableRows; ++r) {
+    table->InsertRow();
+    table->SetCellData(r, 0, kDataText, (r - 1) % kLongTableStocks + 1);
+    for (int32_t c = 1; c < 8; ++c) table->SetCellData(r, c, kDataText, row[c]);
+  }
+  table->SaveToFile(path);
+  return table;
+}
+
+void BM_ClickOnALongTable(benchmark::State& state) {
+  TempDir dir;
+  const std::string body = PoolJson(kLongTableStocks);
+  auto service = Serve(dir, body);
+  ScriptEngine engine;
+  const Text path = Utf8ToGbk(dir.File("table"));
+  std::vector<double> after_reply, files;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto table = LongTable(path);
+    state.ResumeTiming();
+    const Click click = ClickAfterReply(table, engine, body, path, *service, state);
+    after_reply.push_back(click.after_reply_ms);
+    files.push_back(click.files_written);
+  }
+  state.counters["files_written"] = Median(files);
+  state.counters["table_rows"] = kLongTableRows;
+  state.counters["after_reply_ms"] = Median(after_reply);
+  state.counters["best_ms"] = *std::min_element(after_reply.begin(), after_reply.end());
+  state.counters["target_ms"] = kLongTableTargetMs;
+}
+BENCHMARK(BM_ClickOnALongTable)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The window stays responsive during a slow fetch: a timer at a repaint's
+// cadence keeps firing while the reply is held back.
+void BM_EventsDuringASlowFetch(benchmark::State& state) {
+  TempDir dir;
+  auto service = Serve(dir, PoolJson(80), {"--delay-ms", std::to_string(kSlowFetchDelayMs)});
+  ScriptEngine engine;
+  std::vector<double> ticks;
+  for (auto _ : state) {
+    auto table = MakeBoardTable();
+    WriteTableHeader(*table);
+    Board board{table, &engine, Utf8ToGbk(dir.File("table")), service->pool_url()};
+    int count = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++count; });
+    ticker.start(kTickMs);
+    OnFetchClicked(board);
+    ticks.push_back(count);
+  }
+  state.counters["ticks_during_click"] = Median(ticks);
+  state.counters["ticks_the_delay_holds"] = kSlowFetchDelayMs / kTickMs;
+}
+BENCHMARK(BM_EventsDuringASlowFetch)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

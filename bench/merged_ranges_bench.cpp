@@ -1,9 +1,12 @@
 // A crafted table file whose merged ranges all cover the whole grid: 1400 x
-// 1400 cells and 400 ranges in 21 KB (target: the load under 500 ms), and a
-// SetAlignment on the loaded grid, which hands every range's master on again.
+// 1400 cells and 400 ranges, in the 490 KB a file of that many cells must
+// have (target: the load under 500 ms), and a SetAlignment on the loaded
+// grid, which hands every range's master on again.
 #include <benchmark/benchmark.h>
 
-#include "grid/table_file.h"
+#include <algorithm>
+
+#include "grid/grid_model.h"
 
 namespace {
 
@@ -11,11 +14,14 @@ constexpr int32_t kSide = 1400;
 constexpr int kRanges = 400;
 
 std::string CraftedFile() {
-  GridModel grid;
-  grid.SetRowCount(kSide);
-  grid.SetColumnCount(kSide);
-  for (int i = 0; i < kRanges; ++i) grid.merged_ranges().push_back({i, i, 0, 0, kSide - 1, kSide - 1});
-  return EncodeTableFile(grid);
+  Table table;
+  table.SetRowCount(kSide);
+  table.SetColumnCount(kSide);
+  for (int i = 0; i < kRanges; ++i) table.merged_ranges.push_back({i, i, 0, 0, kSide - 1, kSide - 1});
+  std::string file = EncodeTableFile(table);
+  // The reader takes 4 cells for each byte; bytes after the last record are not read.
+  file.resize(std::max<size_t>(file.size(), kSide * kSide / 4), '\0');
+  return file;
 }
 
 void BM_LoadMergedRanges(benchmark::State& state) {

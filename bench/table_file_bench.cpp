@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "bench/realistic_table.h"
-#include "grid/table_file.h"
+#include "grid/grid_model.h"
 
 namespace {
 

@@ -62,12 +62,15 @@ void DownloadPool(const Board& board) {
 
 // A table that is not kept must not pass for kept: on Windows nobody sees
 // stderr, so one box per click names the file and the first failure's reason.
-void ReportFailedSaves(const FileSaveReport& saves) {
+void ReportFailedSaves(const SaveReport& saves) {
   if (saves) return;
+  const FailedSave& first = saves.failures.front();
+  int failed = 0;
+  for (const FailedSave& failure : saves.failures) failed += failure.saves;
   std::fprintf(stderr, "limitup-board: the table file could not be saved (%d of the click's saves failed): %s: %s\n",
-               saves.failed, saves.path.c_str(), saves.reason.c_str());
-  std::string text = "表格没有保存到文件：\n" + saves.path + "\n原因：" + saves.reason;
-  if (saves.failed > 1) text += "\n（这次点击有 " + std::to_string(saves.failed) + " 次保存失败）";
+               failed, first.path.c_str(), first.reason.c_str());
+  std::string text = "表格没有保存到文件：\n" + first.path + "\n原因：" + first.reason;
+  if (failed > 1) text += "\n（这次点击有 " + std::to_string(failed) + " 次保存失败）";
   ShowMessageBox(BytesToText(ConvertUtf8Replacing(text, "GBK")), Gbk("信息："), MessageBoxIcon::kNone);
 }
 

@@ -1,12 +1,13 @@
 // Writes the fuzzer's seed files: a realistic table saved by the writer, in
 // every version the reader accepts, a grid using every optional section, and
 // a grid of many merged ranges that each cover it, which once took seconds.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "app/board_table.h"
-#include "grid/table_file.h"
+#include "grid/grid_model.h"
 #include "platform/encoding.h"
 #include "tests/support/old_table_files.h"
 
@@ -41,10 +42,12 @@ GridModel EverySectionGrid() {
 
 // Every range covers the whole grid, as in a crafted file that made loading quadratic.
 GridModel OverlappingRangesGrid() {
+  Table t;
+  t.SetRowCount(300);
+  t.SetColumnCount(300);
+  for (int32_t i = 0; i < 200; ++i) t.merged_ranges.push_back({i, i, 0, 0, 299, 299});
   GridModel g;
-  g.SetRowCount(300);
-  g.SetColumnCount(300);
-  for (int32_t i = 0; i < 200; ++i) g.merged_ranges().push_back({i, i, 0, 0, 299, 299});
+  g.AdoptTable(std::move(t));
   return g;
 }
 
@@ -58,6 +61,8 @@ int main(int argc, char** argv) {
   int n = 0;
   for (const GridModel& grid : {BoardLikeGrid(), EverySectionGrid(), OverlappingRangesGrid()}) {
     std::string v6 = EncodeTableFile(grid);
+    // The reader takes 4 cells for each byte of a file; bytes after the last record are not read.
+    v6.resize(std::max(v6.size(), static_cast<size_t>(grid.RowCount()) * grid.ColumnCount() / 4 + 1), '\0');
     for (int version = 1; version <= 6; ++version) {
       std::ofstream(std::string(argv[1]) + "/seed-" + std::to_string(n++) + "-v" + std::to_string(version),
                     std::ios::binary)

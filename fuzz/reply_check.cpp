@@ -7,7 +7,7 @@
 
 #include "app/board_table.h"
 #include "board/pool_reply.h"
-#include "grid/table_file.h"
+#include "grid/grid_model.h"
 #include "platform/com.h"
 #include "platform/encoding.h"
 #include "platform/script_control.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "grid/table_file.h"
+#include "grid/grid_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GridModel grid;

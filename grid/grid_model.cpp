@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "grid/merged_ranges.h"
-#include "grid/table_file.h"
 #include "platform/encoding.h"
 #include "platform/read_file.h"
 
@@ -30,73 +29,30 @@ std::optional<Bytes> ReadImageFile(const Text& path) {
   return data;
 }
 
-// A number column keeps its texts as numbers rounded to the column's decimals.
-std::optional<Text> NumberColumnText(const Text& text, int32_t decimals) {
-  if (text.empty()) return text;
-  char* end = nullptr;
-  double value = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || *end != '\0' || !std::isfinite(value)) return std::nullopt;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals < 0 ? 0 : decimals > 15 ? 15 : decimals, value);
-  return Text(buf);
-}
-
 }  // namespace
 
 GridModel::GridModel() = default;
 
-Cell GridModel::NewCell(int32_t row, int32_t column) const {
-  Cell cell;
-  cell.font = default_font_;
-  if (row > 0 && row - 1 < RowCount() && column < static_cast<int32_t>(rows_[row - 1].size())) {
-    cell.format = rows_[row - 1][column].format;
-  }
-  if (IsFixed(row, column)) cell.state = kStateFixed;
-  return cell;
-}
-
-void GridModel::RefreshFixedBits() {
-  RowChanged(0);
-  for (int32_t r = 0; r < RowCount(); ++r) {
-    for (int32_t c = 0; c < ColumnCount(); ++c) {
-      uint32_t& state = rows_[r][c].state;
-      state = IsFixed(r, c) ? (state | kStateFixed) & ~kStateFocus : state & ~kStateFixed;
-    }
-  }
-  SetFocusCell(focus_row_, focus_column_);
+void GridModel::AdoptTable(Table table) {
+  table_ = std::move(table);
+  focus_row_ = focus_column_ = -1;
+  may_have_selection_ = true;  // a file's state words may carry the selected bit
+  RowsChangedFrom(0);
+  NotifyChanged();
 }
 
 void GridModel::SetRowCount(int32_t count) {
-  if (count < 0) return;
-  RowChanged(std::min(RowCount(), count));
-  if (count < fixed_rows_) fixed_rows_ = count;
-  while (RowCount() > count) {
-    rows_.pop_back();
-    row_heights_.pop_back();
-  }
-  while (RowCount() < count) {
-    int32_t r = RowCount();
-    std::vector<Cell> row;
-    row.reserve(ColumnCount());
-    for (int32_t c = 0; c < ColumnCount(); ++c) row.push_back(NewCell(r, c));
-    rows_.push_back(std::move(row));
-    row_heights_.push_back(settings_.default_row_height);
-  }
+  if (count < 0 || (count > RowCount() && !TableFitsFile(count, ColumnCount()))) return;
+  RowsChangedFrom(std::min(RowCount(), count));
+  table_.SetRowCount(count);
   if (focus_row_ >= count) RemoveFocus();
   NotifyChanged();
 }
 
 void GridModel::SetColumnCount(int32_t count) {
-  if (count < 0) return;
-  RowChanged(0);
-  if (count < fixed_columns_) fixed_columns_ = count;
-  int32_t old = ColumnCount();
-  column_widths_.resize(count, settings_.default_column_width);
-  for (int32_t r = 0; r < RowCount(); ++r) {
-    rows_[r].resize(std::min(old, count));
-    rows_[r].reserve(count);
-    for (int32_t c = old; c < count; ++c) rows_[r].push_back(NewCell(r, c));
-  }
+  if (count < 0 || (count > ColumnCount() && !TableFitsFile(RowCount(), count))) return;
+  RowsChangedFrom(0);
+  table_.SetColumnCount(count);
   if (focus_column_ >= count) RemoveFocus();
   NotifyChanged();
 }
@@ -104,101 +60,85 @@ void GridModel::SetColumnCount(int32_t count) {
 void GridModel::SetFixedRowCount(int32_t count) {
   if (count < 0) return;
   if (count > RowCount()) SetRowCount(count);
-  fixed_rows_ = count;
-  RefreshFixedBits();
+  RowsChangedFrom(0);
+  table_.SetFixedRowCount(std::min(count, RowCount()));  // no more rows than the file holds
+  SetFocusCell(focus_row_, focus_column_);
   NotifyChanged();
 }
 
 void GridModel::SetFixedColumnCount(int32_t count) {
   if (count < 0) return;
   if (count > ColumnCount()) SetColumnCount(count);
-  fixed_columns_ = count;
-  RefreshFixedBits();
+  RowsChangedFrom(0);
+  table_.SetFixedColumnCount(std::min(count, ColumnCount()));
+  SetFocusCell(focus_row_, focus_column_);
   NotifyChanged();
 }
 
 void GridModel::SetRowHeight(int32_t row, int32_t height) {
   if (row < 0 || row >= RowCount() || height < 0) return;
-  row_heights_[row] = height;
+  RowChanged(row);
+  table_.row_heights[row] = height;
   NotifyChanged();
 }
 
 void GridModel::Clear() {
-  RowChanged(0);
-  rows_.clear();
-  row_heights_.clear();
-  column_widths_.clear();
-  fixed_rows_ = fixed_columns_ = 0;
+  RowsChangedFrom(0);
+  table_.Clear();
   focus_row_ = focus_column_ = -1;
-  column_types_.clear();
-  merged_ranges_.clear();
-  row_formulas_.clear();
-  column_totals_.clear();
   NotifyChanged();
 }
 
 void GridModel::SetFocusCell(int32_t row, int32_t column) {
   if (CellExists(focus_row_, focus_column_)) {
     RowChanged(focus_row_);
-    rows_[focus_row_][focus_column_].state &= ~kStateFocus;
+    table_.rows[focus_row_][focus_column_].state &= ~kStateFocus;
   }
-  if (row >= 0 && row < fixed_rows_) row = fixed_rows_;
-  if (column >= 0 && column < fixed_columns_) column = fixed_columns_;
+  if (row >= 0 && row < FixedRowCount()) row = FixedRowCount();
+  if (column >= 0 && column < FixedColumnCount()) column = FixedColumnCount();
   focus_row_ = row;
   focus_column_ = column;
   if (CellExists(row, column)) {
     RowChanged(row);
-    rows_[row][column].state |= kStateFocus;
+    table_.rows[row][column].state |= kStateFocus;
   }
 }
 
 void GridModel::ClearSelection() {
   if (!may_have_selection_) return;  // saves a scan of every cell on every row appended and saved
   may_have_selection_ = false;
-  RowChanged(0);
-  for (auto& row : rows_) {
-    for (Cell& cell : row) cell.state &= ~kStateSelected;
+  for (int32_t r = 0; r < RowCount(); ++r) {
+    for (Cell& cell : table_.rows[r]) {
+      if (!(cell.state & kStateSelected)) continue;
+      cell.state &= ~kStateSelected;
+      RowChanged(r);
+    }
   }
 }
 
-const ColumnType* GridModel::FindColumnType(int32_t column) const {
-  for (const ColumnType& t : column_types_) {
-    if (t.column == column) return &t;
-  }
-  return nullptr;
-}
-
-int32_t GridModel::ColumnTypeOf(int32_t column) const {
-  const ColumnType* t = FindColumnType(column);
-  return t ? t->type : 0;
-}
-
-std::optional<int32_t> GridModel::NumberColumnDecimals(int32_t column) const {
-  const ColumnType* t = FindColumnType(column);
-  if (!t || t->type != kColumnNumber) return std::nullopt;
-  return t->value_b;
+void GridModel::AddMergedRange(const MergedRange& range) {
+  table_.merged_ranges.push_back(range);
+  RowsChangedFrom(std::max(0, std::min(range.top, range.master_row)));
+  MarkMergedRanges(table_);
+  NotifyChanged();
 }
 
 bool GridModel::IsUserEditable(int32_t row, int32_t column) const {
-  return settings_.editable && CellExists(row, column) && !IsFixed(row, column) &&
-         !(rows_[row][column].state & kStateReadOnly);
+  return settings().editable && CellExists(row, column) && !IsFixed(row, column) &&
+         !(CellAt(row, column).state & kStateReadOnly);
 }
 
 void GridModel::SetCellTextAsEdited(int32_t row, int32_t column, const Text& text) {
   if (!CellExists(row, column)) return;
   RowChanged(row);
-  Cell& cell = rows_[row][column];
-  cell.text = text;
-  std::optional<int32_t> decimals = IsFixed(row, column) ? std::nullopt : NumberColumnDecimals(column);
-  if (decimals) cell.text = NumberColumnText(text, *decimals).value_or(Text());
-  if (row != 0 && column != 0) cell.state |= kStateModified;
+  table_.SetCellTextAsEdited(row, column, text);
   NotifyChanged();
 }
 
 bool GridModel::SetCellData(int32_t row, int32_t column, int32_t kind, const CellValue& value) {
   if (!CellExists(row, column)) return false;
   RowChanged(row);
-  Cell& cell = rows_[row][column];
+  Cell& cell = table_.rows[row][column];
   bool fixed = IsFixed(row, column);
   int32_t type = ColumnTypeOf(column);
   if (kind == kDataText) {
@@ -223,7 +163,7 @@ bool GridModel::SetCellData(int32_t row, int32_t column, int32_t kind, const Cel
       std::snprintf(buf, sizeof buf, "%.13g", *d);
       text = buf;
     }
-    if (std::optional<int32_t> decimals = fixed ? std::nullopt : NumberColumnDecimals(column)) {
+    if (std::optional<int32_t> decimals = fixed ? std::nullopt : table_.NumberColumnDecimals(column)) {
       auto number = NumberColumnText(text, *decimals);
       if (!number) return false;
       text = *number;
@@ -258,8 +198,8 @@ CellValue GridModel::GetCellData(int32_t row, int32_t column) const {
     if (type == kColumnPicture) return ByteValue{};
     return false;
   }
-  const Cell& cell = rows_[row][column];
-  if (row < fixed_rows_) return cell.text;
+  const Cell& cell = CellAt(row, column);
+  if (row < FixedRowCount()) return cell.text;
   if (type == kColumnCheckBox) return cell.check != 0;
   if (type == kColumnPicture) return ByteValue{cell.picture};
   return cell.text;
@@ -280,50 +220,53 @@ bool GridModel::ClampRectangle(int32_t start_row, int32_t start_column, std::opt
 bool GridModel::SetAlignment(int32_t start_row, int32_t start_column, std::optional<int32_t> end_row,
                              std::optional<int32_t> end_column, int32_t alignment) {
   if (!ClampRectangle(start_row, start_column, end_row, end_column)) return false;
-  RowChanged(start_row);
+  for (int32_t r = start_row; r <= *end_row; ++r) RowChanged(r);
   uint32_t horizontal = alignment == 2 ? kDtCenter : alignment == 3 ? kDtRight : kDtLeft;
   for (int32_t r = start_row; r <= *end_row; ++r) {
     for (int32_t c = start_column; c <= *end_column; ++c) {
-      uint32_t& format = rows_[r][c].format;
+      uint32_t& format = table_.rows[r][c].format;
       format = kDtNoPrefix | kDtVCenter | horizontal | ((format & kDtWordBreak) ? kDtWordBreak : kDtSingleLine);
     }
   }
-  ApplyMergedRanges(*this);
+  if (!table_.merged_ranges.empty()) RowsChangedFrom(0);
+  ApplyMergedRanges(table_);
   NotifyChanged();
   return true;
 }
 
 bool GridModel::SetColumnWidth(int32_t column, int32_t width) {
   if (column < 0 || column >= ColumnCount() || width < 0) return false;
-  column_widths_[column] = width;
+  table_.column_widths[column] = width;
   NotifyChanged();
   return true;
 }
 
 bool GridModel::InsertRow(const Text& heading, std::optional<int32_t> position) {
-  if (RowCount() == 0 && fixed_rows_ == 0 && fixed_columns_ == 0) {
+  const bool empty = RowCount() == 0 && FixedRowCount() == 0 && FixedColumnCount() == 0;
+  if (!TableFitsFile(static_cast<int64_t>(RowCount()) + (empty ? 2 : 1), std::max(ColumnCount(), 1))) return false;
+  if (empty) {
     SetFixedRowCount(1);
     SetFixedColumnCount(1);
   }
   int32_t at = position.value_or(RowCount());
-  if (at < fixed_rows_ || at >= RowCount()) at = RowCount();
+  if (at < FixedRowCount() || at >= RowCount()) at = RowCount();
   int32_t focus_row = focus_row_, focus_column = focus_column_;
   ClearSelection();
   RemoveFocus();
   if (ColumnCount() == 0) SetColumnCount(1);
-  int32_t height = RowCount() > 0 ? row_heights_[0] : 24;
+  int32_t height = RowCount() > 0 ? table_.row_heights[0] : 24;
   std::vector<Cell> row;
   row.reserve(ColumnCount());
   for (int32_t c = 0; c < ColumnCount(); ++c) {
-    Cell cell = NewCell(at, c);  // takes the format of the cell above the insertion point
-    cell.state = c < fixed_columns_ ? kStateFixed : 0;
+    Cell cell = table_.NewCell(at, c);  // takes the format of the cell above the insertion point
+    cell.state = c < FixedColumnCount() ? kStateFixed : 0;
     row.push_back(std::move(cell));
   }
   if (!row.empty()) row[0].text = heading;
-  RowChanged(at);
-  rows_.insert(rows_.begin() + at, std::move(row));
-  row_heights_.insert(row_heights_.begin() + at, height);
-  for (MergedRange& m : merged_ranges_) {
+  RowsChangedFrom(at);
+  table_.rows.insert(table_.rows.begin() + at, std::move(row));
+  table_.row_heights.insert(table_.row_heights.begin() + at, height);
+  for (MergedRange& m : table_.merged_ranges) {
     if (m.top >= at) {
       ++m.top;
       ++m.bottom;
@@ -332,12 +275,13 @@ bool GridModel::InsertRow(const Text& heading, std::optional<int32_t> position) 
       ++m.bottom;
     }
   }
-  if (settings_.banding) {
-    RowChanged(fixed_rows_);
-    for (int32_t r = fixed_rows_; r < RowCount(); ++r) {
-      for (int32_t c = fixed_columns_; c < ColumnCount(); ++c) {
-        bool odd = ((settings_.banding_by_rows ? r : c) % 2) != 0;
-        rows_[r][c].background = odd ? settings_.banding_odd : settings_.banding_even;
+  const GridSettings& s = settings();
+  if (s.banding) {
+    RowsChangedFrom(FixedRowCount());
+    for (int32_t r = FixedRowCount(); r < RowCount(); ++r) {
+      for (int32_t c = FixedColumnCount(); c < ColumnCount(); ++c) {
+        bool odd = ((s.banding_by_rows ? r : c) % 2) != 0;
+        table_.rows[r][c].background = odd ? s.banding_odd : s.banding_even;
       }
     }
   }
@@ -349,30 +293,67 @@ bool GridModel::InsertRow(const Text& heading, std::optional<int32_t> position) 
 void GridModel::SetReadOnly(int32_t start_row, int32_t start_column, std::optional<int32_t> end_row,
                             std::optional<int32_t> end_column, bool read_only) {
   if (!ClampRectangle(start_row, start_column, end_row, end_column)) return;
-  RowChanged(start_row);
   for (int32_t r = start_row; r <= *end_row; ++r) {
+    RowChanged(r);
     for (int32_t c = start_column; c <= *end_column; ++c) {
-      uint32_t& state = rows_[r][c].state;
+      uint32_t& state = table_.rows[r][c].state;
       state = read_only ? state | kStateReadOnly : state & ~kStateReadOnly;
     }
   }
 }
 
-std::string_view GridModel::EncodeForSave() {
+std::shared_ptr<const TableRecords::Image> GridModel::EncodeForSave() {
   ClearSelection();
   RemoveFocus();
   NotifyChanged();
-  // Only the rows changed since the last save are encoded again; the file is
-  // still written whole.
-  saved_records_.Update(*this, std::exchange(unsaved_from_row_, RowCount()));
-  EncodeTableFile(*this, saved_records_, save_buffer_);
-  return save_buffer_.view();
+  return records_.Encode(table_);
 }
 
-bool GridModel::SaveToFile(const Text& path) { return ReplaceFileAtomically(GbkToUtf8(path), EncodeForSave()); }
+bool GridModel::SaveToFile(const Text& path) {
+  std::vector<std::string_view> pieces;
+  std::shared_ptr<const TableRecords::Image> image = EncodeForSave();
+  image->Pieces(pieces);
+  return static_cast<bool>(ReplaceFileAtomically(GbkToUtf8(path), pieces));
+}
 
 void GridModel::QueueSaveToFile(const Text& path, FileSaveQueue& saves) {
-  saves.Replace(GbkToUtf8(path), std::string(EncodeForSave()));
+  // The pieces are gathered on the queue's thread, and only for a save that
+  // no later one supersedes.
+  saves.Replace(GbkToUtf8(path), FileContent{[image = EncodeForSave()](std::vector<std::string_view>& pieces) {
+                  image->Pieces(pieces);
+                }});
 }
 
 bool GridModel::LoadFromFile(const Text& path) { return LoadTableFile(*this, path).ok; }
+
+std::string EncodeTableFile(const GridModel& grid) { return EncodeTableFile(grid.table()); }
+
+namespace {
+
+// Reads a file with `read` into a table that starts as the grid's settings,
+// which the grid adopts unless the file was refused. The settings no file
+// version carries (the grid-line width, the default font) stay the grid's.
+template <typename Read>
+TableLoadResult ReadInto(GridModel& grid, Read read) {
+  Table loaded;
+  loaded.settings = grid.settings();
+  loaded.default_font = grid.default_font();
+  loaded.print = grid.print_settings();
+  TableLoadResult result = read(loaded);
+  if (result.grid_changed) grid.AdoptTable(std::move(loaded));
+  return result;
+}
+
+}  // namespace
+
+TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
+  return ReadInto(grid, [&](Table& table) { return DecodeTableFile(data, table); });
+}
+
+TableLoadResult LoadTableFile(GridModel& grid, const Text& path) {
+  return ReadInto(grid, [&](Table& table) { return LoadTableFile(table, path); });
+}
+
+ReplaceOutcome SaveTableFile(const GridModel& grid, const Text& path, const WriteFault* fault) {
+  return SaveTableFile(grid.table(), path, fault);
+}

@@ -1,15 +1,17 @@
-// The table grid: rows and columns of cells with their settings, the focus
-// cell, and the operations the board calls on its table. No toolkit types here;
-// the widget reads the model and is told of every change through the observer.
+// The table grid: a table of cells with its settings, the focus cell, and the
+// operations the board calls on its table. No toolkit types here; the widget
+// reads the model and is told of every change through the observer.
 #pragma once
 
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
-#include "grid/byte_io.h"
 #include "grid/grid_types.h"
+#include "grid/table.h"
+#include "grid/table_file.h"
 #include "grid/table_records.h"
 #include "platform/file_save_queue.h"
 
@@ -24,6 +26,8 @@ class GridModel {
   bool SetAlignment(int32_t start_row, int32_t start_column, std::optional<int32_t> end_row,
                     std::optional<int32_t> end_column, int32_t alignment);
   bool SetColumnWidth(int32_t column, int32_t width);
+  // False, and nothing changes, when a table file could not hold one row more
+  // (TableFitsFile).
   bool InsertRow(const Text& heading = Text(), std::optional<int32_t> position = std::nullopt);
   void SetReadOnly(int32_t start_row, int32_t start_column, std::optional<int32_t> end_row,
                    std::optional<int32_t> end_column, bool read_only);
@@ -32,37 +36,43 @@ class GridModel {
   // encoded now, as SaveToFile does, and the file replaced on its thread.
   void QueueSaveToFile(const Text& path, FileSaveQueue& saves);
   bool LoadFromFile(const Text& path);
-  int32_t RowCount() const { return static_cast<int32_t>(rows_.size()); }
+  int32_t RowCount() const { return table_.RowCount(); }
+
+  // --- the table as a value ---------------------------------------------------
+  // Lent to the file's writer and to readers of the whole.
+  const Table& table() const { return table_; }
+  // Replaces the table with `table`, as a load does: no focus, one
+  // notification for the whole change.
+  void AdoptTable(Table table);
 
   // --- structure ---------------------------------------------------------
-  int32_t ColumnCount() const { return static_cast<int32_t>(column_widths_.size()); }
-  int32_t FixedRowCount() const { return fixed_rows_; }
-  int32_t FixedColumnCount() const { return fixed_columns_; }
-  // Counts below 0 are ignored. Growing adds default cells; the fixed counts
-  // grow the row or column count when they exceed it.
+  int32_t ColumnCount() const { return table_.ColumnCount(); }
+  int32_t FixedRowCount() const { return table_.fixed_rows; }
+  int32_t FixedColumnCount() const { return table_.fixed_columns; }
+  // Counts below 0, and growth past what a table file holds (TableFitsFile),
+  // are ignored. Growing adds default cells; the fixed counts grow the row or
+  // column count when they exceed it.
   void SetRowCount(int32_t count);
   void SetColumnCount(int32_t count);
   void SetFixedRowCount(int32_t count);
   void SetFixedColumnCount(int32_t count);
-  int32_t RowHeight(int32_t row) const { return row_heights_[row]; }
-  int32_t ColumnWidth(int32_t column) const { return column_widths_[column]; }
+  int32_t RowHeight(int32_t row) const { return table_.row_heights[row]; }
+  int32_t ColumnWidth(int32_t column) const { return table_.column_widths[column]; }
   void SetRowHeight(int32_t row, int32_t height);
   // Deletes every cell, row, column, list and rule and removes the focus.
   void Clear();
 
-  bool CellExists(int32_t row, int32_t column) const {
-    return row >= 0 && column >= 0 && row < RowCount() && column < ColumnCount();
-  }
-  bool IsFixed(int32_t row, int32_t column) const { return row < fixed_rows_ || column < fixed_columns_; }
-  const Cell& CellAt(int32_t row, int32_t column) const { return rows_[row][column]; }
+  bool CellExists(int32_t row, int32_t column) const { return table_.CellExists(row, column); }
+  bool IsFixed(int32_t row, int32_t column) const { return table_.IsFixed(row, column); }
+  const Cell& CellAt(int32_t row, int32_t column) const { return table_.rows[row][column]; }
   Cell& MutableCellAt(int32_t row, int32_t column) {
     RowChanged(row);
-    return rows_[row][column];
+    return table_.rows[row][column];
   }
   // Replaces a cell's whole state word.
   void SetCellState(int32_t row, int32_t column, uint32_t state) {
     RowChanged(row);
-    rows_[row][column].state = state;
+    table_.rows[row][column].state = state;
     if (state & kStateSelected) may_have_selection_ = true;
   }
   // Sets a cell's text as the grid does for the user and the file: number
@@ -80,22 +90,25 @@ class GridModel {
   void ClearSelection();
 
   // --- settings and lists --------------------------------------------------
-  GridSettings& settings() { return settings_; }
-  const GridSettings& settings() const { return settings_; }
-  const LogFont& default_font() const { return default_font_; }
-  std::vector<ColumnType>& column_types() { return column_types_; }
-  const std::vector<ColumnType>& column_types() const { return column_types_; }
-  std::vector<MergedRange>& merged_ranges() { return merged_ranges_; }
-  const std::vector<MergedRange>& merged_ranges() const { return merged_ranges_; }
-  std::vector<GridRule>& row_formulas() { return row_formulas_; }
-  const std::vector<GridRule>& row_formulas() const { return row_formulas_; }
-  std::vector<GridRule>& column_totals() { return column_totals_; }
-  const std::vector<GridRule>& column_totals() const { return column_totals_; }
-  PrintSettings& print_settings() { return print_; }
-  const PrintSettings& print_settings() const { return print_; }
+  GridSettings& settings() { return table_.settings; }
+  const GridSettings& settings() const { return table_.settings; }
+  const LogFont& default_font() const { return table_.default_font; }
+  std::vector<ColumnType>& column_types() { return table_.column_types; }
+  const std::vector<ColumnType>& column_types() const { return table_.column_types; }
+  // Ranges added here mark nothing; AddMergedRange marks its cells.
+  std::vector<MergedRange>& merged_ranges() { return table_.merged_ranges; }
+  const std::vector<MergedRange>& merged_ranges() const { return table_.merged_ranges; }
+  // Appends a merged range and marks its master and covered cells.
+  void AddMergedRange(const MergedRange& range);
+  std::vector<GridRule>& row_formulas() { return table_.row_formulas; }
+  const std::vector<GridRule>& row_formulas() const { return table_.row_formulas; }
+  std::vector<GridRule>& column_totals() { return table_.column_totals; }
+  const std::vector<GridRule>& column_totals() const { return table_.column_totals; }
+  PrintSettings& print_settings() { return table_.print; }
+  const PrintSettings& print_settings() const { return table_.print; }
   // The type code of a column, 0 when it has none; a column listed more than
   // once takes its first entry.
-  int32_t ColumnTypeOf(int32_t column) const;
+  int32_t ColumnTypeOf(int32_t column) const { return table_.ColumnTypeOf(column); }
 
   // Called after every change that needs a repaint.
   void SetObserver(std::function<void()> observer) { observer_ = std::move(observer); }
@@ -104,39 +117,30 @@ class GridModel {
   }
 
  private:
-  const ColumnType* FindColumnType(int32_t column) const;
-  // The decimals of a number column; nullopt for a column of any other type.
-  std::optional<int32_t> NumberColumnDecimals(int32_t column) const;
-  Cell NewCell(int32_t row, int32_t column) const;
-  // Every change to the cells of `row`, or to where rows from `row` on stand,
-  // goes through here, so that a save encodes again only from there.
-  void RowChanged(int32_t row) { unsaved_from_row_ = std::min(unsaved_from_row_, row); }
-  void RefreshFixedBits();
+  // Every change to the cells or the height of `row` goes through here, and
+  // every change to where rows from `row` on stand through RowsChangedFrom,
+  // so that a save encodes again only those rows.
+  void RowChanged(int32_t row) { records_.RowChanged(row); }
+  void RowsChangedFrom(int32_t row) { records_.RowsChangedFrom(row); }
   // What a save does before it writes: no selection, no focus, the rows
-  // changed since the last save encoded again. The bytes of the whole file.
-  std::string_view EncodeForSave();
+  // changed since the last save encoded again. The whole file.
+  std::shared_ptr<const TableRecords::Image> EncodeForSave();
   // Clamps a rectangle by the grid's rules; false when nothing of it is valid.
   bool ClampRectangle(int32_t start_row, int32_t start_column, std::optional<int32_t>& end_row,
                       std::optional<int32_t>& end_column) const;
 
-  GridSettings settings_;
-  LogFont default_font_;
-  std::vector<std::vector<Cell>> rows_;
-  std::vector<int32_t> row_heights_;
-  std::vector<int32_t> column_widths_;
-  int32_t fixed_rows_ = 0;
-  int32_t fixed_columns_ = 0;
+  Table table_;
   int32_t focus_row_ = -1;
   int32_t focus_column_ = -1;
-  std::vector<ColumnType> column_types_;
-  std::vector<MergedRange> merged_ranges_;
-  std::vector<GridRule> row_formulas_;
-  std::vector<GridRule> column_totals_;
-  PrintSettings print_;
   std::function<void()> observer_;
   bool may_have_selection_ = false;  // false: no cell carries the selected bit
-  // The cell records of the last save, and the first row changed since.
-  TableRecords saved_records_;
-  int32_t unsaved_from_row_ = 0;
-  ByteWriter save_buffer_;
+  // The file as of the last save, kept encoded row by row.
+  TableRecords records_;
 };
+
+// The table file's codec over a grid: the grid lends its table to the writer,
+// and adopts the table the reader gives unless the reader refused the file.
+std::string EncodeTableFile(const GridModel& grid);
+TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid);
+ReplaceOutcome SaveTableFile(const GridModel& grid, const Text& path, const WriteFault* fault = nullptr);
+TableLoadResult LoadTableFile(GridModel& grid, const Text& path);

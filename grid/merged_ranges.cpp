@@ -14,13 +14,13 @@ struct Span {
   }
 };
 
-Span InsideGrid(const MergedRange& m, const GridModel& grid) {
+Span InsideGrid(const MergedRange& m, const Table& grid) {
   return {std::max(0, m.top), std::max(0, m.left), std::min(m.bottom, grid.RowCount() - 1),
           std::min(m.right, grid.ColumnCount() - 1)};
 }
 
 // Index of cell (row, column) in a row-major array.
-size_t CellIndex(const GridModel& grid, int32_t row, int32_t column) {
+size_t CellIndex(const Table& grid, int32_t row, int32_t column) {
   return static_cast<size_t>(row) * static_cast<size_t>(grid.ColumnCount()) + static_cast<size_t>(column);
 }
 
@@ -29,7 +29,7 @@ size_t CellIndex(const GridModel& grid, int32_t row, int32_t column) {
 // first; along each line of the grid's shorter side a union-find of "next
 // position not yet painted" skips what later ranges took, so every cell is
 // painted once and every range costs one find per line it spans.
-std::vector<int32_t> LastCoveringRange(const GridModel& grid) {
+std::vector<int32_t> LastCoveringRange(const Table& grid) {
   const int32_t rows = grid.RowCount(), columns = grid.ColumnCount();
   const bool by_rows = rows <= columns;
   const size_t length = static_cast<size_t>(by_rows ? columns : rows) + 1;  // one sentinel per line
@@ -40,7 +40,7 @@ std::vector<int32_t> LastCoveringRange(const GridModel& grid) {
     while (line[p] != p) p = line[p] = line[line[p]];
     return p;
   };
-  const std::vector<MergedRange>& ranges = grid.merged_ranges();
+  const std::vector<MergedRange>& ranges = grid.merged_ranges;
   for (size_t k = ranges.size(); k-- > 0;) {
     const Span s = InsideGrid(ranges[k], grid);
     if (s.empty() || !grid.CellExists(ranges[k].master_row, ranges[k].master_column)) continue;
@@ -65,8 +65,8 @@ struct MasterAttributes {
 
 }  // namespace
 
-void MarkMergedRanges(GridModel& grid) {
-  if (grid.merged_ranges().empty()) return;
+void MarkMergedRanges(Table& grid) {
+  if (grid.merged_ranges.empty()) return;
   const int32_t rows = grid.RowCount(), columns = grid.ColumnCount();
   // A two-dimensional difference array: +1 over each range, -1 at each
   // range's master when the range holds it, so that after the prefix sums a
@@ -79,12 +79,12 @@ void MarkMergedRanges(GridModel& grid) {
     count[(bottom + 1) * width + left] -= v;
     count[(bottom + 1) * width + right + 1] += v;
   };
-  for (const MergedRange& m : grid.merged_ranges()) {
+  for (const MergedRange& m : grid.merged_ranges) {
     const Span s = InsideGrid(m, grid);
     if (s.empty()) continue;
     add(s.top, s.left, s.bottom, s.right, 1);
     if (s.Contains(m.master_row, m.master_column)) {
-      grid.MutableCellAt(m.master_row, m.master_column).merge_master = 1;
+      grid.rows[m.master_row][m.master_column].merge_master = 1;
       add(m.master_row, m.master_column, m.master_row, m.master_column, -1);
     }
   }
@@ -94,18 +94,18 @@ void MarkMergedRanges(GridModel& grid) {
       if (c > 0) v += count[r * width + c - 1];
       if (r > 0) v += count[(r - 1) * width + c];
       if (r > 0 && c > 0) v -= count[(r - 1) * width + c - 1];
-      if (v > 0) grid.MutableCellAt(r, c).state |= kStateMerged;
+      if (v > 0) grid.rows[r][c].state |= kStateMerged;
     }
   }
 }
 
-void ApplyMergedRanges(GridModel& grid) {
-  const std::vector<MergedRange>& ranges = grid.merged_ranges();
+void ApplyMergedRanges(Table& grid) {
+  const std::vector<MergedRange>& ranges = grid.merged_ranges;
   if (ranges.empty()) return;
   std::vector<MasterAttributes> masters(ranges.size());
   for (size_t k = 0; k < ranges.size(); ++k) {
     if (!grid.CellExists(ranges[k].master_row, ranges[k].master_column)) continue;
-    const Cell& m = grid.CellAt(ranges[k].master_row, ranges[k].master_column);
+    const Cell& m = grid.rows[ranges[k].master_row][ranges[k].master_column];
     masters[k] = {m.font, m.text_colour, m.background, m.format, m.picture_inset, m.masked};
   }
   const std::vector<int32_t> owner = LastCoveringRange(grid);
@@ -114,7 +114,7 @@ void ApplyMergedRanges(GridModel& grid) {
       int32_t k = owner[CellIndex(grid, r, c)];
       if (k < 0) continue;
       const MasterAttributes& m = masters[static_cast<size_t>(k)];
-      Cell& cell = grid.MutableCellAt(r, c);
+      Cell& cell = grid.rows[r][c];
       cell.font = m.font;
       cell.text_colour = m.text_colour;
       cell.background = m.background;

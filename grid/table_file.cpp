@@ -6,6 +6,7 @@
 #include "grid/byte_io.h"
 #include "grid/merged_ranges.h"
 #include "grid/table_format.h"
+#include "grid/table_records.h"
 #include "platform/encoding.h"
 #include "platform/read_file.h"
 
@@ -28,94 +29,7 @@ bool ReadFont(ByteReader& r, LogFont* f) {
 
 }  // namespace
 
-void EncodeTableFile(const GridModel& grid, const TableRecords& records, ByteWriter& w) {
-  const GridSettings& s = grid.settings();
-  const int32_t rows = grid.RowCount(), columns = grid.ColumnCount();
-  w.Truncate(0);
-  size_t record_bytes = 0;
-  for (int i = 0; i < TableRecords::kSectionCount; ++i) {
-    record_bytes += records.bytes(static_cast<TableRecords::Section>(i)).size();
-  }
-  w.Reserve(kHeaderSize + SettingsBlockSize(kWrittenVersion) + 4 * static_cast<size_t>(rows + columns) + record_bytes);
-  w.Raw(std::string_view(kMagic, 4));
-  w.Int(kWrittenVersion);
-  w.Short(0);
-  w.Short(0);
-
-  const PrintSettings& p = grid.print_settings();
-  const int32_t block[] = {rows,
-                           columns,
-                           grid.FixedRowCount(),
-                           grid.FixedColumnCount(),
-                           s.default_row_height,
-                           s.default_column_width,
-                           static_cast<int32_t>(s.grid_line_colour),
-                           static_cast<int32_t>(s.cell_background),
-                           static_cast<int32_t>(s.cell_text_colour),
-                           static_cast<int32_t>(s.focus_frame_colour),
-                           s.grid_lines,
-                           s.row_resizing,
-                           s.column_resizing,
-                           s.editable,
-                           s.print_dialog,
-                           s.selection,
-                           s.print_option2,
-                           s.banding,
-                           s.banding_by_rows,
-                           static_cast<int32_t>(s.banding_odd),
-                           static_cast<int32_t>(s.banding_even),
-                           static_cast<int32_t>(grid.column_types().size()),
-                           static_cast<int32_t>(grid.merged_ranges().size()),
-                           records.count(TableRecords::kContents),
-                           records.count(TableRecords::kFonts),
-                           records.count(TableRecords::kBackgrounds),
-                           records.count(TableRecords::kTextColours),
-                           records.count(TableRecords::kFormats),
-                           records.count(TableRecords::kDiagonals),
-                           records.count(TableRecords::kInsets),
-                           records.count(TableRecords::kMasked),
-                           records.count(TableRecords::kStates),
-                           static_cast<int32_t>(grid.row_formulas().size()),
-                           static_cast<int32_t>(grid.column_totals().size())};
-  static_assert(sizeof block == kPrintTitle);
-  for (int32_t v : block) w.Int(v);
-  w.Field(p.title, kPrintTitleSize, kPrintTitleSize - 1);
-  w.Field(p.face_name, kPrintFaceNameSize, kPrintFaceNameSize - 1);
-  w.Int(p.title_height);
-  w.Int(p.title_bold);
-  w.Int(p.title_alignment);
-  for (int32_t v : p.page_layout) w.Int(v);
-
-  for (int32_t r = 0; r < rows; ++r) w.Int(grid.RowHeight(r));
-  for (int32_t c = 0; c < columns; ++c) w.Int(grid.ColumnWidth(c));
-  for (const ColumnType& t : grid.column_types()) {
-    w.Int(t.column);
-    w.Int(t.type);
-    w.Field(t.text_a, kColumnTypeTextASize, kColumnTypeTextASize);
-    w.Field(t.text_b, kColumnTypeTextBSize, kColumnTypeTextBSize);
-    w.Int(t.value_a);
-    w.Int(t.value_b);
-    w.Int(static_cast<int32_t>(t.items.size()));
-    for (const Text& item : t.items) w.Field(item, kColumnTypeItemSize, kColumnTypeItemSize);
-  }
-  for (const MergedRange& m : grid.merged_ranges()) {
-    for (int32_t v : {m.master_row, m.master_column, m.top, m.left, m.bottom, m.right}) w.Int(v);
-  }
-  for (int i = 0; i < TableRecords::kSectionCount; ++i) w.Raw(records.bytes(static_cast<TableRecords::Section>(i)));
-  for (const auto* rules : {&grid.row_formulas(), &grid.column_totals()}) {
-    for (const GridRule& rule : *rules) {
-      for (int32_t v : {rule.a, rule.b, rule.c, rule.d}) w.Int(v);
-    }
-  }
-}
-
-std::string EncodeTableFile(const GridModel& grid) {
-  TableRecords records;
-  records.Update(grid, 0);
-  ByteWriter w;
-  EncodeTableFile(grid, records, w);
-  return std::move(w.bytes());
-}
+std::string EncodeTableFile(const Table& table) { return TableRecords().Encode(table)->Bytes(); }
 
 namespace {
 
@@ -158,15 +72,16 @@ TableLoadResult Validate(std::string_view data) {
       static_cast<uint32_t>(fixed_columns) > columns) {
     return Refuse("fixed row or column count outside the grid");
   }
-  if (static_cast<int64_t>(rows) * columns > kMaxTableCells) {
-    return Refuse("grid of " + std::to_string(rows) + " x " + std::to_string(columns) + " cells is too large");
+  if (!TableFileHolds(rows, columns, data.size())) {
+    return Refuse("grid of " + std::to_string(rows) + " x " + std::to_string(columns) + " cells is more than " +
+                  std::to_string(data.size()) + " bytes hold");
   }
   return {true, false, {}};
 }
 
 }  // namespace
 
-TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
+TableLoadResult DecodeTableFile(std::string_view data, Table& grid) {
   TableLoadResult valid = Validate(data);
   if (!valid.ok) return valid;
 
@@ -180,8 +95,8 @@ TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
   r.Bytes(SettingsBlockSize(version), &block);
   auto at = [&](size_t offset) { return IntAt(block, offset); };
 
-  GridSettings& s = grid.settings();
-  PrintSettings& p = grid.print_settings();
+  GridSettings& s = grid.settings;
+  PrintSettings& p = grid.print;
   if (version >= 5) {
     ByteReader pr(block.substr(kPrintTitle));
     pr.Field(kPrintTitleSize, &p.title);
@@ -218,12 +133,12 @@ TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
   for (int32_t i = 0, n = at(0); i < n; ++i) {
     int32_t h = 0;
     r.Int(&h);
-    grid.SetRowHeight(i, std::max(h, minimum));
+    grid.row_heights[i] = std::max(h, minimum);
   }
   for (int32_t i = 0, n = at(4); i < n; ++i) {
     int32_t w = 0;
     r.Int(&w);
-    grid.SetColumnWidth(i, std::max(w, minimum));
+    grid.column_widths[i] = std::max(w, minimum);
   }
   for (int32_t i = 0, n = at(kCountColumnTypes); i < n; ++i) {
     ColumnType t;
@@ -237,12 +152,12 @@ TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
     r.Int(&items);
     t.items.resize(static_cast<size_t>(items));
     for (Text& item : t.items) r.Field(kColumnTypeItemSize, &item);
-    grid.column_types().push_back(std::move(t));
+    grid.column_types.push_back(std::move(t));
   }
   for (int32_t i = 0, n = at(kCountMergedRanges); i < n; ++i) {
     MergedRange m;
     for (int32_t* v : {&m.master_row, &m.master_column, &m.top, &m.left, &m.bottom, &m.right}) r.Int(v);
-    grid.merged_ranges().push_back(m);
+    grid.merged_ranges.push_back(m);
   }
   MarkMergedRanges(grid);
 
@@ -271,16 +186,16 @@ TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
       return Damaged("cell-content record " + std::to_string(i) + " claims more picture bytes than the file holds");
     }
     if (!grid.CellExists(row, column)) continue;
-    if (picture_size > 0) grid.MutableCellAt(row, column).picture.assign(picture);
+    if (picture_size > 0) grid.rows[row][column].picture.assign(picture);
     grid.SetCellTextAsEdited(row, column, text);
-    grid.MutableCellAt(row, column).check = check;
+    grid.rows[row][column].check = check;
   }
 
   for (int32_t i = 0, n = at(kCountFonts); i < n; ++i) {
     int32_t row = 0, column = 0;
     LogFont font;
     if (!r.Int(&row) || !r.Int(&column) || !ReadFont(r, &font)) return Damaged("cell-font records end early");
-    if (grid.CellExists(row, column)) grid.MutableCellAt(row, column).font = font;
+    if (grid.CellExists(row, column)) grid.rows[row][column].font = font;
   }
 
   struct ValueSection {
@@ -306,15 +221,16 @@ TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
         return Damaged(std::string(section.name) + " records end early");
       }
       if (!grid.CellExists(row, column)) continue;
+      Cell& cell = grid.rows[row][column];
       if (section.apply) {
-        section.apply(grid.MutableCellAt(row, column), value);
+        section.apply(cell, value);
       } else {
-        grid.SetCellState(row, column, value & ~kStateFocus);  // the focus is not kept in the file
+        cell.state = value & ~kStateFocus;  // the focus is not kept in the file
       }
     }
   }
-  const std::pair<size_t, std::vector<GridRule>*> rule_sections[] = {{kCountRowFormulas, &grid.row_formulas()},
-                                                                     {kCountColumnTotals, &grid.column_totals()}};
+  const std::pair<size_t, std::vector<GridRule>*> rule_sections[] = {{kCountRowFormulas, &grid.row_formulas},
+                                                                     {kCountColumnTotals, &grid.column_totals}};
   for (const auto& [offset, rules] : rule_sections) {
     if (offset >= SettingsBlockSize(version)) break;
     for (int32_t i = 0, n = at(offset); i < n; ++i) {
@@ -325,20 +241,19 @@ TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
       rules->push_back(rule);
     }
   }
-  grid.NotifyChanged();
   return {true, true, {}};
 }
 
-bool SaveTableFile(const GridModel& grid, const Text& path, const WriteFault* fault) {
-  return ReplaceFileAtomically(GbkToUtf8(path), EncodeTableFile(grid), fault);
+ReplaceOutcome SaveTableFile(const Table& table, const Text& path, const WriteFault* fault) {
+  return ReplaceFileAtomically(GbkToUtf8(path), EncodeTableFile(table), fault);
 }
 
-TableLoadResult LoadTableFile(GridModel& grid, const Text& path) {
+TableLoadResult LoadTableFile(Table& table, const Text& path) {
   std::string data;
   if (FileRead read = ReadWholeFile(GbkToUtf8(path), &data, ReadSharing::kWritersOnly); read != FileRead::kOk) {
     return Refuse(FileReadProblem(read));
   }
-  return DecodeTableFile(data, grid);
+  return DecodeTableFile(data, table);
 }
 
 TableFileSummary SummariseTableFile(std::string_view data) {

@@ -1,5 +1,5 @@
-// The binary table file: encoding a grid as a version-6 file, decoding files of
-// versions 1 to 6 into a grid, and saving and loading them at a GBK path.
+// The binary table file: encoding a table as a version-6 file, decoding files
+// of versions 1 to 6 into a table, and saving and loading them at a GBK path.
 // A save replaces the file atomically; a failed one leaves the old file as it was.
 #pragma once
 
@@ -8,9 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "grid/byte_io.h"
-#include "grid/grid_model.h"
-#include "grid/table_records.h"
+#include "grid/table.h"
 #include "platform/atomic_file.h"
 
 struct TableLoadResult {
@@ -19,18 +17,16 @@ struct TableLoadResult {
   std::string error;          // why the file was refused, in English, empty on success
 };
 
-// Largest grid a file may describe (rows times columns), so that a damaged
-// count cannot make the reader allocate without bound.
-constexpr int64_t kMaxTableCells = 2'000'000;
+std::string EncodeTableFile(const Table& table);
+// Reads `data` into `table`. A file refused before anything is read leaves
+// the table as it was; otherwise the table is emptied (its settings stay
+// until the file's own replace them) and rebuilt from what the file holds,
+// up to a damaged record. A grid larger than TableFileHolds allows for the
+// file's size is refused.
+TableLoadResult DecodeTableFile(std::string_view data, Table& table);
 
-std::string EncodeTableFile(const GridModel& grid);
-// Encodes into `out`, replacing what it held, with the cell records of
-// `records`, which must be up to date with `grid`.
-void EncodeTableFile(const GridModel& grid, const TableRecords& records, ByteWriter& out);
-TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid);
-
-bool SaveTableFile(const GridModel& grid, const Text& path, const WriteFault* fault = nullptr);
-TableLoadResult LoadTableFile(GridModel& grid, const Text& path);
+ReplaceOutcome SaveTableFile(const Table& table, const Text& path, const WriteFault* fault = nullptr);
+TableLoadResult LoadTableFile(Table& table, const Text& path);
 
 // Header and record counts of a file, for people looking at one.
 struct TableFileSummary {

@@ -12,6 +12,10 @@ constexpr int32_t kWrittenVersion = 6;
 constexpr int32_t kOldestVersion = 1;
 constexpr size_t kHeaderSize = 12;
 constexpr size_t kMinimumFileSize = 540;
+// Cells the reader gives a file for each byte it holds. A row or a column
+// costs a file 4 bytes before any record, so 4 cells a byte let a table of up
+// to 16 columns (the board's has 8) have as many rows as the counts allow.
+constexpr uint64_t kCellsPerFileByte = 4;
 
 // Settings-block size of versions 1 to 6.
 constexpr size_t SettingsBlockSize(int32_t version) {

@@ -1,9 +1,27 @@
 #include "grid/table_records.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <limits>
 
-#include "grid/grid_model.h"
+#include "grid/byte_io.h"
+#include "grid/table_format.h"
+
+using namespace table_format;
+
+// One row's records, section after section; section s is bytes[start[s], start[s + 1]).
+struct TableRecords::Row {
+  std::string bytes;
+  std::array<uint32_t, kSectionCount + 1> start{};
+  std::array<int32_t, kSectionCount> count{};
+  std::string_view Section(int s) const { return std::string_view(bytes).substr(start[s], start[s + 1] - start[s]); }
+};
+
+struct TableRecords::Image::Block {
+  std::vector<std::shared_ptr<const Row>> rows;
+  std::string heights;  // the rows' heights as the file holds them
+};
 
 namespace {
 
@@ -23,82 +41,260 @@ void WriteFont(ByteWriter& w, const LogFont& f) {
 
 bool SameFont(const LogFont& a, const LogFont& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// The header and the settings block, with the record counts of sections 7 to 15 given.
+std::string EncodeHead(const Table& t, const std::array<int64_t, TableRecords::kSectionCount>& counts) {
+  const GridSettings& s = t.settings;
+  const PrintSettings& p = t.print;
+  ByteWriter w;
+  w.Reserve(kHeaderSize + SettingsBlockSize(kWrittenVersion));
+  w.Raw(std::string_view(kMagic, 4));
+  w.Int(kWrittenVersion);
+  w.Short(0);
+  w.Short(0);
+  const int32_t block[] = {t.RowCount(),
+                           t.ColumnCount(),
+                           t.fixed_rows,
+                           t.fixed_columns,
+                           s.default_row_height,
+                           s.default_column_width,
+                           static_cast<int32_t>(s.grid_line_colour),
+                           static_cast<int32_t>(s.cell_background),
+                           static_cast<int32_t>(s.cell_text_colour),
+                           static_cast<int32_t>(s.focus_frame_colour),
+                           s.grid_lines,
+                           s.row_resizing,
+                           s.column_resizing,
+                           s.editable,
+                           s.print_dialog,
+                           s.selection,
+                           s.print_option2,
+                           s.banding,
+                           s.banding_by_rows,
+                           static_cast<int32_t>(s.banding_odd),
+                           static_cast<int32_t>(s.banding_even),
+                           static_cast<int32_t>(t.column_types.size()),
+                           static_cast<int32_t>(t.merged_ranges.size())};
+  static_assert(sizeof block == kCountContents);
+  for (int32_t v : block) w.Int(v);
+  // The record counts of sections 7 to 15 (TableRecords::Section order), then of the rules.
+  for (int64_t count : counts) w.Int(static_cast<int32_t>(count));
+  w.Int(static_cast<int32_t>(t.row_formulas.size()));
+  w.Int(static_cast<int32_t>(t.column_totals.size()));
+  w.Field(p.title, kPrintTitleSize, kPrintTitleSize - 1);
+  w.Field(p.face_name, kPrintFaceNameSize, kPrintFaceNameSize - 1);
+  w.Int(p.title_height);
+  w.Int(p.title_bold);
+  w.Int(p.title_alignment);
+  for (int32_t v : p.page_layout) w.Int(v);
+  return std::move(w.bytes());
+}
+
+// Column widths, column-type records and merged-range records.
+std::string EncodeMiddle(const Table& t) {
+  ByteWriter w;
+  for (int32_t width : t.column_widths) w.Int(width);
+  for (const ColumnType& type : t.column_types) {
+    w.Int(type.column);
+    w.Int(type.type);
+    w.Field(type.text_a, kColumnTypeTextASize, kColumnTypeTextASize);
+    w.Field(type.text_b, kColumnTypeTextBSize, kColumnTypeTextBSize);
+    w.Int(type.value_a);
+    w.Int(type.value_b);
+    w.Int(static_cast<int32_t>(type.items.size()));
+    for (const Text& item : type.items) w.Field(item, kColumnTypeItemSize, kColumnTypeItemSize);
+  }
+  for (const MergedRange& m : t.merged_ranges) {
+    for (int32_t v : {m.master_row, m.master_column, m.top, m.left, m.bottom, m.right}) w.Int(v);
+  }
+  return std::move(w.bytes());
+}
+
+std::string EncodeRules(const Table& t) {
+  ByteWriter w;
+  for (const auto* rules : {&t.row_formulas, &t.column_totals}) {
+    for (const GridRule& rule : *rules) {
+      for (int32_t v : {rule.a, rule.b, rule.c, rule.d}) w.Int(v);
+    }
+  }
+  return std::move(w.bytes());
+}
+
 }  // namespace
 
-int32_t TableRecords::count(Section section) const {
-  const Records& s = sections_[section];
-  return s.count_end.empty() ? 0 : s.count_end.back();
+void TableRecords::Image::Pieces(std::vector<std::string_view>& out) const {
+  out.push_back(head_);
+  for (const auto& block : blocks_) out.push_back(block->heights);
+  out.push_back(middle_);
+  for (int s = 0; s < kSectionCount; ++s) {
+    for (const auto& block : blocks_) {
+      for (const auto& row : block->rows) {
+        if (std::string_view piece = row->Section(s); !piece.empty()) out.push_back(piece);
+      }
+    }
+  }
+  out.push_back(tail_);
 }
 
-std::string_view TableRecords::bytes(Section section) const { return sections_[section].bytes.view(); }
-
-void TableRecords::Update(const GridModel& grid, int32_t first_changed_row) {
-  const GridSettings& settings = grid.settings();
-  if (grid.ColumnCount() != columns_ || settings.cell_background != cell_background_ ||
-      settings.cell_text_colour != cell_text_colour_ || !SameFont(grid.default_font(), default_font_)) {
-    first_changed_row = 0;
-    columns_ = grid.ColumnCount();
-    cell_background_ = settings.cell_background;
-    cell_text_colour_ = settings.cell_text_colour;
-    default_font_ = grid.default_font();
-  }
-  const int32_t kept = std::clamp(first_changed_row, 0, std::min(rows_, grid.RowCount()));
-  for (Records& s : sections_) {
-    s.bytes.Truncate(kept == 0 ? 0 : s.row_end[kept - 1]);
-    s.row_end.resize(kept);
-    s.count_end.resize(kept);
-  }
-  for (int32_t r = kept; r < grid.RowCount(); ++r) EncodeRow(grid, r);
-  rows_ = grid.RowCount();
+std::string TableRecords::Image::Bytes() const {
+  std::vector<std::string_view> pieces;
+  Pieces(pieces);
+  size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  std::string bytes;
+  bytes.reserve(size);
+  for (std::string_view piece : pieces) bytes.append(piece);
+  return bytes;
 }
 
-void TableRecords::EncodeRow(const GridModel& grid, int32_t row) {
-  std::array<int32_t, kSectionCount> added{};
+TableRecords::Block& TableRecords::MutableBlock(size_t index) {
+  if (index == blocks_.size()) {
+    blocks_.push_back(std::make_shared<Block>());
+  } else if (blocks_[index].use_count() > 1) {
+    blocks_[index] = std::make_shared<Block>(*blocks_[index]);  // a saved image still reads it
+  } else {
+    // The last image that read this block let go of it on another thread;
+    // its reads happen before the writes that follow.
+    std::atomic_thread_fence(std::memory_order_acquire);
+  }
+  return *blocks_[index];
+}
+
+void TableRecords::EncodeRow(const Table& table, int32_t row) {
+  auto encoded = std::make_shared<Row>();
+  ByteWriter w;
+  const std::vector<Cell>& cells = table.rows[row];
+  const int32_t columns = static_cast<int32_t>(cells.size());
   auto value_record = [&](Section section, int32_t column, uint32_t value) {
-    ByteWriter& w = sections_[section].bytes;
     w.Int(row);
     w.Int(column);
     w.UInt(value);
-    ++added[section];
+    ++encoded->count[section];
   };
-  for (int32_t c = 0; c < grid.ColumnCount(); ++c) {
-    const Cell& cell = grid.CellAt(row, c);
-    if (!cell.text.empty() || cell.check != 0 || !cell.picture.empty()) {
-      ByteWriter& w = sections_[kContents].bytes;
-      w.Int(row);
-      w.Int(c);
-      w.Int(static_cast<int32_t>(cell.text.size() + 1));
-      w.Raw(cell.text);
-      w.Raw(std::string_view("\0", 1));
-      w.Int(cell.check);
-      w.Int(static_cast<int32_t>(cell.picture.size()));
-      w.Raw(cell.picture);
-      ++added[kContents];
-    }
-    if (FontsDiffer(cell.font, default_font_)) {
-      ByteWriter& w = sections_[kFonts].bytes;
-      w.Int(row);
-      w.Int(c);
-      WriteFont(w, cell.font);
-      ++added[kFonts];
-    }
-    if (cell.background <= 0xFFFFFF && cell.background != cell_background_) {
-      value_record(kBackgrounds, c, cell.background);
-    }
-    if (cell.text_colour <= 0xFFFFFF && cell.text_colour != cell_text_colour_) {
-      value_record(kTextColours, c, cell.text_colour);
-    }
-    if (cell.format != kDefaultCellFormat) value_record(kFormats, c, cell.format);
-    if (cell.diagonal != 0) value_record(kDiagonals, c, static_cast<uint32_t>(cell.diagonal));
-    if (cell.picture_inset != kDefaultPictureInset) {
-      value_record(kInsets, c, static_cast<uint32_t>(cell.picture_inset));
-    }
-    if (cell.masked != 0) value_record(kMasked, c, 1);
-    if (cell.state != 0) value_record(kStates, c, cell.state);
-  }
   for (int s = 0; s < kSectionCount; ++s) {
-    Records& records = sections_[s];
-    records.row_end.push_back(records.bytes.size());
-    records.count_end.push_back((records.count_end.empty() ? 0 : records.count_end.back()) + added[s]);
+    encoded->start[s] = static_cast<uint32_t>(w.size());
+    for (int32_t c = 0; c < columns; ++c) {
+      const Cell& cell = cells[c];
+      switch (s) {
+        case kContents:
+          if (!cell.text.empty() || cell.check != 0 || !cell.picture.empty()) {
+            w.Int(row);
+            w.Int(c);
+            w.Int(static_cast<int32_t>(cell.text.size() + 1));
+            w.Raw(cell.text);
+            w.Raw(std::string_view("\0", 1));
+            w.Int(cell.check);
+            w.Int(static_cast<int32_t>(cell.picture.size()));
+            w.Raw(cell.picture);
+            ++encoded->count[s];
+          }
+          break;
+        case kFonts:
+          if (FontsDiffer(cell.font, default_font_)) {
+            w.Int(row);
+            w.Int(c);
+            WriteFont(w, cell.font);
+            ++encoded->count[s];
+          }
+          break;
+        case kBackgrounds:
+          if (cell.background <= 0xFFFFFF && cell.background != cell_background_) {
+            value_record(kBackgrounds, c, cell.background);
+          }
+          break;
+        case kTextColours:
+          if (cell.text_colour <= 0xFFFFFF && cell.text_colour != cell_text_colour_) {
+            value_record(kTextColours, c, cell.text_colour);
+          }
+          break;
+        case kFormats:
+          if (cell.format != kDefaultCellFormat) value_record(kFormats, c, cell.format);
+          break;
+        case kDiagonals:
+          if (cell.diagonal != 0) value_record(kDiagonals, c, static_cast<uint32_t>(cell.diagonal));
+          break;
+        case kInsets:
+          if (cell.picture_inset != kDefaultPictureInset) {
+            value_record(kInsets, c, static_cast<uint32_t>(cell.picture_inset));
+          }
+          break;
+        case kMasked:
+          if (cell.masked != 0) value_record(kMasked, c, 1);
+          break;
+        case kStates:
+          if (cell.state != 0) value_record(kStates, c, cell.state);
+          break;
+      }
+    }
   }
+  encoded->start[kSectionCount] = static_cast<uint32_t>(w.size());
+  encoded->bytes = std::move(w.bytes());
+
+  Block& block = MutableBlock(static_cast<size_t>(row / kBlockRows));
+  const size_t at = static_cast<size_t>(row % kBlockRows);
+  if (at < block.rows.size()) {
+    for (int s = 0; s < kSectionCount; ++s) counts_[s] -= block.rows[at]->count[s];
+    block.rows[at] = std::move(encoded);
+  } else {
+    block.rows.push_back(std::move(encoded));
+  }
+  for (int s = 0; s < kSectionCount; ++s) counts_[s] += block.rows[at]->count[s];
+}
+
+std::shared_ptr<const TableRecords::Image> TableRecords::Encode(const Table& table) {
+  const GridSettings& settings = table.settings;
+  if (table.ColumnCount() != columns_ || settings.cell_background != cell_background_ ||
+      settings.cell_text_colour != cell_text_colour_ || !SameFont(table.default_font, default_font_)) {
+    changed_from_ = 0;
+    columns_ = table.ColumnCount();
+    cell_background_ = settings.cell_background;
+    cell_text_colour_ = settings.cell_text_colour;
+    default_font_ = table.default_font;
+  }
+  const int32_t rows = table.RowCount();
+  std::vector<size_t> touched;  // blocks whose heights are to be encoded again
+  auto touch = [&](int32_t row) {
+    const size_t b = static_cast<size_t>(row / kBlockRows);
+    if (touched.empty() || touched.back() != b) touched.push_back(b);
+  };
+  if (rows < rows_) {
+    for (int32_t r = rows; r < rows_; ++r) {
+      const Row& gone = *blocks_[r / kBlockRows]->rows[r % kBlockRows];
+      for (int s = 0; s < kSectionCount; ++s) counts_[s] -= gone.count[s];
+    }
+    blocks_.resize(static_cast<size_t>((rows + kBlockRows - 1) / kBlockRows));
+    if (rows % kBlockRows != 0) {
+      MutableBlock(blocks_.size() - 1).rows.resize(rows % kBlockRows);
+      touch(rows - 1);
+    }
+  }
+  const int32_t from = std::min(changed_from_, rows_);
+  std::sort(changed_.begin(), changed_.end());
+  changed_.erase(std::unique(changed_.begin(), changed_.end()), changed_.end());
+  for (int32_t r : changed_) {
+    if (r < 0 || r >= from || r >= rows) continue;
+    EncodeRow(table, r);
+    touch(r);
+  }
+  for (int32_t r = from; r < rows; ++r) {
+    EncodeRow(table, r);
+    touch(r);
+  }
+  std::sort(touched.begin(), touched.end());
+  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+  for (size_t b : touched) {
+    ByteWriter heights;
+    const int32_t first = static_cast<int32_t>(b) * kBlockRows, end = std::min(rows, first + kBlockRows);
+    for (int32_t r = first; r < end; ++r) heights.Int(table.row_heights[r]);
+    MutableBlock(b).heights = std::move(heights.bytes());
+  }
+  changed_.clear();
+  changed_from_ = std::numeric_limits<int32_t>::max();
+  rows_ = rows;
+
+  auto image = std::make_shared<Image>();
+  image->head_ = EncodeHead(table, counts_);
+  image->middle_ = EncodeMiddle(table);
+  image->tail_ = EncodeRules(table);
+  image->blocks_.assign(blocks_.begin(), blocks_.end());
+  return image;
 }

@@ -1,19 +1,19 @@
-// The per-cell records of the table file (cell contents, fonts, colours,
-// formats, diagonals, insets, masked flags and state words), encoded row by row
-// and kept between saves, so that a save encodes again only the changed rows.
+// A table's file kept encoded between saves: the records of every row (cell
+// contents, fonts, colours, formats, diagonals, insets, masked flags and state
+// words) encoded on their own and kept, so that a save encodes again only the
+// rows changed since the last one, and hands the file on as pieces that point
+// into the kept records, which no later change alters.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "grid/byte_io.h"
-#include "grid/grid_types.h"
-
-class GridModel;
+#include "grid/table.h"
 
 class TableRecords {
  public:
@@ -21,24 +21,49 @@ class TableRecords {
   enum Section { kContents, kFonts, kBackgrounds, kTextColours, kFormats, kDiagonals, kInsets, kMasked, kStates };
   static constexpr int kSectionCount = 9;
 
-  // Brings the records up to the grid's cells. Rows before `first_changed_row`
-  // are taken as unchanged since the last update, unless the grid's column
-  // count or the grid-wide values that decide a cell's records changed since.
-  void Update(const GridModel& grid, int32_t first_changed_row);
+  // One version of the file: its bytes are Pieces() one after another. It
+  // stays as it is whatever happens to the table or the records later, and
+  // may be read on another thread.
+  class Image {
+   public:
+    void Pieces(std::vector<std::string_view>& out) const;
+    std::string Bytes() const;
 
-  int32_t count(Section section) const;
-  std::string_view bytes(Section section) const;
-
- private:
-  struct Records {
-    ByteWriter bytes;
-    std::vector<size_t> row_end;     // end of each row's records in `bytes`
-    std::vector<int32_t> count_end;  // records up to the end of each row
+   private:
+    friend class TableRecords;
+    struct Block;
+    std::string head_;    // header, settings block
+    std::string middle_;  // column widths, column types, merged ranges
+    std::string tail_;    // the rules
+    std::vector<std::shared_ptr<const Block>> blocks_;
   };
 
-  void EncodeRow(const GridModel& grid, int32_t row);
+  // The row's records, or the rows from `row` on, are to be encoded again
+  // (its cells or its height changed; rows were inserted or removed there).
+  void RowChanged(int32_t row) {
+    if (changed_.empty() || changed_.back() != row) changed_.push_back(row);
+  }
+  void RowsChangedFrom(int32_t row) { changed_from_ = std::min(changed_from_, row); }
 
-  std::array<Records, kSectionCount> sections_;
+  // Brings the records up to `table`, encoding again the rows marked changed
+  // (every row when the column count or a grid-wide value that decides a
+  // cell's records changed), and gives the whole file.
+  std::shared_ptr<const Image> Encode(const Table& table);
+
+ private:
+  struct Row;
+  using Block = Image::Block;
+  // Rows a block holds: a save copies one pointer per block, a change copies
+  // the pointers of its block once the block is shared with a saved image.
+  static constexpr int32_t kBlockRows = 256;
+
+  void EncodeRow(const Table& table, int32_t row);
+  Block& MutableBlock(size_t index);
+
+  std::vector<std::shared_ptr<Block>> blocks_;
+  std::array<int64_t, kSectionCount> counts_{};
+  std::vector<int32_t> changed_;
+  int32_t changed_from_ = 0;
   int32_t rows_ = 0;
   int32_t columns_ = -1;
   uint32_t cell_background_ = 0;

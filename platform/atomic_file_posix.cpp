@@ -1,13 +1,22 @@
+// ReplaceFileAtomically of platform/atomic_file.h on POSIX: a new file beside
+// the target, written with writev and renamed over it.
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
+#include <random>
+#include <set>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -29,10 +38,7 @@ bool FollowLinks(std::string path, std::string* target) {
     }
     char link[PATH_MAX];
     ssize_t n = ::readlink(path.c_str(), link, sizeof link);
-    if (n <= 0 || static_cast<size_t>(n) == sizeof link) {
-      if (n >= 0) errno = ENAMETOOLONG;
-      return false;
-    }
+    if (n <= 0 || static_cast<size_t>(n) == sizeof link) return false;
     std::string next(link, static_cast<size_t>(n));
     // A relative link is read from the folder that holds the link.
     path = next[0] == '/' ? next : path.substr(0, path.rfind('/') + 1) + next;
@@ -41,24 +47,122 @@ bool FollowLinks(std::string path, std::string* target) {
   return false;
 }
 
-bool WriteAll(int fd, std::string_view bytes, const WriteFault* fault) {
-  size_t limit = fault ? fault->fail_after_bytes : bytes.size();
-  size_t done = 0;
-  while (done < bytes.size()) {
-    if (done >= limit) {
+// What went wrong, in the words the board shows; the system's own text for the rest.
+std::string ErrnoText(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return "permission denied";
+    case ENOSPC:
+      return "the disk is full";
+    case EDQUOT:
+      return "the disk quota is used up";
+    case EROFS:
+      return "the file system is read-only";
+    case ENOENT:
+    case ENOTDIR:
+      return "the folder does not exist";
+    case ELOOP:
+      return "a loop of symbolic links";
+    default:
+      return std::generic_category().message(error);
+  }
+}
+
+ReplaceOutcome Failed(int error) { return {ErrnoText(error)}; }
+
+bool WriteAll(int fd, std::span<const std::string_view> pieces, const WriteFault* fault) {
+  size_t budget = fault ? fault->fail_after_bytes : SIZE_MAX;
+  std::vector<iovec> batch;
+  size_t next = 0, offset = 0;  // the first byte not yet written: piece `next`, `offset` bytes in
+  for (;;) {
+    while (next < pieces.size() && pieces[next].size() == offset) ++next, offset = 0;
+    if (next == pieces.size()) return true;
+    if (budget == 0) {
       errno = ENOSPC;
       return false;
     }
-    size_t chunk = std::min(bytes.size() - done, limit - done);
-    ssize_t n = ::write(fd, bytes.data() + done, chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;  // nothing written and no error: the disk took no more
-      return false;
+    batch.clear();
+    for (size_t i = next, room = budget; i < pieces.size() && batch.size() < IOV_MAX && room > 0; ++i) {
+      const size_t from = i == next ? offset : 0;
+      const size_t n = std::min(pieces[i].size() - from, room);
+      if (n > 0) batch.push_back({const_cast<char*>(pieces[i].data() + from), n});
+      room -= n;
     }
-    done += static_cast<size_t>(n);
+    ssize_t written = ::writev(fd, batch.data(), static_cast<int>(batch.size()));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    budget -= static_cast<size_t>(written);
+    for (size_t left = static_cast<size_t>(written); left > 0;) {
+      const size_t n = std::min(left, pieces[next].size() - offset);
+      left -= n;
+      offset += n;
+      if (offset == pieces[next].size()) ++next, offset = 0;
+    }
   }
-  return true;
+}
+
+constexpr char kTemporaryMark[] = ".tmp-";
+constexpr size_t kTemporaryTagLength = 6;
+
+// A new file beside `target` named `target.tmp-XXXXXX`, created exclusively
+// with the mode the file-creation mask gives, and locked for as long as it is
+// open, which tells a live replace's file from one a killed replace left.
+int CreateTemporary(const std::string& target, std::string* name) {
+  static constexpr char kTagCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::minstd_rand random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
+  std::uniform_int_distribution<size_t> pick(0, sizeof kTagCharacters - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *name = target + kTemporaryMark;
+    for (size_t i = 0; i < kTemporaryTagLength; ++i) name->push_back(kTagCharacters[pick(random)]);
+    int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return -1;
+    struct stat info {};
+    // A cleaner may have taken the unlocked file for a left-over and removed it.
+    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &info) == 0 && info.st_nlink > 0) return fd;
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Removes the temporary files beside `target` that no live replace holds:
+// those of a replace whose process was killed. Only the running user's own.
+void RemoveLeftTemporaries(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const std::string prefix = target.substr(slash == std::string::npos ? 0 : slash + 1) + kTemporaryMark;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != prefix.size() + kTemporaryTagLength || !name.starts_with(prefix)) continue;
+    const std::string path = (slash == std::string::npos ? std::string() : folder) + std::string(name);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {
+    }, named{};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino &&
+        named.st_dev == held.st_dev) {
+      ::unlink(path.c_str());
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+// Once per target and process: a killed replace leaves its file behind only
+// before this process's first replace of the target.
+void RemoveLeftTemporariesOnce(const std::string& target) {
+  static std::mutex mutex;
+  static std::set<std::string> cleaned;
+  {
+    std::lock_guard lock(mutex);
+    if (!cleaned.insert(target).second) return;
+  }
+  RemoveLeftTemporaries(target);
 }
 
 // Closes files on a thread of its own. The last close of a replaced file frees
@@ -126,36 +230,40 @@ class BackgroundCloser {
 
 }  // namespace
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, const WriteFault* fault) {
+ReplaceOutcome ReplaceFileAtomically(const std::string& path, std::span<const std::string_view> pieces,
+                                     const WriteFault* fault) {
   std::string target;
-  if (!FollowLinks(path, &target)) return false;
+  if (!FollowLinks(path, &target))
+    return errno == ELOOP ? Failed(ELOOP) : ReplaceOutcome{"a symbolic link cannot be read"};
   struct stat existing {};
   const bool exists = ::lstat(target.c_str(), &existing) == 0;
-  if (exists && !S_ISREG(existing.st_mode)) {
-    errno = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
-    return false;
+  if (exists && S_ISDIR(existing.st_mode)) return {"the path names a folder"};
+  if (exists && !S_ISREG(existing.st_mode)) return {"the path names no regular file"};
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return Failed(errno);
+  RemoveLeftTemporariesOnce(target);
+  std::string temp;
+  int fd = CreateTemporary(target, &temp);
+  if (fd < 0) return Failed(errno);
+  // A new file keeps the mode its creation gave; a replaced one keeps its own.
+  if ((exists && ::fchmod(fd, existing.st_mode & 07777) != 0) || !WriteAll(fd, pieces, fault)) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    ::close(fd);
+    return Failed(error);
   }
-  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
-  std::string temp = target + ".tmp-XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());  // created exclusively, owner-only until chmod below
-  if (fd < 0) return false;
-  mode_t mode = exists ? existing.st_mode & 07777 : 0644;
-  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes, fault);
   // No fsync: rename already guarantees old-or-new against a crashed process,
   // and the file is rewritten after every downloaded row, where an fsync per
   // save would cost more than the whole download.
-  ok = (::close(fd) == 0) && ok;
   // The file being replaced is held open across the rename, so that its last
   // close, which waits for its own write-out, happens on the closer's thread.
-  const int replaced = ok && exists ? ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
-  if (ok) ok = ::rename(name.data(), target.c_str()) == 0;
+  const int replaced = exists ? ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+  const bool renamed = ::rename(temp.c_str(), target.c_str()) == 0;
+  const int error = errno;
   if (replaced >= 0) BackgroundCloser::Instance().Close(replaced, existing.st_size);
-  if (!ok) {
-    const int why = errno;  // the failure's, not the clean-up's
-    ::unlink(name.data());
-    errno = why;
-  }
-  return ok;
+  if (!renamed) ::unlink(temp.c_str());
+  // Closed only now: its lock keeps a cleaner away until it has its name.
+  const bool closed = ::close(fd) == 0;
+  if (!renamed) return Failed(error);
+  if (!closed) return {"the file's last bytes could not be written"};
+  return {};
 }

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cwchar>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "platform/atomic_file.h"
 #include "platform/handle_win32.h"
@@ -23,25 +27,25 @@ struct Target {
   DWORD attributes = 0;
 };
 
-// Looks at the file that `path` names, following links. False when it exists
-// but is no regular file we may write: a folder, a device, a read-only file.
-bool FindTarget(const std::wstring& path, Target* target) {
+ReplaceOutcome Failed(DWORD error);
+
+// Looks at the file that `path` names, following links. A failure when it
+// exists but is no regular file we may write: a folder, a device, a read-only file.
+ReplaceOutcome FindTarget(const std::wstring& path, Target* target) {
   target->path = path;
-  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? ReplaceOutcome{} : Failed(GetLastError());
+  }
   // Opened for no access at all, only to learn what it is.
   Win32Handle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!file.valid()) return false;
+  if (!file.valid()) return Failed(GetLastError());
   BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(file.get()) != FILE_TYPE_DISK) {
-    SetLastError(ERROR_INVALID_FUNCTION);
-    return false;
+  if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &info)) {
+    return {"the path names no regular file"};
   }
-  if (!GetFileInformationByHandle(file.get(), &info)) return false;
-  if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
-    SetLastError(ERROR_ACCESS_DENIED);  // what the system itself says to writing either
-    return false;
-  }
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {"the path names a folder"};
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return {"the file is read-only"};
   target->exists = true;
   target->attributes = info.dwFileAttributes;
   DWORD size = GetFinalPathNameByHandleW(file.get(), nullptr, 0, FILE_NAME_NORMALIZED);
@@ -50,67 +54,169 @@ bool FindTarget(const std::wstring& path, Target* target) {
     size = GetFinalPathNameByHandleW(file.get(), final_path.data(), size, FILE_NAME_NORMALIZED);
     if (size > 0 && size < final_path.size()) target->path = final_path.substr(0, size);
   }
-  return true;
+  return {};
 }
 
-bool WriteAll(HANDLE file, std::string_view bytes, const WriteFault* fault) {
-  size_t limit = fault ? fault->fail_after_bytes : bytes.size();
-  size_t done = 0;
-  while (done < bytes.size()) {
-    if (done >= limit) {
-      SetLastError(ERROR_DISK_FULL);
-      return false;
-    }
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>({bytes.size() - done, limit - done, 1u << 30}));
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
-    done += written;
+// What went wrong, in the words the board shows; the error's number for the rest.
+std::string ErrorText(DWORD error) {
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+      return "permission denied";
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return "another program holds the file";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return "the disk is full";
+    case ERROR_WRITE_PROTECT:
+      return "the disk is write-protected";
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return "the folder does not exist";
+    default:
+      return "Windows error " + std::to_string(error);
   }
-  return true;
 }
+
+ReplaceOutcome Failed(DWORD error) { return {ErrorText(error)}; }
+
+// Small pieces are gathered into one buffer of this size before they are
+// written, so that a file of many short records takes few WriteFile calls.
+constexpr size_t kGatherBytes = 64 * 1024;
+
+bool WriteAll(HANDLE file, std::span<const std::string_view> pieces, const WriteFault* fault) {
+  size_t budget = fault ? fault->fail_after_bytes : SIZE_MAX;
+  std::string gathered;
+  auto write = [&](std::string_view bytes) {
+    while (!bytes.empty()) {
+      if (budget == 0) {
+        SetLastError(ERROR_DISK_FULL);
+        return false;
+      }
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>({bytes.size(), budget, 1u << 30}));
+      DWORD written = 0;
+      if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+      budget -= written;
+      bytes.remove_prefix(written);
+    }
+    return true;
+  };
+  auto flush = [&] {
+    bool ok = write(gathered);
+    gathered.clear();
+    return ok;
+  };
+  for (std::string_view piece : pieces) {
+    if (gathered.size() + piece.size() > kGatherBytes && !flush()) return false;
+    if (piece.size() >= kGatherBytes) {
+      if (!write(piece)) return false;
+    } else {
+      gathered.append(piece);
+    }
+  }
+  return flush();
+}
+
+// True when a program holds the file open without letting others rename or
+// delete it, which a replace reports only as access denied.
+bool HeldByAnotherProgram(const std::wstring& path) {
+  Win32Handle probe(CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return !probe.valid() && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+constexpr wchar_t kTemporaryMark[] = L".tmp-";
 
 // A name beside the target that no other writer uses: process id and a counter.
 std::wstring TemporaryName(const std::wstring& target) {
   static std::atomic<unsigned> counter{0};
   wchar_t suffix[48];
-  std::swprintf(suffix, sizeof suffix / sizeof suffix[0], L".tmp-%lu-%u", GetCurrentProcessId(), counter++);
+  std::swprintf(suffix, sizeof suffix / sizeof suffix[0], L"%ls%lu-%u", kTemporaryMark, GetCurrentProcessId(),
+                counter++);
   return target + suffix;
+}
+
+// True while a process with this id runs.
+bool ProcessRuns(DWORD id) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+  if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  CloseHandle(process);
+  return running;
+}
+
+// Removes the temporary files beside `target` whose process no longer runs:
+// those of a replace that was killed. A live replace holds its file unshared.
+void RemoveLeftTemporaries(const std::wstring& target) {
+  const std::wstring prefix = target + kTemporaryMark;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((prefix + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  const size_t slash = target.find_last_of(L"\\/");
+  const std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
+  const std::wstring name_prefix = prefix.substr(folder.size());
+  do {
+    const std::wstring name = found.cFileName;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY || name.compare(0, name_prefix.size(), name_prefix) != 0) {
+      continue;
+    }
+    unsigned long id = 0;
+    unsigned n = 0;
+    wchar_t rest = 0;
+    if (std::swscanf(name.c_str() + name_prefix.size(), L"%lu-%u%lc", &id, &n, &rest) != 2) continue;
+    if (id != GetCurrentProcessId() && !ProcessRuns(id)) DeleteFileW((folder + name).c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+// Once per target and process: a killed replace leaves its file behind only
+// before this process's first replace of the target.
+void RemoveLeftTemporariesOnce(const std::wstring& target) {
+  static std::mutex mutex;
+  static std::set<std::wstring> cleaned;
+  {
+    std::lock_guard lock(mutex);
+    if (!cleaned.insert(target).second) return;
+  }
+  RemoveLeftTemporaries(target);
 }
 
 }  // namespace
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, const WriteFault* fault) {
+ReplaceOutcome ReplaceFileAtomically(const std::string& path, std::span<const std::string_view> pieces,
+                                     const WriteFault* fault) {
+  if (path.empty()) return {"the path is empty"};
   Target target;
-  if (path.empty()) {
-    SetLastError(ERROR_INVALID_NAME);
-    return false;
-  }
-  if (!FindTarget(WideFromUtf8(path), &target)) return false;
+  if (ReplaceOutcome found = FindTarget(WideFromUtf8(path), &target); !found) return found;
+  RemoveLeftTemporariesOnce(target.path);
   std::wstring temp;
   HANDLE created = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
     temp = TemporaryName(target.path);
     // Written only by us, shared with no one, until it takes the target's place.
     created = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
+    if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return Failed(GetLastError());
   }
   Win32Handle file(created);
-  if (!file.valid()) return false;
-  bool ok = WriteAll(file.get(), bytes, fault);
+  if (!file.valid()) return Failed(ERROR_FILE_EXISTS);
+  bool ok = WriteAll(file.get(), pieces, fault);
+  DWORD error = GetLastError();
   // No FlushFileBuffers, as on Linux no fsync: the move already gives old-or-new
   // against a crashed process, and the file is rewritten after every row.
-  ok = file.Close() && ok;
-  if (ok) {
-    ok = MoveFileExW(temp.c_str(), target.path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!file.Close() && ok) ok = false, error = GetLastError();
+  if (ok && !MoveFileExW(temp.c_str(), target.path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ok = false;
+    error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED && HeldByAnotherProgram(target.path)) error = ERROR_SHARING_VIOLATION;
   }
   if (!ok) {
-    const DWORD why = GetLastError();  // the failure's, not the clean-up's
     DeleteFileW(temp.c_str());
-    SetLastError(why);
-    return false;
+    return Failed(error);
   }
   if (target.exists && (target.attributes & kKeptAttributes)) {
     SetFileAttributesW(target.path.c_str(), target.attributes & kKeptAttributes);
   }
-  return true;
+  return {};
 }

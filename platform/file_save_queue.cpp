@@ -1,10 +1,11 @@
 #include "platform/file_save_queue.h"
 
+#include <algorithm>
+#include <memory>
 #include <system_error>
 #include <utility>
 
 #include "platform/atomic_file.h"
-#include "platform/system_error.h"
 
 FileSaveQueue::FileSaveQueue(size_t max_waiting) : max_waiting_(max_waiting < 1 ? 1 : max_waiting) {}
 
@@ -18,21 +19,29 @@ FileSaveQueue::~FileSaveQueue() {
 }
 
 void FileSaveQueue::Replace(std::string path, std::string bytes) {
+  auto owned = std::make_shared<const std::string>(std::move(bytes));
+  Replace(std::move(path), FileContent{[owned](std::vector<std::string_view>& pieces) { pieces.push_back(*owned); }});
+}
+
+void FileSaveQueue::Replace(std::string path, FileContent content) {
+  Job job{std::move(path), std::move(content)};
   std::unique_lock lock(mutex_);
   if (!thread_.joinable()) {
     try {
       thread_ = std::thread([this] { Loop(); });
     } catch (const std::system_error&) {
-      Write(lock, path, bytes);  // no thread to be had: this save is written here and now
+      Write(lock, job);  // no thread to be had: this save is written here and now
       return;
     }
   }
+  auto same_file = [&](const Job& waiting) { return waiting.path == job.path; };
+  waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(), same_file), waiting_.end());
   changed_.wait(lock, [this] { return waiting_.size() < max_waiting_; });
-  waiting_.push_back({std::move(path), std::move(bytes)});
+  waiting_.push_back(std::move(job));
   changed_.notify_all();
 }
 
-FileSaveReport FileSaveQueue::Finish() {
+SaveReport FileSaveQueue::Finish() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return waiting_.empty() && !writing_; });
   return std::exchange(report_, {});
@@ -43,16 +52,22 @@ void FileSaveQueue::SetObserver(std::function<void(const std::string& path, bool
   observer_ = std::move(observer);
 }
 
-void FileSaveQueue::Write(std::unique_lock<std::mutex>& lock, const std::string& path, const std::string& bytes) {
+void FileSaveQueue::Write(std::unique_lock<std::mutex>& lock, const Job& job) {
   lock.unlock();
-  const bool replaced = ReplaceFileAtomically(path, bytes);
-  const std::string reason = replaced ? std::string() : LastSystemErrorText();
+  std::vector<std::string_view> pieces;
+  job.content.gather(pieces);
+  const ReplaceOutcome outcome = ReplaceFileAtomically(job.path, pieces);
   lock.lock();
-  if (!replaced && report_.failed++ == 0) {
-    report_.path = path;
-    report_.reason = reason;
+  if (!outcome) {
+    auto same = [&](const FailedSave& f) { return f.path == job.path && f.reason == outcome.error; };
+    auto known = std::find_if(report_.failures.begin(), report_.failures.end(), same);
+    if (known != report_.failures.end()) {
+      ++known->saves;
+    } else {
+      report_.failures.push_back({job.path, outcome.error});
+    }
   }
-  if (observer_) observer_(path, replaced);
+  if (observer_) observer_(job.path, static_cast<bool>(outcome));
 }
 
 void FileSaveQueue::Loop() {
@@ -65,7 +80,7 @@ void FileSaveQueue::Loop() {
     waiting_.pop_front();
     writing_ = true;
     changed_.notify_all();  // room for the next one
-    Write(lock, job.path, job.bytes);
+    Write(lock, job);
     writing_ = false;
     changed_.notify_all();
   }

@@ -8,15 +8,31 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
-// What the replaces between two Finish calls came to.
-struct FileSaveReport {
-  int failed = 0;      // replaces that failed
-  std::string path;    // the first failed one's (UTF-8)
-  std::string reason;  // why it failed, in the system's words (UTF-8)
-  // Every replace succeeded.
-  explicit operator bool() const { return failed == 0; }
+// A file's bytes as pieces, written one after another. `gather` appends them
+// on the queue's thread when the write begins, and never for a save that a
+// later one superseded; what it holds keeps the memory the pieces point into
+// alive and unchanged until then.
+struct FileContent {
+  std::function<void(std::vector<std::string_view>& pieces)> gather;
+};
+
+// A file that could not be replaced, and why (ReplaceOutcome's text); `saves`
+// counts the saves of that file that failed so for the same reason.
+struct FailedSave {
+  std::string path;  // UTF-8, as given to Replace
+  std::string reason;
+  int saves = 1;
+};
+
+// What Finish tells: every failure since the last Finish, one entry per file
+// and reason, in the order they first happened. True when there was none.
+struct SaveReport {
+  std::vector<FailedSave> failures;
+  explicit operator bool() const { return failures.empty(); }
 };
 
 class FileSaveQueue {
@@ -31,12 +47,14 @@ class FileSaveQueue {
   FileSaveQueue(const FileSaveQueue&) = delete;
   FileSaveQueue& operator=(const FileSaveQueue&) = delete;
 
-  // Replaces the file at `path` (UTF-8) with `bytes` as ReplaceFileAtomically
+  // Replaces the file at `path` (UTF-8) with `content` as ReplaceFileAtomically
   // does, after every replace asked for before; the thread starts on the first.
+  // A replace of the same path that still waits, not yet begun, is dropped:
+  // this one holds a later version of the file.
+  void Replace(std::string path, FileContent content);
   void Replace(std::string path, std::string bytes);
-  // Waits until every replace asked for is done; how those since the last
-  // Finish went (true when all of them succeeded).
-  FileSaveReport Finish();
+  // Waits until every replace asked for is done, and tells which failed.
+  SaveReport Finish();
   // Called on the queue's thread right after each replace, with its path and
   // whether it succeeded; the file cannot change while it runs. It must not
   // call the queue.
@@ -45,20 +63,20 @@ class FileSaveQueue {
  private:
   struct Job {
     std::string path;
-    std::string bytes;
+    FileContent content;
   };
 
   void Loop();
   // Replaces the file with `lock` released, then records how it went.
-  void Write(std::unique_lock<std::mutex>& lock, const std::string& path, const std::string& bytes);
+  void Write(std::unique_lock<std::mutex>& lock, const Job& job);
 
   const size_t max_waiting_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Job> waiting_;
   bool writing_ = false;
-  FileSaveReport report_;
   bool stopping_ = false;
+  SaveReport report_;
   std::function<void(const std::string&, bool)> observer_;
   std::thread thread_;
 };

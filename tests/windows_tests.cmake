@@ -75,7 +75,7 @@ limitup_windows_test(platform_tests SERVERS
   SOURCES platform/encoding_test.cpp platform/encoding_win32_test.cpp platform/fetch_test.cpp platform/fetch_wininet_test.cpp
           platform/program_folder_win32_test.cpp platform/desktop_win32_test.cpp platform/file_save_queue_test.cpp
           platform/data_folder_test.cpp platform/data_folder_win32_test.cpp
-          platform/replace_failure_reason_win32_test.cpp
+          platform/replace_failure_reason_test.cpp
   LIBS limitup_platform_fetch limitup_platform_desktop
   EXCLUDE ConvertEncoding.GrowsTheOutputForLongerTargets ConvertEncoding.SkippingInAConversionWhoseOutputGrows)
 add_executable(table-file-samples support/table_file_samples.cpp)

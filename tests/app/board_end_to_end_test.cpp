@@ -6,12 +6,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <csignal>
 #include <filesystem>
 #include <regex>
 #include <thread>
 
 #include "app/board_table.h"
-#include "grid/table_file.h"
+#include "grid/grid_model.h"
 #include "platform/encoding.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pool_service.h"
@@ -139,6 +140,35 @@ TEST_F(BoardEndToEnd, ClosingTheWindowDuringAFetchEndsTheProgramCleanly) {
   Xdotool({"key", "Escape"});
   EXPECT_EQ(board_->Wait(3s), 0);
   EXPECT_FALSE(std::filesystem::exists(TablePath()));
+}
+
+TEST_F(BoardEndToEnd, QuitSignalsEndTheBoardAsClosingItsWindowDoes) {
+  struct Case {
+    const char* name;
+    int signal;
+    bool during_fetch;
+  } cases[] = {
+      {"SIGTERM during a fetch", SIGTERM, true},
+      {"SIGINT during a fetch", SIGINT, true},
+      {"SIGHUP during a fetch", SIGHUP, true},
+      {"SIGTERM while idle", SIGTERM, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir_.File("reply.json"));
+    window_.clear();
+    const std::string folder = "board-" + std::to_string(n++);
+    ASSERT_NO_FATAL_FAILURE(Start({"--delay-ms", "5000"}, folder));
+    if (c.during_fetch) {
+      Click(48, 24);
+      std::this_thread::sleep_for(300ms);
+    }
+    ::kill(board_->pid(), c.signal);
+    EXPECT_EQ(board_->Wait(3s), 0);
+    // The fetch's wait ended with nothing: no table, and nothing of a save left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.File(folder)), {}), 1);
+  }
 }
 
 }  // namespace

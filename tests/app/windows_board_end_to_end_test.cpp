@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "app/board_table.h"
-#include "grid/table_file.h"
+#include "grid/grid_model.h"
 #include "platform/encoding.h"
 #include "tests/support/child_process.h"
 #include "tests/support/old_table_files.h"

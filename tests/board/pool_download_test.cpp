@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "app/board_table.h"
-#include "grid/table_file.h"
+#include "grid/grid_model.h"
 #include "platform/encoding.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pool_service.h"
@@ -196,7 +196,7 @@ TEST_F(PoolDownload, TheApplicationQuittingDuringTheFetchEndsTheDownload) {
               "rows 5, table file \\[\\]\n");
 }
 
-TEST_F(PoolDownload, EverySaveOfTheFixtureIsTheWholeTableEncoded) {
+TEST_F(PoolDownload, EverySaveOfTheFixtureIsTheWholeTableAfterOneOfItsRows) {
   Serve(ReadFileBytes(SourcePath("tools/pool_service/fixture/pool.json")));
   // The file as each save left it, read on the writing thread before the next.
   std::vector<std::string> saves;
@@ -208,19 +208,31 @@ TEST_F(PoolDownload, EverySaveOfTheFixtureIsTheWholeTableEncoded) {
   board_.table_saves->SetObserver(nullptr);
   const int32_t stocks = table_->RowCount() - 5;
   ASSERT_EQ(stocks, 80);
-  ASSERT_EQ(saves.size(), 80u);  // one save per row, all written when the click returns
-  EXPECT_TRUE(SameBytes(TableFile(), saves.back()));
-  for (int32_t rows : {1, 2, stocks}) {
-    SCOPED_TRACE(rows);
-    // The table after that many rows, built again from the texts the download wrote.
-    auto expected = MakeBoardTable();
-    WriteTableHeader(*expected);
-    for (int32_t r = 1; r <= rows; ++r) {
-      expected->InsertRow();
-      for (int32_t c = 0; c < 8; ++c) expected->SetCellData(r, c, kDataText, Cell(r, c));
-    }
-    EXPECT_TRUE(SameBytes(saves[rows - 1], EncodeTableFile(*expected)));
+  // The tables after each row, built again from the texts the download wrote.
+  std::vector<std::string> after_row;
+  auto expected = MakeBoardTable();
+  WriteTableHeader(*expected);
+  for (int32_t r = 1; r <= stocks; ++r) {
+    expected->InsertRow();
+    for (int32_t c = 0; c < 8; ++c) expected->SetCellData(r, c, kDataText, Cell(r, c));
+    after_row.push_back(EncodeTableFile(*expected));
   }
+  // A save that a later one superseded before it began is not written; every
+  // file written holds the table after a later row than the one before, and
+  // the last holds all of them when the click returns.
+  ASSERT_FALSE(saves.empty());
+  int32_t last_rows = 0;
+  for (const std::string& saved : saves) {
+    ASSERT_GE(saved.size(), 16u);
+    const int32_t rows = static_cast<unsigned char>(saved[12]) | static_cast<unsigned char>(saved[13]) << 8;
+    SCOPED_TRACE(rows);
+    ASSERT_GT(rows - 5, last_rows);
+    ASSERT_LE(rows - 5, stocks);
+    last_rows = rows - 5;
+    EXPECT_TRUE(SameBytes(saved, after_row[last_rows - 1]));
+  }
+  EXPECT_EQ(last_rows, stocks);
+  EXPECT_TRUE(SameBytes(TableFile(), after_row.back()));
 }
 
 }  // namespace

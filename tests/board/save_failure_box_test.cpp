@@ -5,13 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <filesystem>
 
 #include "app/board_table.h"
 #include "board/pool_download.h"
 #include "platform/encoding.h"
 #include "tests/support/pool_service.h"
+#include "tests/support/save_failure_text.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terminal_standins.h"
 
@@ -21,7 +21,7 @@ struct Case {
   const char* name;
   // Makes the table path unwritable for the user; returns the path (UTF-8).
   std::string (*prepare)(const TempDir& dir);
-  const char* reason;  // strerror's, in the C locale
+  const char* reason;
   bool ordinary_user;  // root could write there: the click runs as "nobody"
 };
 
@@ -43,9 +43,9 @@ std::string ReadOnlyTableFile(const TempDir& dir) {
 }
 
 const Case kCases[] = {
-    {"the table path is a folder", TableIsAFolder, "Is a directory", false},
-    {"a read-only folder", ReadOnlyFolder, "Permission denied", true},
-    {"a read-only table file", ReadOnlyTableFile, "Permission denied", true},
+    {"the table path is a folder", TableIsAFolder, "the path names a folder", false},
+    {"a read-only folder", ReadOnlyFolder, "permission denied", true},
+    {"a read-only table file", ReadOnlyTableFile, "permission denied", true},
 };
 
 // While it lives, files are opened as "nobody" when the tests run as root,
@@ -66,7 +66,6 @@ class OrdinaryUser {
 class SaveFailureBox : public testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    std::setlocale(LC_MESSAGES, "C.UTF-8");  // the reasons in strerror's own words
     ::chmod(dir_.path().c_str(), 0755);      // "nobody" may go in
     board_.table = MakeBoardTable();
     WriteTableHeader(*board_.table);
@@ -94,10 +93,13 @@ TEST_P(SaveFailureBox, OneBoxNamesTheFileAndTheReason) {
     OnFetchClicked(board_);
     const std::string said = testing::internal::GetCapturedStderr();
     const std::string reason = GetParam().reason;
-    EXPECT_EQ(said, "limitup-board: the table file could not be saved (3 of the click's saves failed): " + path + ": " +
-                        reason + "\n");
-    EXPECT_EQ(boxes.seen(), std::vector<std::string>{"信息：|表格没有保存到文件：\n" + path + "\n原因：" + reason +
-                                                     "\n（这次点击有 3 次保存失败）"});
+    // A save that a later one superseded before it began is never tried, so
+    // one to three of the three saves failed.
+    const int failed = FailedSaveCount(said);
+    EXPECT_TRUE(failed >= 1 && failed <= 3) << said;
+    EXPECT_EQ(said, "limitup-board: the table file could not be saved (" + std::to_string(failed) +
+                        " of the click's saves failed): " + path + ": " + reason + "\n");
+    EXPECT_EQ(boxes.seen(), std::vector<std::string>{"信息：|" + SaveFailureText(path, reason, failed)});
   }
   EXPECT_EQ(board_.table->RowCount(), 8);  // the rows are shown all the same
   EXPECT_EQ(board_.table->CellAt(3, 1).text, "600002");

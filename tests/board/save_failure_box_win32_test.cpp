@@ -14,8 +14,8 @@
 #include "app/board_table.h"
 #include "board/pool_download.h"
 #include "platform/encoding.h"
-#include "platform/system_error.h"
 #include "platform/wide_text_win32.h"
+#include "tests/support/save_failure_text.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_servers.h"
 #include "tests/support/win32_desktop.h"
@@ -54,12 +54,6 @@ class BoxCloser {
   std::thread thread_;
 };
 
-// The system's words for an error code.
-std::string ReasonFor(DWORD error) {
-  SetLastError(error);
-  return LastSystemErrorText();
-}
-
 class SaveFailureBox : public testing::Test {
  protected:
   void SetUp() override {
@@ -90,11 +84,10 @@ TEST_F(SaveFailureBox, OneBoxNamesTheFileAndTheReason) {
   struct Case {
     const char* name;
     std::string path;
-    DWORD error;
+    const char* reason;
   } cases[] = {
-      {"the table path is a folder", folder, ERROR_ACCESS_DENIED},
-      // The system refuses to replace a file that is open without sharing its deletion.
-      {"the table file held without sharing", held, ERROR_ACCESS_DENIED},
+      {"the table path is a folder", folder, "the path names a folder"},
+      {"the table file held without sharing", held, "another program holds the file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -107,12 +100,12 @@ TEST_F(SaveFailureBox, OneBoxNamesTheFileAndTheReason) {
     const std::vector<std::string> seen = boxes.Stop();
     const int32_t stocks = board_.table->RowCount() - rows_before;
     ASSERT_EQ(stocks, 80);  // the rows are shown all the same
-    const std::string reason = ReasonFor(c.error);
-    EXPECT_NE(reason.rfind("error ", 0), 0u) << reason;  // the system has words for it
-    EXPECT_EQ(seen, std::vector<std::string>{"表格没有保存到文件：\n" + c.path + "\n原因：" + reason +
-                                             "\n（这次点击有 80 次保存失败）"});
-    EXPECT_EQ(said, "limitup-board: the table file could not be saved (80 of the click's saves failed): " + c.path +
-                        ": " + reason + "\n");
+    // A save that a later one superseded before it began is never tried.
+    const int failed = FailedSaveCount(said);
+    EXPECT_TRUE(failed >= 1 && failed <= 80) << said;
+    EXPECT_EQ(seen, std::vector<std::string>{SaveFailureText(c.path, c.reason, failed)});
+    EXPECT_EQ(said, "limitup-board: the table file could not be saved (" + std::to_string(failed) +
+                        " of the click's saves failed): " + c.path + ": " + c.reason + "\n");
   }
   CloseHandle(holder);
   EXPECT_EQ(dir_.Read("held/涨停原因.txt"), "kept");

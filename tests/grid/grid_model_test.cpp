@@ -176,4 +176,34 @@ TEST(GridModel, UserEditing) {
   EXPECT_FALSE(t->IsUserEditable(1, 1));
 }
 
+// A window repaints on every notification (the Win32 control invalidates
+// itself each time), so a load tells of its whole change once, whatever the
+// number of cells; a refused file tells of nothing.
+TEST(GridModel, ALoadNotifiesItsObserverOnceForTheWholeTable) {
+  auto saved = MakeBoardTable();
+  WriteTableHeader(*saved);
+  for (int32_t r = 1; r <= 200; ++r) {
+    saved->InsertRow();
+    for (int32_t c = 0; c < 8; ++c) saved->SetCellData(r, c, kDataText, Text("cell ") + std::to_string(r * 8 + c));
+  }
+  const std::string file = EncodeTableFile(*saved);
+  struct Case {
+    const char* name;
+    std::string file;
+    int notifications;
+  } cases[] = {
+      {"a table of 205 rows", file, 1},
+      {"a file cut in its records", file.substr(0, file.size() - 100), 1},
+      {"a file that is no table", "not a table file", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto grid = MakeBoardTable();
+    int notifications = 0;
+    grid->SetObserver([&] { ++notifications; });
+    DecodeTableFile(c.file, *grid);
+    EXPECT_EQ(notifications, c.notifications);
+  }
+}
+
 }  // namespace

@@ -7,22 +7,24 @@
 
 #include <random>
 
+#include "grid/grid_model.h"
+
 namespace {
 
-GridModel Grid(int32_t rows, int32_t columns, std::vector<MergedRange> ranges) {
-  GridModel g;
+Table Grid(int32_t rows, int32_t columns, std::vector<MergedRange> ranges) {
+  Table g;
   g.SetRowCount(rows);
   g.SetColumnCount(columns);
-  g.merged_ranges() = std::move(ranges);
+  g.merged_ranges = std::move(ranges);
   return g;
 }
 
 // One letter per cell, a row per line: M master, m master and merged, x merged, . neither.
-std::string Marks(const GridModel& g) {
+std::string Marks(const Table& g) {
   std::string out;
   for (int32_t r = 0; r < g.RowCount(); ++r) {
     for (int32_t c = 0; c < g.ColumnCount(); ++c) {
-      const Cell& cell = g.CellAt(r, c);
+      const Cell& cell = g.rows[r][c];
       bool merged = cell.state & kStateMerged;
       out += cell.merge_master ? (merged ? 'm' : 'M') : merged ? 'x' : '.';
     }
@@ -48,14 +50,15 @@ TEST(MergedRanges, MarksMastersAndCoveredCells) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GridModel g = Grid(4, 5, c.ranges);
+    Table g = Grid(4, 5, c.ranges);
     MarkMergedRanges(g);
     EXPECT_EQ(Marks(g), c.marks);
   }
 }
 
 TEST(MergedRanges, AlignmentHandsOnTheMastersAttributes) {
-  GridModel g = Grid(4, 5, {{0, 0, 0, 0, 1, 1}, {2, 2, 1, 1, 2, 2}, {3, 4, 3, 4, 3, 4}, {9, 9, 3, 0, 3, 1}});
+  GridModel g;
+  g.AdoptTable(Grid(4, 5, {{0, 0, 0, 0, 1, 1}, {2, 2, 1, 1, 2, 2}, {3, 4, 3, 4, 3, 4}, {9, 9, 3, 0, 3, 1}}));
   auto paint = [&](int32_t r, int32_t c, uint32_t colour, int32_t inset) {
     g.MutableCellAt(r, c).background = colour;
     g.MutableCellAt(r, c).text_colour = colour + 1;
@@ -106,17 +109,17 @@ TEST(MergedRanges, RandomRangesMatchAWalkOfEveryCell) {
       m = {pick(-1, rows),    pick(-1, columns),  pick(-2, rows),
            pick(-2, columns), pick(-1, rows + 1), pick(-1, columns + 1)};
     }
-    GridModel g = Grid(rows, columns, ranges);
+    Table g = Grid(rows, columns, ranges);
     for (int32_t r = 0; r < rows; ++r) {
-      for (int32_t c = 0; c < columns; ++c) g.MutableCellAt(r, c).background = static_cast<uint32_t>(r * 16 + c);
+      for (int32_t c = 0; c < columns; ++c) g.rows[r][c].background = static_cast<uint32_t>(r * 16 + c);
     }
-    GridModel expected = g;
+    Table expected = g;
     for (const MergedRange& m : ranges) {
       bool master_exists = expected.CellExists(m.master_row, m.master_column);
       for (int32_t r = m.top; r <= m.bottom; ++r) {
         for (int32_t c = m.left; c <= m.right; ++c) {
           if (!expected.CellExists(r, c)) continue;
-          Cell& cell = expected.MutableCellAt(r, c);
+          Cell& cell = expected.rows[r][c];
           if (r == m.master_row && c == m.master_column) {
             cell.merge_master = 1;
           } else {
@@ -131,7 +134,7 @@ TEST(MergedRanges, RandomRangesMatchAWalkOfEveryCell) {
     SCOPED_TRACE(testing::Message() << "round " << round << ", " << rows << " x " << columns);
     EXPECT_EQ(Marks(g), Marks(expected));
     for (int32_t r = 0; r < rows; ++r) {
-      for (int32_t c = 0; c < columns; ++c) ASSERT_EQ(g.CellAt(r, c).background, expected.CellAt(r, c).background);
+      for (int32_t c = 0; c < columns; ++c) ASSERT_EQ(g.rows[r][c].background, expected.rows[r][c].background);
     }
   }
 }

@@ -7,8 +7,7 @@
 #include <functional>
 
 #include "app/board_table.h"
-#include "grid/merged_ranges.h"
-#include "grid/table_file.h"
+#include "grid/grid_model.h"
 #include "platform/encoding.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -70,8 +69,7 @@ TEST(SavedRecords, EverySaveMatchesTheWholeGridEncoded) {
        }},
       {"a merged range handing its master's attributes on",
        [](GridModel& t) {
-         t.merged_ranges().push_back({1, 1, 1, 1, 2, 3});
-         MarkMergedRanges(t);
+         t.AddMergedRange({1, 1, 1, 1, 2, 3});
          t.SetAlignment(0, 0, 0, 0, 2);
        }},
       {"a row height and a column width", [](GridModel& t) { t.SetRowHeight(1, 40), t.SetColumnWidth(2, 3); }},

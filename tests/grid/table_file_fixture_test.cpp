@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "grid/table_file.h"
+#include "grid/grid_model.h"
 #include "tests/support/old_table_files.h"
 
 namespace {

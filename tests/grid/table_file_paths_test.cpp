@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "app/board_table.h"
-#include "grid/table_file.h"
+#include "grid/grid_model.h"
 #include "platform/encoding.h"
 #include "tests/support/temp_dir.h"
 
@@ -90,7 +90,7 @@ TEST(TableFilePaths, LoadFollowsASymbolicLinkToATableFile) {
 // root, since root may write files whatever their permissions: when the tests
 // run as root, the save runs in a child process that has become "nobody".
 bool SaveAsOrdinaryUser(const GridModel& table, const std::string& path) {
-  if (::geteuid() != 0) return SaveTableFile(table, Utf8ToGbk(path));
+  if (::geteuid() != 0) return static_cast<bool>(SaveTableFile(table, Utf8ToGbk(path)));
   pid_t child = ::fork();
   if (child == 0) {
     bool saved = ::setgid(65534) == 0 && ::setuid(65534) == 0 && SaveTableFile(table, Utf8ToGbk(path));

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "grid/table_file.h"
+#include "grid/grid_model.h"
 #include "tests/support/downloaded_table.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,11 +1,10 @@
-#include "grid/table_file.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "app/board_table.h"
 #include "grid/byte_io.h"
+#include "grid/grid_model.h"
 #include "grid/table_format.h"
 #include "platform/encoding.h"
 #include "tests/support/downloaded_table.h"
@@ -218,6 +217,67 @@ TEST(TableFile, RejectedFilesLeaveTheGridUnchanged) {
     EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
     EXPECT_EQ(EncodeTableFile(*grid), before);
     EXPECT_EQ(grid->GetCursorRow(), 1);
+  }
+}
+
+// A version-6 file of `rows` x `columns` empty cells, written from the
+// format's own numbers: 12 bytes of header, 464 of settings, 4 a size, then
+// `padding` zero bytes after the last section.
+std::string EmptyGridFile(int32_t rows, int32_t columns, size_t padding) {
+  ByteWriter w;
+  w.Raw("EGRD");
+  w.Int(6);
+  w.Int(0);
+  w.Int(rows);
+  w.Int(columns);
+  w.Raw(std::string(464 - 8, '\0'));
+  for (int32_t i = 0; i < rows + columns; ++i) w.Int(24);
+  w.Raw(std::string(padding, '\0'));
+  return std::move(w.bytes());
+}
+
+// The grid grows only as far as the table file can hold, and everything it
+// holds is read back: a file gets 4 cells for each of its bytes, so 100
+// columns fit 41 rows in the smallest file (4,100 cells, 1,040 bytes) and 42
+// rows (4,200 cells) need 1,050 bytes, 6 more than the sizes take; 100 x 100
+// needs 2,500, 1,224 more.
+TEST(TableFile, TheGridGrowsOnlyAsFarAsTheFileItSavesCanBeRead) {
+  GridModel grid;
+  grid.SetColumnCount(100);
+  grid.SetRowCount(41);
+  ASSERT_EQ(grid.RowCount(), 41);
+  EXPECT_FALSE(grid.InsertRow());
+  grid.SetRowCount(42);
+  grid.SetColumnCount(103);  // 4,223 cells, 1,052 bytes
+  EXPECT_EQ(grid.RowCount(), 41);
+  EXPECT_EQ(grid.ColumnCount(), 100);
+  const std::string saved = EncodeTableFile(grid);
+  EXPECT_EQ(saved.size(), 1040u);
+  GridModel loaded;
+  ASSERT_TRUE(DecodeTableFile(saved, loaded).ok);
+  EXPECT_EQ(loaded.RowCount(), 41);
+  EXPECT_EQ(loaded.ColumnCount(), 100);
+  grid.SetRowCount(40);
+  EXPECT_TRUE(grid.InsertRow());  // the 41st again
+
+  struct Case {
+    int32_t rows, columns;
+    size_t padding;
+    bool read;
+  } cases[] = {
+      {41, 100, 0, true}, {42, 100, 0, false},     {42, 100, 5, false},
+      {42, 100, 6, true}, {100, 100, 1223, false}, {100, 100, 1224, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns << " + " << c.padding);
+    GridModel g;
+    TableLoadResult result = DecodeTableFile(EmptyGridFile(c.rows, c.columns, c.padding), g);
+    EXPECT_EQ(result.ok, c.read) << result.error;
+    if (!c.read) {
+      EXPECT_FALSE(result.grid_changed);
+      EXPECT_NE(result.error.find("grid of " + std::to_string(c.rows) + " x 100 cells is more than"), std::string::npos)
+          << result.error;
+    }
   }
 }
 

@@ -1,12 +1,14 @@
 // Saving and loading the table file on Windows: a file held open by a reader
 // that shares reading only, a read-only file and a folder are not replaced,
-// and a load does not read a file that another program is reading.
+// each with its reason, a load does not read a file that another program is
+// reading, and a save removes what a killed save left.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <filesystem>
+#include <string>
 
-#include "grid/table_file.h"
+#include "grid/grid_model.h"
 #include "platform/read_file.h"
 #include "platform/wide_text_win32.h"
 #include "tests/support/downloaded_table.h"
@@ -73,6 +75,46 @@ TEST(TableFile, LoadingSharesWritingButNotReading) {
   EXPECT_EQ(ReadWholeFile(path, &data), FileRead::kOk);
   CloseHandle(other);
   EXPECT_TRUE(LoadTableFile(grid, path).ok);
+}
+
+TEST(TableFile, ASaveRemovesTheTemporaryFilesOfAProcessThatNoLongerRuns) {
+  TempDir dir;
+  const std::string path = dir.File("table");
+  // A process id no process has (ids are multiples of 4), and this process's own.
+  const std::string own = std::to_string(GetCurrentProcessId());
+  struct Case {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {"table.tmp-4294967293-0", true},  // its process is gone
+      {"table.tmp-4294967293-17", true},
+      {"table.tmp-" + own + "-99", false},  // a save of this process may still write it
+      {"table.tmp-4294967293-0x", false},   // not a name the save gives
+      {"other.tmp-4294967293-0", false},    // another target's
+  };
+  for (const Case& c : cases) WriteFileBytes(dir.File(c.name), "partial");
+  ASSERT_TRUE(SaveTableFile(*DownloadedTable(1), path));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(std::filesystem::exists(dir.File(c.name)), !c.removed);
+  }
+  EXPECT_EQ(EntriesIn(dir), 4u);  // the table and the three files kept
+}
+
+TEST(TableFile, AFailedSaveSaysWhy) {
+  TempDir dir;
+  const std::string path = dir.File("table");
+  ASSERT_TRUE(SaveTableFile(*DownloadedTable(1), path));
+  ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(dir.File("folder")).c_str(), nullptr));
+  EXPECT_EQ(SaveTableFile(*DownloadedTable(1), dir.File("folder")).error, "the path names a folder");
+  ASSERT_TRUE(SetFileAttributesW(WideFromUtf8(path).c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(SaveTableFile(*DownloadedTable(1), path).error, "the file is read-only");
+  ASSERT_TRUE(SetFileAttributesW(WideFromUtf8(path).c_str(), FILE_ATTRIBUTE_NORMAL));
+  HANDLE reader = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(SaveTableFile(*DownloadedTable(1), path).error, "another program holds the file");
+  CloseHandle(reader);
 }
 
 }  // namespace

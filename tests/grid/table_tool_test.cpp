@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "app/board_table.h"
-#include "grid/table_file.h"
+#include "grid/grid_model.h"
 #include "platform/encoding.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"

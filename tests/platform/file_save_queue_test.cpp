@@ -1,10 +1,13 @@
 // Saves queued one after another are written in order, each whole, while the
-// caller goes on; a failure is reported by Finish, and nothing queued is lost.
+// caller goes on; a save superseded before it began is dropped, a failure is
+// reported by Finish with its file and reason, and the last save is never lost.
 #include "platform/file_save_queue.h"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,7 +17,7 @@ namespace {
 
 std::string Version(int i) { return std::string(1000 + 37 * i, static_cast<char>('a' + i % 26)) + std::to_string(i); }
 
-TEST(FileSaveQueue, EveryVersionIsOnDiskInTurn) {
+TEST(FileSaveQueue, EveryVersionWrittenIsOneAskedForInOrderAndTheLastIsLast) {
   TempDir dir;
   const std::string path = dir.File("table");
   FileSaveQueue saves;
@@ -26,12 +29,54 @@ TEST(FileSaveQueue, EveryVersionIsOnDiskInTurn) {
   });
   for (int i = 0; i < 60; ++i) saves.Replace(path, Version(i));
   EXPECT_TRUE(saves.Finish());
-  ASSERT_EQ(seen.size(), 60u);
-  for (int i = 0; i < 60; ++i) EXPECT_EQ(seen[i], Version(i)) << i;
+  ASSERT_FALSE(seen.empty());
+  int last = -1;
+  for (const std::string& version : seen) {
+    int i = last + 1;
+    while (i < 60 && version != Version(i)) ++i;
+    ASSERT_LT(i, 60) << "a file no save asked for, after version " << last;
+    last = i;
+  }
+  EXPECT_EQ(last, 59);
   EXPECT_EQ(ReadFileBytes(path), Version(59));
 }
 
-TEST(FileSaveQueue, FinishReportsAFailedSaveOnceAndLaterSavesGoOn) {
+TEST(FileSaveQueue, ASaveThatANewerOneOfTheSameFileSupersedesBeforeItBeginsIsDropped) {
+  TempDir dir;
+  const std::string path = dir.File("table"), other = dir.File("other");
+  FileSaveQueue saves;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool first_begun = false, all_queued = false;
+  std::vector<std::string> seen;
+  saves.SetObserver([&](const std::string& saved, bool) { seen.push_back(saved + " " + ReadFileBytes(saved)); });
+  // The first save's bytes are gathered on the writing thread once every other save is asked for.
+  saves.Replace(path, FileContent{[&](std::vector<std::string_view>& pieces) {
+                  std::unique_lock lock(mutex);
+                  first_begun = true;
+                  changed.notify_all();
+                  changed.wait(lock, [&] { return all_queued; });
+                  pieces.push_back("0");
+                }});
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return first_begun; });
+  }
+  for (int i = 1; i <= 20; ++i) {
+    saves.Replace(path, std::to_string(i));
+    if (i == 10) saves.Replace(other, "other");
+  }
+  {
+    std::lock_guard lock(mutex);
+    all_queued = true;
+  }
+  changed.notify_all();
+  EXPECT_TRUE(saves.Finish());
+  // The first was being written; of the rest of each file only the last.
+  EXPECT_EQ(seen, (std::vector<std::string>{path + " 0", other + " other", path + " 20"}));
+}
+
+TEST(FileSaveQueue, FinishTellsWhichFileFailedAndWhyOnceAndLaterSavesGoOn) {
   TempDir dir;
   const std::string folder = dir.File("a folder");
   std::filesystem::create_directory(folder);
@@ -40,12 +85,12 @@ TEST(FileSaveQueue, FinishReportsAFailedSaveOnceAndLaterSavesGoOn) {
   saves.Replace(path, "one");
   saves.Replace(folder, "not a file");
   saves.Replace(path, "two");
-  saves.Replace(folder, "still not a file");
-  FileSaveReport report = saves.Finish();
+  SaveReport report = saves.Finish();
   EXPECT_FALSE(report);
-  EXPECT_EQ(report.failed, 2);
-  EXPECT_EQ(report.path, folder);
-  EXPECT_FALSE(report.reason.empty());
+  ASSERT_EQ(report.failures.size(), 1u);
+  EXPECT_EQ(report.failures[0].path, folder);
+  EXPECT_EQ(report.failures[0].reason, "the path names a folder");
+  EXPECT_EQ(report.failures[0].saves, 1);
   EXPECT_EQ(ReadFileBytes(path), "two");
   EXPECT_TRUE(std::filesystem::is_directory(folder));
   saves.Replace(path, "three");

@@ -9,7 +9,7 @@
 int main() {
   bool entered = EnterProgramFolder();
   Text table = ProgramFolder() + "\\" + Gbk("涨停原因.txt");
-  bool saved = ReplaceFileAtomically(GbkToUtf8(table), "table");
+  const bool saved = static_cast<bool>(ReplaceFileAtomically(GbkToUtf8(table), "table"));
   std::printf("%s\n%s %s\n", GbkToUtf8(ProgramFolder()).c_str(), entered ? "entered" : "not-entered",
               saved ? "saved" : "not-saved");
   return 0;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "grid/table_file.h"
+#include "grid/grid_model.h"
 #include "tests/support/downloaded_table.h"
 
 int main(int argc, char** argv) {

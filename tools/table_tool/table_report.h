@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "grid/table_file.h"
+#include "grid/grid_model.h"
 
 std::string InfoReport(const TableFileSummary& summary, const GridModel& grid);
 std::string DumpReport(const GridModel& grid);

@@ -1,0 +1,36 @@
+// Why an atomic replace failed, in the words the board's box shows, the same
+// on both builds; the file that was there stays as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/atomic_file.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+TEST(ReplaceFailureReason, EachFailureSaysWhyAndKeepsTheFile) {
+  TempDir dir;
+  std::filesystem::create_directory(std::filesystem::u8path(dir.File("folder")));
+  dir.Write("table", "kept");
+  const WriteFault full_disk{3};
+  struct Case {
+    const char* name;
+    std::string path;
+    const WriteFault* fault;
+    const char* reason;
+  } cases[] = {
+      {"a full disk", dir.File("table"), &full_disk, "the disk is full"},
+      {"a folder", dir.File("folder"), nullptr, "the path names a folder"},
+      {"a missing folder", dir.File("missing/table"), nullptr, "the folder does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReplaceOutcome outcome = ReplaceFileAtomically(c.path, "new bytes", c.fault);
+    EXPECT_FALSE(outcome);
+    EXPECT_EQ(outcome.error, c.reason);
+  }
+  EXPECT_EQ(dir.Read("table"), "kept");
+}
+
+}  // namespace
