@@ -56,9 +56,9 @@ class JsonTextChecker : public QObject {
  public:
   Q_INVOKABLE int kind(const QString& text) {
     bool minus_zero_integer = false;
-    if (!IsStrictJson(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                          static_cast<size_t>(text.size())),
-                      &minus_zero_integer)) {
+    if (!IsStrictJson(
+            std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())),
+            &minus_zero_integer)) {
       return 0;
     }
     return minus_zero_integer ? 2 : 1;

@@ -44,8 +44,8 @@ const Text& ScriptHelperLibrary() {
       R"JS(pace === 'string') { indent = space; } replacer = replacerArg; if (replacerArg && typeof replacerArg)JS"
       R"JS( !== 'function' && (typeof replacerArg !== 'object' || typeof replacerArg.length !== 'number')) { th)JS"
       R"JS(row new Error('JSON.stringify'); } return write('', { '': value }); }; } if (typeof JSON.parse !== ')JS"
-      R"JS(function') { JSON.parse = )JS"
-      + StrictJsonParseScript() +
+      R"JS(function') { JSON.parse = )JS" +
+      StrictJsonParseScript() +
       R"JS(; } }()); if (typeof Object.prototype.toJSONString !== 'function') { Object.prototype.toJSONString =)JS"
       R"JS( function (filter) { return JSON.stringify(this, filter); }; Object.prototype.parseJSON = function ()JS"
       R"JS(filter) { return JSON.parse(this, filter); }; })JS";

@@ -82,7 +82,7 @@ add_dependencies(platform_tests program-folder-probe)
 
 limitup_windows_test(script_tests COM
   SOURCES script/com_call_test.cpp script/script_engine_test.cpp script/json_document_test.cpp
-          script/helper_library_test.cpp script/system_script_control_test.cpp
+          script/helper_library_test.cpp script/system_script_control_test.cpp script/strict_json_test.cpp
   LIBS limitup_script
   EXCLUDE Com.VariantConversions NumberConversions.* *UnderACommaLocale.*)
 # The system's conversions under a user locale that writes a decimal comma;
