@@ -19,12 +19,16 @@ const char kDocumentProgId[] = "MSScriptControl.ScriptControl";
 const char kPlainProgId[] = "ScriptControl";
 const char kCanarySource[] = "var reply_canary = 'untouched'";
 
-// One line for the canary, one per global and one per member of Object.prototype.
+// One line for the canary, one per global and one per member of
+// Object.prototype: all their names where the engine lists them, else the
+// enumerable ones, which every member a script assigns is.
 const char kFingerprintExpression[] =
-    "[typeof reply_canary + ' ' + reply_canary].concat("
-    "Object.getOwnPropertyNames(this).sort().map(function (n) { return 'global ' + n }),"
-    "Object.getOwnPropertyNames(Object.prototype).sort().map(function (n) { return 'Object.prototype ' + n })"
-    ").join('\\n')";
+    "(function (global) { function names(o, mark) { var all = [], k, i; if (Object.getOwnPropertyNames) {"
+    " all = Object.getOwnPropertyNames(o) } else { for (k in o) { all.push(k) } } all.sort();"
+    " for (i = 0; i < all.length; i++) { all[i] = mark + all[i] } return all }"
+    " return [typeof reply_canary + ' ' + (typeof reply_canary == 'string' ? reply_canary : '')].concat(names(global, "
+    "'global '),"
+    " names(Object.prototype, 'Object.prototype ')).join('\\n') })(this)";
 
 std::set<std::string> Lines(const std::string& text) {
   std::set<std::string> lines;

@@ -93,6 +93,11 @@ add_test(NAME SystemScriptControlUnderACommaLocale.NumbersCrossWithADecimalPoint
   COMMAND script_tests --gtest_filter=SystemScriptControlUnderACommaLocale.NumbersCrossWithADecimalPoint)
 set_tests_properties(SystemScriptControlUnderACommaLocale.NumbersCrossWithADecimalPoint
   PROPERTIES ENVIRONMENT LC_ALL=de_DE.UTF-8 RUN_SERIAL ON)
+# The replies the reply fuzzer once failed on, and its seeds, through the
+# Windows build's document and download steps.
+limitup_windows_test(reply_regression_tests COM
+  SOURCES board/reply_regression_test.cpp
+  LIBS limitup_reply_check)
 limitup_windows_test(main_window_tests DESKTOP
   SOURCES app/main_window_win32_test.cpp
   LIBS limitup_main_window)
