@@ -436,6 +436,8 @@ TEST_F(WindowsBoard, RepliesNestedTooDeepChangeNothing) {
     EXPECT_FALSE(board_->Wait(100ms).has_value());  // still running
     EXPECT_EQ(ReadFileBytes(TablePath()), table);
   }
+  std::filesystem::copy_file(SourcePath("tools/pool_service/fixture/pool.json"), dir_.File("reply.json"),
+                             std::filesystem::copy_options::overwrite_existing);
   ServeStocks({0});
   Click(48, 24);
   bool written = false;
@@ -444,7 +446,7 @@ TEST_F(WindowsBoard, RepliesNestedTooDeepChangeNothing) {
     written = ReadFileBytes(TablePath()) != table;
   }
   EXPECT_TRUE(written);
-  EndWithEsc();
+  EXPECT_FALSE(board_->Wait(100ms).has_value());
 }
 
 TEST(WindowsBuild, TheBoardNeedsNoLibraryBesideIt) {
