@@ -10,6 +10,9 @@ bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsHexDigit(char16_t c) { return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+// A character of a string's content that is neither an escape, a quote, a
+// control character nor half of a surrogate pair.
+bool IsPlain(char16_t c) { return c >= 0x20 && c != u'"' && c != u'\\' && (c < 0xD800 || c > 0xDFFF); }
 
 class Scanner {
  public:
@@ -155,6 +158,10 @@ class Scanner {
     char16_t unit = 0;
     bool after_high_surrogate = false;
     for (;;) {
+      // Most of a string is characters that stand for themselves.
+      if (!after_high_surrogate) {
+        while (at_ < text_.size() && IsPlain(text_[at_])) ++at_;
+      }
       const size_t before = at_;
       if (!Unit(&unit)) {
         at_ = before;

@@ -210,13 +210,16 @@ class ScriptControl final : public Unknown, public Dispatch {
                        // before the engine's own reader sees the text, and hands
                        // the strict reader what that one reads otherwise or
                        // refuses (numbers beyond the double range), and a reviver.
-                       " function (strictParse, checker) { var nativeParse = JSON.parse;"
-                       "   var kind = checker.kind.bind(checker);"
+                       // The strict reader is compiled when first needed, as
+                       // every engine's start costs.
+                       " function (strictSource, checker) { var nativeParse = JSON.parse, evaluate = eval;"
+                       "   var kind = checker.kind.bind(checker), strictParse;"
                        "   Object.defineProperty(JSON, 'parse', { value: function (text, reviver) {"
                        "     var source = String(text), k = kind(source);"
                        "     if (k === 0) { throw new SyntaxError('JSON.parse'); }"
                        "     if (k === 1 && typeof reviver !== 'function') {"
                        "       try { return nativeParse(source); } catch (e) {} }"
+                       "     strictParse = strictParse || evaluate(strictSource);"
                        "     return strictParse(source, reviver); },"
                        "     writable: true, configurable: true, enumerable: false }); },"
                        " (function (toText) { return function (v) { var t = typeof v;"
@@ -230,7 +233,7 @@ class ScriptControl final : public Unknown, public Dispatch {
                        " function (f, primitive, failed, a, b, c, d) { try { return primitive(f(a, b, c, d)); }"
                        "   catch (e) { return failed; } }]"));
     parts.property(0).call({renderer_});
-    parts.property(1).call({engine_->evaluate(QString::fromStdString(StrictJsonParseScript())), json_checker_});
+    parts.property(1).call({QJSValue(QString::fromStdString(StrictJsonParseScript())), json_checker_});
     failed_ = engine_->newObject();
     to_primitive_ = parts.property(2);
     as_it_is_ = parts.property(3);

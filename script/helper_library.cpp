@@ -1,6 +1,20 @@
 #include "script/helper_library.h"
 
 #include "platform/json_parse_script.h"
+#include "script/json_document.h"
+
+namespace {
+
+// The strict reader's source as a script string, which only an engine without
+// a JSON.parse of its own evaluates: one that has it spends nothing on
+// compiling the reader.
+std::string ReaderSource() {
+  const std::string& source = StrictJsonParseScript();
+  std::u16string escaped = EscapeForScriptLiteral(std::u16string(source.begin(), source.end()));
+  return "'" + std::string(escaped.begin(), escaped.end()) + "'";
+}
+
+}  // namespace
 
 // One line of plain ASCII, added with a single AddCode call; where the engine
 // has no JSON.parse of its own, the program's strict reader serves.
@@ -44,9 +58,9 @@ const Text& ScriptHelperLibrary() {
       R"JS(pace === 'string') { indent = space; } replacer = replacerArg; if (replacerArg && typeof replacerArg)JS"
       R"JS( !== 'function' && (typeof replacerArg !== 'object' || typeof replacerArg.length !== 'number')) { th)JS"
       R"JS(row new Error('JSON.stringify'); } return write('', { '': value }); }; } if (typeof JSON.parse !== ')JS"
-      R"JS(function') { JSON.parse = )JS" +
-      StrictJsonParseScript() +
-      R"JS(; } }()); if (typeof Object.prototype.toJSONString !== 'function') { Object.prototype.toJSONString =)JS"
+      R"JS(function') { JSON.parse = eval()JS" +
+      ReaderSource() +
+      R"JS(); } }()); if (typeof Object.prototype.toJSONString !== 'function') { Object.prototype.toJSONString =)JS"
       R"JS( function (filter) { return JSON.stringify(this, filter); }; Object.prototype.parseJSON = function ()JS"
       R"JS(filter) { return JSON.parse(this, filter); }; })JS";
   return library;
