@@ -2,7 +2,7 @@
 // parseJSON: the same cases give the same results on both builds.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <memory>
 #include <string>
 
 #include "platform/encoding.h"
@@ -138,6 +138,21 @@ TEST(StrictJson, TheBoardReadsAReplyWithAnInfiniteMemberItNeverReads) {
   EXPECT_EQ(d.GetText("data[0].symbol"), "600519");
   EXPECT_EQ(d.GetText("data[0].ratio"), "Infinity");
   EXPECT_EQ(d.TypeOf("total"), 2);
+}
+
+// Every read and walk an engine makes over the deepest text accepted runs
+// through, also where the engine recurses in itself.
+TEST(StrictJson, TheDeepestTextAcceptedIsReadWrittenAndRevived) {
+  const std::string deepest = "{\"data\":[{\"symbol\":" + Nested(509, "\"600519\"") + "}]}";
+  JsonDocument d;
+  ASSERT_TRUE(d.Parse(deepest));
+  EXPECT_EQ(d.GetArrayCount("data"), 1);
+  EXPECT_EQ(d.GetText("data[0].symbol"), "600519");
+  EXPECT_EQ(d.GetJson(), deepest);
+  EXPECT_EQ(Eval(d, "String(JSON.parse(" + ScriptString(deepest) + ", function (k, v) { return v }).data.length)"),
+            "1");
+  std::unique_ptr<JsonDocument> copy = d.GetDocument("data");
+  EXPECT_EQ(copy->GetArrayCount(), 1);
 }
 
 TEST(StrictJson, RevivesChildrenBeforeTheirHolderOverOwnMembers) {
