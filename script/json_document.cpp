@@ -337,7 +337,7 @@ bool JsonDocument::Parse(const Text& text) {
   // walks it without recursion before any reader in the engine does.
   std::u16string json = GbkToUtf16(text);
   if (!IsStrictJson(json)) return false;
-  // The text reaches the engine only as a string, never as script: the value
+  // The text reaches the engine only as a string, never as script source: the value
   // of a compiled expression's parameter where the engine has them (which
   // spares compiling a literal as long as the reply), else a string literal.
   // The expression's own value is void, so that nothing turns the document
