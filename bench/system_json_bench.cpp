@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/encoding.h"
+#include "script/com_call.h"
 #include "script/json_document.h"
 #include "tests/support/pool_json.h"
 
@@ -58,5 +59,23 @@ int main() {
       "together %.1f ms (best %.1f ms); target under 40 ms\n",
       reply.size(), kRounds, Median(parse_ms), 7 * kStocks, Median(reads_ms), 1000 * Median(reads_ms) / (7 * kStocks),
       Median(total_ms), *std::min_element(total_ms.begin(), total_ms.end()));
+
+  // A script's own JSON.parse of the same text: the helper library's reader,
+  // written in script, where Parse checks the text in C++ and evaluates it.
+  JsonDocument document;
+  ComObject engine = document.GetEngine();
+  CallVoid(engine, "AddCode",
+           {CallArg::OfUtf16(u"var reply_text = '" + EscapeForScriptLiteral(GbkToUtf16(reply)) + u"'")});
+  std::vector<double> script_ms;
+  for (int round = 0; round < 5; ++round) {
+    Clock::time_point start = Clock::now();
+    if (CallNumber(engine, "Eval", {CallArg::Of("JSON.parse(reply_text).data.length")}) != kStocks) {
+      std::fputs("system_json_bench: the script's JSON.parse failed\n", stderr);
+      return 1;
+    }
+    script_ms.push_back(Milliseconds(Clock::now() - start));
+  }
+  std::printf("the same reply through a script's own JSON.parse: %.1f ms (median of 5; no target)\n",
+              Median(script_ms));
   return characters > 0 ? 0 : 1;
 }

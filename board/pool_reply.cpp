@@ -9,6 +9,9 @@ const char kGetLocalTimeSource[] =
     "function getLocalTime(a) {\r\n return new Date(parseInt(a)*1000).toLocaleString()\r\n }\r\n ";
 
 Text PoolReplyText(std::string_view body) {
+  // A UTF-8 byte-order mark is no character of the JSON text.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (body.substr(0, kByteOrderMark.size()) == kByteOrderMark) body.remove_prefix(kByteOrderMark.size());
   // One character GBK cannot hold (an emoji in a reason) must not lose the
   // whole day's pool: it becomes "?", while malformed UTF-8 still fails.
   return BytesToText(ConvertUtf8Replacing(body, "GBK", '?'));

@@ -13,7 +13,8 @@
 // The script function that renders the reply's Unix seconds as local time.
 extern const char kGetLocalTimeSource[];
 
-// The body converted from UTF-8 to GBK, up to its first zero byte. A character
+// The body, without a UTF-8 byte-order mark at its start, converted from
+// UTF-8 to GBK, up to its first zero byte. A character
 // GBK cannot hold becomes "?"; malformed UTF-8 gives the empty text.
 Text PoolReplyText(std::string_view body);
 

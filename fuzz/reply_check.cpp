@@ -11,20 +11,23 @@
 #include "platform/com.h"
 #include "platform/encoding.h"
 #include "platform/script_control.h"
+#include "tests/support/forwarding_control.h"
 
 namespace {
 
-const char kDocumentProgId[] = "MSScriptControl.ScriptControl";
-// The time engine asks for the other ProgID, so it never gets the canary.
-const char kPlainProgId[] = "ScriptControl";
-const char kCanarySource[] = "var reply_canary = 'untouched'";
+// The time engine asks for the short ProgID, so it never gets the canary.
+const char16_t kCanarySource[] = u"var reply_canary = 'untouched'";
 
-// One line for the canary, one per global and one per member of Object.prototype.
+// One line for the canary, one per global and one per member of
+// Object.prototype: all their names where the engine lists them, else the
+// enumerable ones, which every member a script assigns is.
 const char kFingerprintExpression[] =
-    "[typeof reply_canary + ' ' + reply_canary].concat("
-    "Object.getOwnPropertyNames(this).sort().map(function (n) { return 'global ' + n }),"
-    "Object.getOwnPropertyNames(Object.prototype).sort().map(function (n) { return 'Object.prototype ' + n })"
-    ").join('\\n')";
+    "(function (global) { function names(o, mark) { var all = [], k, i; if (Object.getOwnPropertyNames) {"
+    " all = Object.getOwnPropertyNames(o) } else { for (k in o) { all.push(k) } } all.sort();"
+    " for (i = 0; i < all.length; i++) { all[i] = mark + all[i] } return all }"
+    " return [typeof reply_canary + ' ' + (typeof reply_canary == 'string' ? reply_canary : '')].concat(names(global, "
+    "'global '),"
+    " names(Object.prototype, 'Object.prototype ')).join('\\n') })(this)";
 
 std::set<std::string> Lines(const std::string& text) {
   std::set<std::string> lines;
@@ -83,19 +86,42 @@ std::string CompareCells(const GridModel& written, const GridModel& decoded) {
   return {};
 }
 
+// The real component, with the canary planted each time its language is set:
+// the system's component starts a new engine then, and runs no script before.
+class CanaryControl : public ForwardingControl {
+ public:
+  using ForwardingControl::ForwardingControl;
+
+  std::optional<com::MemberBinding> Bind(std::u16string_view name, com::InvokeKind kind) const override {
+    std::optional<com::MemberBinding> binding = ForwardingControl::Bind(name, kind);
+    if (binding && kind == com::InvokeKind::kPropertyPut && name == u"Language") language_put_ = binding->id;
+    return binding;
+  }
+
+  com::HResult Invoke(int id, com::InvokeKind kind, const std::vector<com::Variant>& args,
+                      com::Variant* result) override {
+    com::HResult hr = ForwardingControl::Invoke(id, kind, args, result);
+    if (com::Succeeded(hr) && kind == com::InvokeKind::kPropertyPut && id == language_put_) PlantCanary();
+    return hr;
+  }
+
+ private:
+  void PlantCanary() {
+    std::optional<com::MemberBinding> add_code = Inner()->Bind(u"AddCode", com::InvokeKind::kMethod);
+    com::Variant ignored;
+    if (add_code) {
+      Inner()->Invoke(add_code->id, com::InvokeKind::kMethod, {com::Variant(std::u16string(kCanarySource))}, &ignored);
+    }
+  }
+
+  mutable std::optional<int> language_put_;
+};
+
 }  // namespace
 
 ReplyChecker::CanaryComponent::CanaryComponent() {
   com::RegisterScriptControl();
-  com::RegisterClass(kDocumentProgId, [](uint32_t context, com::Unknown** out) -> com::HResult {
-    com::ComPtr instance;
-    com::HResult hr = com::CreateInstance(kPlainProgId, context, &instance);
-    if (!com::Succeeded(hr)) return hr;
-    CallVoid(instance, "AddCode", {CallArg::Of(kCanarySource)});
-    instance.get()->AddRef();
-    *out = instance.get();
-    return com::kOk;
-  });
+  WrapScriptControl([](com::ComPtr real) { return new CanaryControl(std::move(real)); });
 }
 
 ReplyChecker::CanaryComponent::~CanaryComponent() { com::RegisterScriptControl(); }

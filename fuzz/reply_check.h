@@ -21,8 +21,9 @@ constexpr int32_t kMaxCheckedStocks = 300;
 //   per stock read;
 // - the encoded table decodes again to the same cells.
 // One document and one time engine serve every reply. Construct on a thread
-// with a Qt application; the checker takes over the script component's
-// "MSScriptControl.ScriptControl" registration for its life.
+// with a Qt application (on Windows, with COM initialised); the checker takes
+// over the script component's "MSScriptControl.ScriptControl" registration for
+// its life.
 class ReplyChecker {
  public:
   ReplyChecker();

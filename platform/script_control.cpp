@@ -14,6 +14,8 @@
 #include <unordered_map>
 
 #include "platform/com.h"
+#include "platform/json_grammar.h"
+#include "platform/json_parse_script.h"
 #include "platform/script_watchdog.h"
 
 namespace com {
@@ -44,6 +46,23 @@ class LocalTimeRenderer : public QObject {
   QLocale format_locale_{QLocale::c()};
   QString format_;
   bool format_ready_ = false;
+};
+
+// Tells the engine's JSON.parse how to read a text: 0 not JSON, 1 JSON that
+// the engine's own reader reads as the program's strict reader does, 2 JSON
+// for the strict reader (the engine's own reads "-0" as plus zero).
+class JsonTextChecker : public QObject {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE int kind(const QString& text) {
+    bool minus_zero_integer = false;
+    if (!IsStrictJson(
+            std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())),
+            &minus_zero_integer)) {
+      return 0;
+    }
+    return minus_zero_integer ? 2 : 1;
+  }
 };
 
 enum Member {
@@ -171,6 +190,7 @@ class ScriptControl final : public Unknown, public Dispatch {
   void NewEngine() {
     engine_ = std::make_unique<QJSEngine>();
     renderer_ = engine_->newQObject(new LocalTimeRenderer);
+    json_checker_ = engine_->newQObject(new JsonTextChecker);
     // Script errors are caught inside the engine, so that a thrown value of
     // any kind, not only an Error, reaches us as a failure: the guards then
     // give `failed_`, an object, where they otherwise give primitives. A
@@ -186,6 +206,22 @@ class ScriptControl final : public Unknown, public Dispatch {
                        "   Object.defineProperty(Date.prototype, 'toLocaleString', {"
                        "     value: function () { return render(this.getTime()); },"
                        "     writable: true, configurable: true, enumerable: false }); },"
+                       // JSON.parse reads by the program's grammar and nesting limit
+                       // before the engine's own reader sees the text, and hands
+                       // the strict reader what that one reads otherwise or
+                       // refuses (numbers beyond the double range), and a reviver.
+                       // The strict reader is compiled when first needed, as
+                       // every engine's start costs.
+                       " function (strictSource, checker) { var nativeParse = JSON.parse, evaluate = eval;"
+                       "   var kind = checker.kind.bind(checker), strictParse;"
+                       "   Object.defineProperty(JSON, 'parse', { value: function (text, reviver) {"
+                       "     var source = String(text), k = kind(source);"
+                       "     if (k === 0) { throw new SyntaxError('JSON.parse'); }"
+                       "     if (k === 1 && typeof reviver !== 'function') {"
+                       "       try { return nativeParse(source); } catch (e) {} }"
+                       "     strictParse = strictParse || evaluate(strictSource);"
+                       "     return strictParse(source, reviver); },"
+                       "     writable: true, configurable: true, enumerable: false }); },"
                        " (function (toText) { return function (v) { var t = typeof v;"
                        "   return v === null || t === 'undefined' || t === 'boolean' || t === 'number' ||"
                        "   t === 'string' ? v : toText(v); }; })(String),"
@@ -197,12 +233,13 @@ class ScriptControl final : public Unknown, public Dispatch {
                        " function (f, primitive, failed, a, b, c, d) { try { return primitive(f(a, b, c, d)); }"
                        "   catch (e) { return failed; } }]"));
     parts.property(0).call({renderer_});
+    parts.property(1).call({QJSValue(QString::fromStdString(StrictJsonParseScript())), json_checker_});
     failed_ = engine_->newObject();
-    to_primitive_ = parts.property(1);
-    as_it_is_ = parts.property(2);
-    guarded_eval_ = parts.property(3);
-    guarded_call_ = parts.property(4);
-    guarded_compiled_ = parts.property(5);
+    to_primitive_ = parts.property(2);
+    as_it_is_ = parts.property(3);
+    guarded_eval_ = parts.property(4);
+    guarded_call_ = parts.property(5);
+    guarded_compiled_ = parts.property(6);
     compiled_.clear();
   }
 
@@ -365,6 +402,7 @@ class ScriptControl final : public Unknown, public Dispatch {
 
   std::unique_ptr<QJSEngine> engine_;
   QJSValue renderer_;
+  QJSValue json_checker_;
   QJSValue failed_;
   QJSValue to_primitive_;
   QJSValue as_it_is_;

@@ -1,6 +1,23 @@
 #include "script/helper_library.h"
 
-// One line of plain ASCII, added with a single AddCode call.
+#include "platform/json_parse_script.h"
+#include "script/json_document.h"
+
+namespace {
+
+// The strict reader's source as a script string, which only an engine without
+// a JSON.parse of its own evaluates: one that has it spends nothing on
+// compiling the reader.
+std::string ReaderSource() {
+  const std::string& source = StrictJsonParseScript();
+  std::u16string escaped = EscapeForScriptLiteral(std::u16string(source.begin(), source.end()));
+  return "'" + std::string(escaped.begin(), escaped.end()) + "'";
+}
+
+}  // namespace
+
+// One line of plain ASCII, added with a single AddCode call; where the engine
+// has no JSON.parse of its own, the program's strict reader serves.
 const Text& ScriptHelperLibrary() {
   static const Text library =
       R"JS(function get__count(c) { if (Object.prototype.toString.call(c) == '[object Array]') { return c.lengt)JS"
@@ -15,43 +32,36 @@ const Text& ScriptHelperLibrary() {
       R"JS(pe.toJSON = function (key) { return isFinite(this.valueOf()) ? this.getUTCFullYear() + '-' + two(thi)JS"
       R"JS(s.getUTCMonth() + 1) + '-' + two(this.getUTCDate()) + 'T' + two(this.getUTCHours()) + ':' + two(this)JS"
       R"JS(.getUTCMinutes()) + ':' + two(this.getUTCSeconds()) + 'Z' : null; }; String.prototype.toJSON = Numbe)JS"
-      R"JS(r.prototype.toJSON = Boolean.prototype.toJSON = function (key) { return this.valueOf(); }; } var uns)JS"
-      R"JS(afe = /[\u0000\u00ad\u0600-\u0604\u070f\u17b4\u17b5\u200c-\u200f\u2028-\u202f\u2060-\u206f\ufeff\uff)JS"
-      R"JS(f0-\uffff]/g; var escapable = /[\\\"\x00-\x1f\x7f-\x9f\u00ad\u0600-\u0604\u070f\u17b4\u17b5\u200c-\u)JS"
-      R"JS(200f\u2028-\u202f\u2060-\u206f\ufeff\ufff0-\uffff]/g; var shortEscapes = { '\b': '\\b', '\t': '\\t',)JS"
-      R"JS( '\n': '\\n', '\f': '\\f', '\r': '\\r', '"': '\\"', '\\': '\\\\' }; var gap = '', indent = '', repla)JS"
-      R"JS(cer; function hex4(ch) { return '\\u' + ('0000' + ch.charCodeAt(0).toString(16)).slice(-4); } functi)JS"
-      R"JS(on quote(s) { escapable.lastIndex = 0; return '"' + (escapable.test(s) ? s.replace(escapable, functi)JS"
-      R"JS(on (ch) { var e = shortEscapes[ch]; return typeof e === 'string' ? e : hex4(ch); }) : s) + '"'; } fu)JS"
-      R"JS(nction write(key, holder) { var i, k, v, parts, outer = gap, value = holder[key]; if (value !== null)JS"
-      R"JS( && value !== undefined && typeof value.toJSON === 'function') { value = value.toJSON(key); } if (ty)JS"
-      R"JS(peof replacer === 'function') { value = replacer.call(holder, key, value); } switch (typeof value) {)JS"
-      R"JS( case 'string': return quote(value); case 'number': return isFinite(value) ? String(value) : 'null';)JS"
-      R"JS( case 'boolean': return String(value); case 'object': if (value === null) { return 'null'; } gap += )JS"
-      R"JS(indent; parts = []; if (Object.prototype.toString.call(value) === '[object Array]') { for (i = 0; i )JS"
-      R"JS(< value.length; i += 1) { parts[i] = write(i, value) || 'null'; } v = parts.length === 0 ? '[]' : ga)JS"
-      R"JS(p ? '[\n' + gap + parts.join(',\n' + gap) + '\n' + outer + ']' : '[' + parts.join(',') + ']'; gap = )JS"
-      R"JS(outer; return v; } if (replacer && typeof replacer === 'object') { for (i = 0; i < replacer.length; )JS"
-      R"JS(i += 1) { if (typeof replacer[i] === 'string') { k = replacer[i]; v = write(k, value); if (v) { part)JS"
-      R"JS(s.push(quote(k) + (gap ? ': ' : ':') + v); } } } } else { for (k in value) { if (Object.prototype.ha)JS"
-      R"JS(sOwnProperty.call(value, k)) { v = write(k, value); if (v) { parts.push(quote(k) + (gap ? ': ' : ':')JS"
-      R"JS() + v); } } } } v = parts.length === 0 ? '{}' : gap ? '{\n' + gap + parts.join(',\n' + gap) + '\n' +)JS"
-      R"JS( outer + '}' : '{' + parts.join(',') + '}'; gap = outer; return v; } return undefined; } if (typeof )JS"
-      R"JS(JSON.stringify !== 'function') { JSON.stringify = function (value, replacerArg, space) { var i; gap )JS"
-      R"JS(= ''; indent = ''; if (typeof space === 'number') { for (i = 0; i < space; i += 1) { indent += ' '; )JS"
-      R"JS(} } else if (typeof space === 'string') { indent = space; } replacer = replacerArg; if (replacerArg )JS"
-      R"JS(&& typeof replacerArg !== 'function' && (typeof replacerArg !== 'object' || typeof replacerArg.lengt)JS"
-      R"JS(h !== 'number')) { throw new Error('JSON.stringify'); } return write('', { '': value }); }; } if (ty)JS"
-      R"JS(peof JSON.parse !== 'function') { JSON.parse = function (text, reviver) { var result; function walk()JS"
-      R"JS(holder, key) { var k, v, value = holder[key]; if (value && typeof value === 'object') { for (k in va)JS"
-      R"JS(lue) { if (Object.prototype.hasOwnProperty.call(value, k)) { v = walk(value, k); if (v !== undefined)JS"
-      R"JS() { value[k] = v; } else { delete value[k]; } } } } return reviver.call(holder, key, value); } text )JS"
-      R"JS(= String(text); unsafe.lastIndex = 0; if (unsafe.test(text)) { text = text.replace(unsafe, hex4); } )JS"
-      R"JS(if (/^[\],:{}\s]*$/.test(text.replace(/\\(?:["\\\/bfnrt]|u[0-9a-fA-F]{4})/g, '@').replace(/"[^"\\\n\)JS"
-      R"JS(r]*"|true|false|null|-?\d+(?:\.\d*)?(?:[eE][+\-]?\d+)?/g, ']').replace(/(?:^|:|,)(?:\s*\[)+/g, ''))))JS"
-      R"JS( { result = eval('(' + text + ')'); return typeof reviver === 'function' ? walk({ '': result }, '') )JS"
-      R"JS(: result; } throw new SyntaxError('JSON.parse'); }; } }()); if (typeof Object.prototype.toJSONString)JS"
-      R"JS( !== 'function') { Object.prototype.toJSONString = function (filter) { return JSON.stringify(this, f)JS"
-      R"JS(ilter); }; Object.prototype.parseJSON = function (filter) { return JSON.parse(this, filter); }; })JS";
+      R"JS(r.prototype.toJSON = Boolean.prototype.toJSON = function (key) { return this.valueOf(); }; } var esc)JS"
+      R"JS(apable = /[\\\"\x00-\x1f\x7f-\x9f\u00ad\u0600-\u0604\u070f\u17b4\u17b5\u200c-\u200f\u2028-\u202f\u20)JS"
+      R"JS(60-\u206f\ufeff\ufff0-\uffff]/g; var shortEscapes = { '\b': '\\b', '\t': '\\t', '\n': '\\n', '\f': ')JS"
+      R"JS(\\f', '\r': '\\r', '"': '\\"', '\\': '\\\\' }; var gap = '', indent = '', replacer; function hex4(ch)JS"
+      R"JS() { return '\\u' + ('0000' + ch.charCodeAt(0).toString(16)).slice(-4); } function quote(s) { escapab)JS"
+      R"JS(le.lastIndex = 0; return '"' + (escapable.test(s) ? s.replace(escapable, function (ch) { var e = sho)JS"
+      R"JS(rtEscapes[ch]; return typeof e === 'string' ? e : hex4(ch); }) : s) + '"'; } function write(key, hol)JS"
+      R"JS(der) { var i, k, v, parts, outer = gap, value = holder[key]; if (value !== null && value !== undefin)JS"
+      R"JS(ed && typeof value.toJSON === 'function') { value = value.toJSON(key); } if (typeof replacer === 'fu)JS"
+      R"JS(nction') { value = replacer.call(holder, key, value); } switch (typeof value) { case 'string': retur)JS"
+      R"JS(n quote(value); case 'number': return isFinite(value) ? String(value) : 'null'; case 'boolean': retu)JS"
+      R"JS(rn String(value); case 'object': if (value === null) { return 'null'; } gap += indent; parts = []; i)JS"
+      R"JS(f (Object.prototype.toString.call(value) === '[object Array]') { for (i = 0; i < value.length; i += )JS"
+      R"JS(1) { parts[i] = write(i, value) || 'null'; } v = parts.length === 0 ? '[]' : gap ? '[\n' + gap + par)JS"
+      R"JS(ts.join(',\n' + gap) + '\n' + outer + ']' : '[' + parts.join(',') + ']'; gap = outer; return v; } if)JS"
+      R"JS( (replacer && typeof replacer === 'object') { for (i = 0; i < replacer.length; i += 1) { if (typeof )JS"
+      R"JS(replacer[i] === 'string') { k = replacer[i]; v = write(k, value); if (v) { parts.push(quote(k) + (ga)JS"
+      R"JS(p ? ': ' : ':') + v); } } } } else { for (k in value) { if (Object.prototype.hasOwnProperty.call(val)JS"
+      R"JS(ue, k)) { v = write(k, value); if (v) { parts.push(quote(k) + (gap ? ': ' : ':') + v); } } } } v = p)JS"
+      R"JS(arts.length === 0 ? '{}' : gap ? '{\n' + gap + parts.join(',\n' + gap) + '\n' + outer + '}' : '{' + )JS"
+      R"JS(parts.join(',') + '}'; gap = outer; return v; } return undefined; } if (typeof JSON.stringify !== 'f)JS"
+      R"JS(unction') { JSON.stringify = function (value, replacerArg, space) { var i; gap = ''; indent = ''; if)JS"
+      R"JS( (typeof space === 'number') { for (i = 0; i < space; i += 1) { indent += ' '; } } else if (typeof s)JS"
+      R"JS(pace === 'string') { indent = space; } replacer = replacerArg; if (replacerArg && typeof replacerArg)JS"
+      R"JS( !== 'function' && (typeof replacerArg !== 'object' || typeof replacerArg.length !== 'number')) { th)JS"
+      R"JS(row new Error('JSON.stringify'); } return write('', { '': value }); }; } if (typeof JSON.parse !== ')JS"
+      R"JS(function') { JSON.parse = eval()JS" +
+      ReaderSource() +
+      R"JS(); } }()); if (typeof Object.prototype.toJSONString !== 'function') { Object.prototype.toJSONString =)JS"
+      R"JS( function (filter) { return JSON.stringify(this, filter); }; Object.prototype.parseJSON = function ()JS"
+      R"JS(filter) { return JSON.parse(this, filter); }; })JS";
   return library;
 }

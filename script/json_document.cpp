@@ -8,6 +8,7 @@
 
 #include "platform/encoding.h"
 #include "platform/gbk_text.h"
+#include "platform/json_grammar.h"
 #include "platform/number_text.h"
 #include "script/helper_library.h"
 
@@ -132,6 +133,30 @@ bool PathReadArguments(std::string_view path, std::string_view root, std::vector
 // byte sequence in it, valid GBK or not, can end the literal or join the code
 // around it.
 std::u16string Literal(const Text& text) { return u"'" + EscapeForScriptLiteral(GbkToUtf16(text)) + u"'"; }
+
+// Checked JSON text with every character that an engine may take out of its
+// source (format controls) or read as a line end written as a \u escape:
+// evaluated, it then gives what a JSON reader gives. In JSON text such
+// characters stand only inside strings, where the escape means the same.
+std::u16string JsonForEvaluation(std::u16string_view json) {
+  auto escaped = [](char16_t c) {
+    return c == 0x00AD || (c >= 0x0600 && c <= 0x0604) || c == 0x070F || c == 0x17B4 || c == 0x17B5 ||
+           (c >= 0x200C && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) || (c >= 0x2060 && c <= 0x206F) ||
+           c == 0xFEFF || c >= 0xFFF0;
+  };
+  std::u16string out;
+  out.reserve(json.size());
+  for (char16_t c : json) {
+    if (c < 0x00AD || !escaped(c)) {
+      out.push_back(c);
+      continue;
+    }
+    static constexpr char16_t kHex[] = u"0123456789abcdef";
+    out.append(u"\\u");
+    for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(c >> shift) & 0xF]);
+  }
+  return out;
+}
 
 std::u16string Quoted(const Opt<Text>& value, const Opt<bool>& raw) {
   if (raw.value) return GbkToUtf16(value.value);
@@ -308,7 +333,11 @@ bool JsonDocument::Parse(const Text& text) {
   }
   if (engine_.IsEmpty()) return false;
   EvalTruth("var " + root_name_ + " = null");
-  // The text reaches the engine only as a string, never as script: the value
+  // Only JSON text within the nesting limit reaches the engine: the check
+  // walks it without recursion before any reader in the engine does.
+  std::u16string json = GbkToUtf16(text);
+  if (!IsStrictJson(json)) return false;
+  // The text reaches the engine only as a string, never as script source: the value
   // of a compiled expression's parameter where the engine has them (which
   // spares compiling a literal as long as the reply), else a string literal.
   // The expression's own value is void, so that nothing turns the document
@@ -316,9 +345,14 @@ bool JsonDocument::Parse(const Text& text) {
   if (features_.compiled_expressions) {
     CallVoid(Engine(), "EvalCompiled",
              {CallArg::OfUtf16(GbkToUtf16("void (" + root_name_ + " = JSON.parse($0))")),
-              CallArg::OfUtf16(GbkToUtf16(text))});
+              CallArg::OfUtf16(std::move(json))});
   } else {
-    CallVoid(Engine(), "AddCode", {CallArg::OfUtf16(GbkToUtf16(root_name_ + " = JSON.parse(") + Literal(text) + u")")});
+    // The checked text is evaluated as one parenthesised expression: where the
+    // engine's JSON.parse is the helper library's, written in script, that is
+    // several times faster.
+    CallVoid(Engine(), "AddCode",
+             {CallArg::OfUtf16(GbkToUtf16(root_name_ + " = eval('(' + '") +
+                               EscapeForScriptLiteral(JsonForEvaluation(json)) + u"' + ')')")});
   }
   return EvalPathTruth("", root_name_, " != null");
 }

@@ -90,7 +90,7 @@ add_dependencies(platform_tests program-folder-probe)
 
 limitup_windows_test(script_tests COM
   SOURCES script/com_call_test.cpp script/script_engine_test.cpp script/json_document_test.cpp
-          script/helper_library_test.cpp script/system_script_control_test.cpp
+          script/helper_library_test.cpp script/system_script_control_test.cpp script/strict_json_test.cpp
   LIBS limitup_script
   EXCLUDE Com.VariantConversions NumberConversions.* *UnderACommaLocale.*)
 # The system's conversions under a user locale that writes a decimal comma;
@@ -101,6 +101,11 @@ add_test(NAME SystemScriptControlUnderACommaLocale.NumbersCrossWithADecimalPoint
   COMMAND script_tests --gtest_filter=SystemScriptControlUnderACommaLocale.NumbersCrossWithADecimalPoint)
 set_tests_properties(SystemScriptControlUnderACommaLocale.NumbersCrossWithADecimalPoint
   PROPERTIES ENVIRONMENT LC_ALL=de_DE.UTF-8 RUN_SERIAL ON)
+# The replies the reply fuzzer once failed on, and its seeds, through the
+# Windows build's document and download steps.
+limitup_windows_test(reply_regression_tests COM
+  SOURCES board/reply_regression_test.cpp
+  LIBS limitup_reply_check)
 limitup_windows_test(main_window_tests DESKTOP
   SOURCES app/main_window_win32_test.cpp
   LIBS limitup_main_window)

@@ -509,6 +509,39 @@ TEST_F(WindowsBoard, DoubleClickReachesTheWin32TerminalStandIn) {
   EndWithEsc();
 }
 
+// Replies nested far deeper than any pool, which the system's script engine
+// once ran out of stack on, reading one (the first) or parsing it (the
+// second): refused, the board runs on with its table file as it was, and the
+// next reply is read.
+TEST_F(WindowsBoard, RepliesNestedTooDeepChangeNothing) {
+  const std::string open(1500, '['), close(1500, ']');
+  const std::string replies[] = {
+      R"({"data":[{"symbol":)" + open + R"("600519")" + close + "}]}",
+      R"({"data":[{"symbol":"600519","z":)" + open + close + "-1}]}",
+  };
+  const std::string table = TableWithCodes({"000001"});
+  WriteFileBytes(TablePath(), table);
+  ASSERT_NO_FATAL_FAILURE(StartBoard());
+  for (const std::string& reply : replies) {
+    WriteFileBytes(dir_.File("reply.json"), reply);
+    Click(48, 24);  // 按钮1
+    std::this_thread::sleep_for(3s);
+    EXPECT_FALSE(board_->Wait(100ms).has_value());  // still running
+    EXPECT_EQ(ReadFileBytes(TablePath()), table);
+  }
+  std::filesystem::copy_file(SourcePath("tools/pool_service/fixture/pool.json"), dir_.File("reply.json"),
+                             std::filesystem::copy_options::overwrite_existing);
+  ServeStocks({0});
+  Click(48, 24);
+  bool written = false;
+  for (int i = 0; i < 200 && !written; ++i) {
+    std::this_thread::sleep_for(100ms);
+    written = ReadFileBytes(TablePath()) != table;
+  }
+  EXPECT_TRUE(written);
+  EXPECT_FALSE(board_->Wait(100ms).has_value());
+}
+
 TEST(WindowsBuild, TheBoardNeedsNoLibraryBesideIt) {
   const std::string exe = BoardExe();
   if (!std::filesystem::exists(exe)) GTEST_SKIP() << "no " << exe;

@@ -70,6 +70,9 @@ TEST(HelperLibrary, PolyfillJson) {
       {"JSON.parse('{\"a\":[1,2.5e1,\"x\\\\u0041\"],\"b\":null}').a[2]", "xA"},
       {"JSON.parse('[1,2]', function (k, v) { return typeof v == 'number' ? v * 10 : v }).join()", "10,20"},
       {"({a: 1}).toJSONString()", "{\"a\":1}"},
+      {"(function () { var o = JSON.parse('{\"__proto__\":{\"x\":1}}');"
+       " return Object.prototype.hasOwnProperty.call(o, '__proto__') + ' ' + typeof o.x })()",
+       "true undefined"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expression);

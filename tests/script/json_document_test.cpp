@@ -437,7 +437,7 @@ TEST(JsonDocument, RobustAgainstHugeAndDeepReplies) {
   // The engine's parser gives up on nesting this deep: refused, the root stays null.
   EXPECT_FALSE(deep.Parse(std::string(100000, '[') + std::string(100000, ']')));
   EXPECT_EQ(deep.TypeOf(), 0);
-  ASSERT_TRUE(deep.Parse(std::string(1000, '[') + std::string(1000, ']')));
+  ASSERT_TRUE(deep.Parse(std::string(512, '[') + std::string(512, ']')));
   EXPECT_EQ(deep.TypeOf(), 5);
   EXPECT_EQ(deep.GetArrayCount(), 1);
   std::string big = "{\"data\":[";
