@@ -1,3 +1,5 @@
+// The board's data folder and the folder questions on Windows: %LOCALAPPDATA%,
+// a file that deletes itself for the write test, and the wide file calls.
 #include <windows.h>
 
 #include <string>
