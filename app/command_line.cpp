@@ -50,5 +50,7 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
   } else {
     return std::nullopt;
   }
-  return std::fwrite(answer.data(), 1, answer.size(), stdout) == answer.size() && std::fflush(stdout) == 0 ? 0 : 1;
+  if (std::fwrite(answer.data(), 1, answer.size(), stdout) == answer.size() && std::fflush(stdout) == 0) return 0;
+  std::fputs("limitup-board: cannot write standard output\n", stderr);
+  return 1;
 }

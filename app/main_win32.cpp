@@ -1,6 +1,7 @@
 // limitup-board.exe: downloads the day's limit-up pool into a table, keeps it
-// in a table file beside the executable and links the table to the trading
-// terminal. Windows' own window system, WinInet and script control.
+// in a table file (beside the executable, or in %LOCALAPPDATA%) and links the
+// table to the trading terminal. Windows' own window system, WinInet and
+// script control.
 #include <ole2.h>
 #include <windows.h>
 

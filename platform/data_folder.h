@@ -7,7 +7,7 @@
 // The board's folder among the user's data: $XDG_DATA_HOME (when absolute), else
 // ~/.local/share, then limitup-board; %LOCALAPPDATA%\limitup-board on Windows.
 // Named only, not created; empty when the environment names none or GBK cannot
-// spell its name.
+// spell its name (on Windows, when %LOCALAPPDATA% has no short name either).
 Text BoardDataFolder();
 // Whether this user may create files in `folder`: a file is made there and
 // removed again, so permissions, read-only mounts and access rules all count.

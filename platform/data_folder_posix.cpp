@@ -1,3 +1,5 @@
+// The board's data folder and the folder questions on Linux: the XDG base
+// directory rules, mkstemp for the write test, mkdir and lstat.
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,3 +1,5 @@
+// The board's data folder and the folder questions on Windows: %LOCALAPPDATA%,
+// a file that deletes itself for the write test, and the wide file calls.
 #include <windows.h>
 
 #include <string>
@@ -6,27 +8,21 @@
 #include "platform/encoding.h"
 #include "platform/wide_text_win32.h"
 
-namespace {
-
-std::wstring Wide(const Text& gbk) { return WideFromUtf8(GbkToUtf8(gbk)); }
-
-}  // namespace
-
 Text BoardDataFolder() {
   DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
   if (n <= 1) return {};
   std::wstring base(n, L'\0');
   base.resize(GetEnvironmentVariableW(L"LOCALAPPDATA", base.data(), n));
   if (base.empty()) return {};
-  std::wstring folder = base + L"\\limitup-board";
-  Text gbk = Utf8ToGbk(Utf8FromWide(folder));
-  return Wide(gbk) == folder ? gbk : Text();
+  // The folder below exists, so a name GBK cannot spell still has its short name.
+  Text reaching = GbkPathFromWide(base);
+  return reaching.empty() ? Text() : reaching + "\\limitup-board";
 }
 
 bool MayWriteFolder(const Text& folder) {
   // Removed by the system when the handle closes; write access to the folder
   // is what the access rules and a read-only medium decide.
-  std::wstring probe = Wide(folder) + L"\\.limitup-write-test-" + std::to_wstring(GetCurrentProcessId());
+  std::wstring probe = WideFromGbk(folder) + L"\\.limitup-write-test-" + std::to_wstring(GetCurrentProcessId());
   HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -35,7 +31,7 @@ bool MayWriteFolder(const Text& folder) {
 }
 
 bool MakeFolders(const Text& folder) {
-  std::wstring path = Wide(folder);
+  std::wstring path = WideFromGbk(folder);
   // Each prefix that ends before a separator, after the drive or share part.
   for (size_t slash = path.find_first_of(L"\\/", 3); slash != std::wstring::npos;
        slash = path.find_first_of(L"\\/", slash + 1)) {
@@ -46,4 +42,4 @@ bool MakeFolders(const Text& folder) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool PathExists(const Text& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool PathExists(const Text& path) { return GetFileAttributesW(WideFromGbk(path).c_str()) != INVALID_FILE_ATTRIBUTES; }

@@ -7,6 +7,7 @@
 
 #include "platform/encoding.h"
 #include "platform/program_folder.h"
+#include "platform/wide_text_win32.h"
 
 namespace {
 
@@ -29,24 +30,6 @@ std::wstring ExecutablePath() {
   }
 }
 
-std::wstring ShortName(const std::wstring& path) {
-  DWORD n = GetShortPathNameW(path.c_str(), nullptr, 0);
-  if (n == 0) return {};
-  std::wstring out(n, L'\0');
-  n = GetShortPathNameW(path.c_str(), out.data(), n);
-  out.resize(n);
-  return out;
-}
-
-Text GbkName(const std::wstring& folder) {
-  std::u16string utf16(folder.begin(), folder.end());
-  Text gbk = Utf16ToGbk(utf16);
-  if (GbkToUtf16(gbk) == utf16) return gbk;
-  std::wstring short_name = ShortName(folder);
-  if (short_name.empty()) return gbk;
-  return Utf16ToGbk(std::u16string(short_name.begin(), short_name.end()));
-}
-
 }  // namespace
 
 bool EnterProgramFolder() {
@@ -54,7 +37,8 @@ bool EnterProgramFolder() {
   size_t slash = path.find_last_of(L"\\/");
   if (slash == std::wstring::npos) return false;
   std::wstring folder = path.substr(0, slash);
-  Folder() = GbkName(folder);
+  Text reaching = GbkPathFromWide(folder);
+  Folder() = reaching.empty() ? GbkFromWide(folder) : reaching;
   // "C:" alone names the drive's current folder, not its root.
   std::wstring enter = !folder.empty() && folder.back() == L':' ? folder + L"\\" : folder;
   return SetCurrentDirectoryW(enter.c_str()) != 0;

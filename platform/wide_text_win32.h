@@ -38,3 +38,17 @@ inline std::string Utf8FromWide(std::wstring_view wide) {
   if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, out.data(), bytes, nullptr, nullptr);
   return out;
 }
+
+// A GBK path that reaches `path`: its name when GBK spells it, else its short
+// (8.3) name, plain ASCII; empty when it has neither (a short name needs the
+// path to exist on a volume that makes them).
+inline Text GbkPathFromWide(const std::wstring& path) {
+  Text gbk = GbkFromWide(path);
+  if (WideFromGbk(gbk) == path) return gbk;
+  DWORD n = GetShortPathNameW(path.c_str(), nullptr, 0);
+  if (n == 0) return {};
+  std::wstring short_name(n, L'\0');
+  short_name.resize(GetShortPathNameW(path.c_str(), short_name.data(), n));
+  Text short_gbk = GbkFromWide(short_name);
+  return !short_name.empty() && WideFromGbk(short_gbk) == short_name ? short_gbk : Text();
+}

@@ -1,8 +1,10 @@
 // The board's --version and --help, from a copy of the real program in a
 // folder of its own and with no display: they print and exit, no window.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/support/child_process.h"
@@ -32,6 +34,19 @@ TEST(BoardCommandLine, VersionAndHelpPrintAndExitWithoutADisplay) {
     for (const std::string& line : c.lines) {
       EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end()) << line;
     }
+  }
+}
+
+// An answer that cannot be written (here a full disk) ends with status 1 and says so.
+TEST(BoardCommandLine, AnAnswerThatCannotBeWrittenFails) {
+  for (const char* option : {"--version", "--help"}) {
+    SCOPED_TRACE(option);
+    TempDir dir;
+    const std::string command =
+        "env -u DISPLAY '" + BinaryPath("limitup-board") + "' " + option + " >/dev/full 2>'" + dir.File("err") + "'";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(dir.Read("err"), "limitup-board: cannot write standard output\n");
   }
 }
 

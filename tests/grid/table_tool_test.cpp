@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/board_table.h"
@@ -100,6 +102,24 @@ TEST_F(TableTool, OutputOverTheTableFileIsRefused) {
     EXPECT_NE(std::system(command.c_str()), 0);
     EXPECT_NE(dir_.Read("err").find("is the table file itself"), std::string::npos) << dir_.Read("err");
     EXPECT_EQ(dir_.Read("table"), table);
+  }
+}
+
+// Output that cannot be written (here a full disk) is a failure with its reason,
+// also when it is small enough to wait in the buffer until the exit.
+TEST_F(TableTool, StandardOutputThatCannotBeWrittenFails) {
+  const std::vector<std::vector<std::string>> commands = {{"--version"},
+                                                          {"--help"},
+                                                          {"info", dir_.File("table")},
+                                                          {"dump", dir_.File("table")},
+                                                          {"csv", dir_.File("table")}};
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0]);
+    std::string command = "'" + BinaryPath("limitup-table") + "'";
+    for (const std::string& arg : args) command += " '" + arg + "'";
+    int status = std::system((command + " >/dev/full 2>'" + dir_.File("err") + "'").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(dir_.Read("err"), "limitup-table: cannot write standard output\n");
   }
 }
 

@@ -225,6 +225,31 @@ TEST_F(TableToolXlsx, BoardTableKeepsHeaderFixedColumnAndWidths) {
   EXPECT_NEAR(book.widths[2], 12 / 7.0, 1.0 / 256);
 }
 
+// The board's table before a download, its header alone or with empty rows,
+// is a sheet of the header's cells, bold and frozen, and the widths: no
+// failure and no cells for the empty rows.
+TEST_F(TableToolXlsx, ATableWithoutDataIsASheetOfItsHeader) {
+  for (const int32_t rows : {1, 5}) {
+    SCOPED_TRACE(rows);
+    auto table = MakeBoardTable();
+    table->SetRowCount(rows);
+    WriteTableHeader(*table);
+    ASSERT_TRUE(SaveTableFile(*table, dir_.File("table")));
+    std::string output;
+    ASSERT_EQ(RunXlsx(dir_.File("table"), dir_.File("out.xlsx"), &output), 0) << output;
+    ReadWorkbook book = ReadBack(dir_.File("out.xlsx"));
+    EXPECT_EQ(book.sheets, std::vector<std::string>{"涨停原因"});
+    EXPECT_EQ(book.frozen, "A2");
+    EXPECT_EQ(book.widths.size(), 8u);
+    EXPECT_EQ(book.At(0, 1).text, "股票代码");
+    for (const auto& [where, cell] : book.cells) {
+      SCOPED_TRACE(cell.text);
+      EXPECT_EQ(where.first, 0);
+      EXPECT_TRUE(cell.bold);
+    }
+  }
+}
+
 // A table the tool refuses, or an output it cannot write, names the reason on
 // one line and ends with status 1; no workbook or piece of one is left behind,
 // and an earlier workbook at the output path stays as it was.

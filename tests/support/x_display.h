@@ -1,4 +1,5 @@
-// Whether the tests have an X display, and the skip of a test that needs one.
+// Whether the tests have an X display, and the skip of a test that needs one,
+// so that the tests without windows still run on a machine without X.
 #pragma once
 
 #include <cstdlib>

@@ -24,11 +24,19 @@ bool SameFile(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(path(a), path(b), error);
 }
 
+// Writes `text` on standard output; status 1, named on stderr, when it does not
+// all arrive there (a full disk, a closed pipe), which the exit would not report.
+int PrintOut(const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return 0;
+  std::fputs("limitup-table: cannot write standard output\n", stderr);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && !std::strcmp(argv[1], "--version")) return std::puts("limitup-table " LIMITUP_VERSION) < 0;
-  if (argc == 2 && !std::strcmp(argv[1], "--help")) return std::fputs(kUsage, stdout) < 0;
+  if (argc == 2 && !std::strcmp(argv[1], "--version")) return PrintOut("limitup-table " LIMITUP_VERSION "\n");
+  if (argc == 2 && !std::strcmp(argv[1], "--help")) return PrintOut(kUsage);
   const bool xlsx = argc > 1 && !std::strcmp(argv[1], "xlsx");
   if (argc < 3 ||
       (std::strcmp(argv[1], "info") && std::strcmp(argv[1], "dump") && std::strcmp(argv[1], "csv") && !xlsx) ||
@@ -71,5 +79,5 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  return std::fwrite(report.data(), 1, report.size(), stdout) == report.size() ? 0 : 1;
+  return PrintOut(report);
 }
