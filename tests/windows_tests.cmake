@@ -67,6 +67,7 @@ limitup_windows_test(grid_control_tests DESKTOP
   LIBS limitup_grid_control limitup_board_table)
 limitup_windows_test(platform_tests SERVERS
   SOURCES platform/encoding_test.cpp platform/encoding_win32_test.cpp platform/fetch_test.cpp platform/fetch_wininet_test.cpp
+          platform/fetch_tls_test.cpp
           platform/program_folder_win32_test.cpp platform/desktop_win32_test.cpp platform/file_save_queue_test.cpp
   LIBS limitup_platform_fetch limitup_platform_desktop
   EXCLUDE ConvertEncoding.GrowsTheOutputForLongerTargets ConvertEncoding.SkippingInAConversionWhoseOutputGrows)
