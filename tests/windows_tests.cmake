@@ -71,6 +71,11 @@ limitup_windows_test(platform_tests SERVERS
           platform/program_folder_win32_test.cpp platform/desktop_win32_test.cpp platform/file_save_queue_test.cpp
   LIBS limitup_platform_fetch limitup_platform_desktop
   EXCLUDE ConvertEncoding.GrowsTheOutputForLongerTargets ConvertEncoding.SkippingInAConversionWhoseOutputGrows)
+# The reasons of failed fetches once more under a Chinese system's code page.
+add_test(NAME FetchWinInet.ReasonsAreUtf8UnderGbk
+  COMMAND platform_tests --gtest_filter=FetchWinInet.ReasonsAreUtf8InAnyCodePage)
+set_tests_properties(FetchWinInet.ReasonsAreUtf8UnderGbk
+  PROPERTIES ENVIRONMENT LANG=zh_CN.UTF-8 FIXTURES_REQUIRED test_servers TIMEOUT 120)
 add_executable(table-file-samples support/table_file_samples.cpp)
 target_link_libraries(table-file-samples PRIVATE limitup_test_support)
 add_test(NAME TableFile.BytesAreTheLinuxBuilds

@@ -206,13 +206,8 @@ TEST(FetchUrl, AReplyLargerThanAPoolIsStoppedDuringTheTransfer) {
     auto start = std::chrono::steady_clock::now();
     FetchOutcome fetched = FetchUrlOutcome(server.url("/"), Quick(15000, 15000));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));  // not the 15 s receive clock
-    if (c.arrives) {
-      EXPECT_EQ(fetched.body.size(), c.sent);
-      EXPECT_EQ(fetched.error, "");
-    } else {
-      EXPECT_EQ(fetched.body, "");
-      EXPECT_EQ(fetched.error, too_large);
-    }
+    EXPECT_EQ(fetched.body.size(), c.arrives ? c.sent : 0u);  // sizes: the bodies are too long to print
+    EXPECT_EQ(fetched.error, c.arrives ? "" : too_large);
   }
 }
 

@@ -38,10 +38,10 @@ TEST(FetchTlsRedirects, EveryHopsCertificateIsChecked) {
     options.ca_file = c.ca_file;
     FetchOutcome fetched = FetchUrlOutcome(FindTestServer(c.server).Url(), options);
     if (c.arrives) {
-      EXPECT_EQ(fetched.body, reply);
+      EXPECT_TRUE(fetched.body == reply) << fetched.body.size() << " bytes";
       EXPECT_EQ(fetched.error, "");
     } else {
-      EXPECT_EQ(fetched.body, "");
+      EXPECT_EQ(fetched.body.size(), 0u);
       EXPECT_NE(fetched.error.find("certificate"), std::string::npos) << fetched.error;
     }
   }
