@@ -1,12 +1,14 @@
 // The program folder on Windows: the folder of GetModuleFileNameW's path. A
 // folder whose name GBK cannot spell is given by its short (8.3) name, which
-// names the same folder in plain ASCII.
+// names the same folder in plain ASCII, or, on a volume without short names,
+// as the current directory.
 #include <windows.h>
 
 #include <string>
 
 #include "platform/encoding.h"
 #include "platform/program_folder.h"
+#include "platform/program_folder_name_win32.h"
 
 namespace {
 
@@ -38,23 +40,27 @@ std::wstring ShortName(const std::wstring& path) {
   return out;
 }
 
-Text GbkName(const std::wstring& folder) {
-  std::u16string utf16(folder.begin(), folder.end());
-  Text gbk = Utf16ToGbk(utf16);
-  if (GbkToUtf16(gbk) == utf16) return gbk;
-  std::wstring short_name = ShortName(folder);
-  if (short_name.empty()) return gbk;
-  return Utf16ToGbk(std::u16string(short_name.begin(), short_name.end()));
+// `name` in GBK, or nothing when GBK cannot spell it.
+bool SpelledInGbk(const std::wstring& name, Text* gbk) {
+  std::u16string utf16(name.begin(), name.end());
+  *gbk = Utf16ToGbk(utf16);
+  return !name.empty() && GbkToUtf16(*gbk) == utf16;
 }
 
 }  // namespace
+
+Text ProgramFolderName(const std::wstring& folder, const ShortNameLookup& short_name) {
+  Text gbk;
+  if (SpelledInGbk(folder, &gbk) || SpelledInGbk(short_name(folder), &gbk)) return gbk;
+  return ".";
+}
 
 bool EnterProgramFolder() {
   std::wstring path = ExecutablePath();
   size_t slash = path.find_last_of(L"\\/");
   if (slash == std::wstring::npos) return false;
   std::wstring folder = path.substr(0, slash);
-  Folder() = GbkName(folder);
+  Folder() = ProgramFolderName(folder, &ShortName);
   // "C:" alone names the drive's current folder, not its root.
   std::wstring enter = !folder.empty() && folder.back() == L':' ? folder + L"\\" : folder;
   return SetCurrentDirectoryW(enter.c_str()) != 0;
