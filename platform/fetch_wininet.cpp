@@ -238,6 +238,9 @@ std::string RunRequest(Request& request) {
 DWORD WINAPI Worker(void* parameter) {
   std::unique_ptr<std::shared_ptr<Request>> request(static_cast<std::shared_ptr<Request>*>(parameter));
   Request& r = **request;
+  // Setting up (the root handle, the authorities) is part of connecting: in a
+  // fresh Wine prefix under load it has been seen to take 20 s and more.
+  r.clocks.Enter(RequestClocks::Phase::kConnecting);
   r.outcome.error = RunRequest(r);
   r.clocks.Enter(RequestClocks::Phase::kIdle);
   --in_flight;

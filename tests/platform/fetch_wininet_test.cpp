@@ -175,6 +175,21 @@ TEST(FetchWinInet, AStalledRequestEndsByItsOwnClocksWhileMessagesArrive) {
   }
 }
 
+// A reply that comes after the connect clock (and its slack) would have run
+// out, but within the receive clock, arrives: each phase keeps its own clock.
+TEST(FetchWinInet, ASlowReplyWithinTheReceiveClockArrives) {
+  RawHttpServer late([](const std::string&) {
+    Sleep(3000);
+    return RawHttpServer::Response(200, "late");
+  });
+  FetchOptions options = TrustOnly("", 20000);
+  options.connect_timeout_ms = options.send_timeout_ms = 300;
+  options.receive_timeout_ms = 10000;
+  FetchOutcome fetched = FetchUrlOutcome(late.url("/"), options);
+  EXPECT_EQ(fetched.body, "late");
+  EXPECT_EQ(fetched.error, "");
+}
+
 // A reason carries the system's own text for a WinInet error, in UTF-8
 // whatever the system's code page (GBK on a Chinese Windows).
 TEST(FetchWinInet, ReasonsAreUtf8InAnyCodePage) {
