@@ -31,14 +31,15 @@ bool InArrow(double x, double y) {
 
 }  // namespace
 
-std::array<uint32_t, kBoardIconSize * kBoardIconSize> BoardIconPixels() {
-  std::array<uint32_t, kBoardIconSize * kBoardIconSize> pixels{};
-  for (int py = 0; py < kBoardIconSize; ++py) {
-    for (int px = 0; px < kBoardIconSize; ++px) {
+std::vector<uint32_t> BoardIconPixelsAt(int size) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(size) * size);
+  const double scale = static_cast<double>(kBoardIconSize) / size;  // the drawing is laid out on 64 x 64
+  for (int py = 0; py < size; ++py) {
+    for (int px = 0; px < size; ++px) {
       double r = 0, g = 0, b = 0, covered = 0;
       for (int sy = 0; sy < kSamples; ++sy) {
         for (int sx = 0; sx < kSamples; ++sx) {
-          double x = px + (sx + 0.5) / kSamples, y = py + (sy + 0.5) / kSamples;
+          double x = (px + (sx + 0.5) / kSamples) * scale, y = (py + (sy + 0.5) / kSamples) * scale;
           uint32_t colour = InArrow(x, y) ? kArrow : InBar(x, y) ? kBar : InRoundedTile(x, y) ? kTile : 0xFFFFFFFF;
           if (colour == 0xFFFFFFFF) continue;
           r += (colour >> 16) & 0xFF;
@@ -50,8 +51,15 @@ std::array<uint32_t, kBoardIconSize * kBoardIconSize> BoardIconPixels() {
       if (covered == 0) continue;
       auto channel = [covered](double sum) { return static_cast<uint32_t>(std::lround(sum / covered)); };
       uint32_t alpha = static_cast<uint32_t>(std::lround(255.0 * covered / (kSamples * kSamples)));
-      pixels[py * kBoardIconSize + px] = alpha << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
+      pixels[static_cast<size_t>(py) * size + px] = alpha << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
     }
   }
+  return pixels;
+}
+
+std::array<uint32_t, kBoardIconSize * kBoardIconSize> BoardIconPixels() {
+  std::vector<uint32_t> drawn = BoardIconPixelsAt(kBoardIconSize);
+  std::array<uint32_t, kBoardIconSize * kBoardIconSize> pixels{};
+  std::copy(drawn.begin(), drawn.end(), pixels.begin());
   return pixels;
 }

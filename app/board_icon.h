@@ -4,8 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 constexpr int kBoardIconSize = 64;
 
 // Rows from the top, 0xAARRGGBB with straight (not premultiplied) alpha.
 std::array<uint32_t, kBoardIconSize * kBoardIconSize> BoardIconPixels();
+// The same drawing at `size` x `size` pixels (larger for the installed icons,
+// smaller for the Windows icon resource's list).
+std::vector<uint32_t> BoardIconPixelsAt(int size);

@@ -6,6 +6,7 @@
 #include "app/exit_hooks.h"
 #include "board/pool_download.h"
 #include "board/terminal_link.h"
+#include "platform/data_folder.h"
 #include "platform/fetch.h"
 #include "platform/program_folder.h"
 
@@ -29,7 +30,10 @@ ScriptEngine* StartGlobalScriptEngine() {
 Board MakeBoard(ScriptEngine* engine) {
   Board board;
   board.script_engine = engine;
-  board.table_path = TableFilePath(ProgramFolder());
+  TablePlace place = ChooseTablePlace(ProgramFolder(), BoardDataFolder());
+  board.table_path = place.path;
+  board.fallback_table_path = place.fallback_path;
+  board.table_folder = place.folder;
   board.pool_url = PoolUrl();
   return board;
 }

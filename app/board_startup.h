@@ -8,8 +8,8 @@
 
 // Creates the global ScriptEngine and registers its destruction as the exit hook.
 ScriptEngine* StartGlobalScriptEngine();
-// The board over the global engine, the table file in the program folder and
-// the pool service; its table is set once the window has one.
+// The board over the global engine, the table file's place (ChooseTablePlace)
+// and the pool service; its table is set once the window has one.
 Board MakeBoard(ScriptEngine* engine);
 // The two buttons and the table's double-click bound to the board's handlers.
 MainWindowHandlers BoardHandlers(Board& board);

@@ -1,12 +1,15 @@
 // limitup-board: downloads the day's limit-up pool into a table, keeps it in a
-// table file beside the executable and links the table to the trading terminal.
+// table file (beside the executable, or in the user's data folder) and links
+// the table to the trading terminal.
 #include <QApplication>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/board_startup.h"
+#include "app/command_line.h"
 #include "app/exit_hooks.h"
 #include "app/fatal_error.h"
 #include "app/main_window.h"
@@ -34,6 +37,7 @@ void OnToolkitStartMessage(QtMsgType type, const QMessageLogContext& context, co
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (std::optional<int> answered = AnswerCommandLine(argc, argv)) return *answered;
   previous_message_handler = qInstallMessageHandler(&OnToolkitStartMessage);
   QApplication app(argc, argv);
   qInstallMessageHandler(previous_message_handler);

@@ -23,9 +23,11 @@ int main() {
 
     // Runs while the window exists: destroying it posts the quit message.
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    // The wide calls, so that typed characters reach the windows as UTF-16
+    // whatever the system's ANSI code page.
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
       TranslateMessage(&msg);
-      DispatchMessageA(&msg);
+      DispatchMessageW(&msg);
     }
   }
 

@@ -6,10 +6,11 @@
 #include "app/board_table.h"
 #include "app/layout_rule.h"
 #include "platform/encoding.h"
+#include "platform/wide_text_win32.h"
 
 namespace {
 
-constexpr char kClassName[] = "LimitupBoardMainWindow";
+constexpr wchar_t kClassName[] = L"LimitupBoardMainWindow";
 
 // The window whose keyboard rules the thread's hook applies (one per thread).
 thread_local Win32MainWindow* keyboard_window = nullptr;
@@ -46,27 +47,27 @@ HICON MakeBoardIcon() {
 
 // The icon is the window's own (WM_SETICON), not the class's, which outlives it.
 bool RegisterMainWindowClass(WNDPROC procedure) {
-  WNDCLASSEXA wc{};
+  WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = procedure;
-  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hInstance = GetModuleHandleW(nullptr);
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszClassName = kClassName;
-  return RegisterClassExA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 HWND MakeButton(HWND parent, const char* utf8_text, int id, int x, int y, int width, int height) {
-  // GBK bytes through the ANSI call: the system's code page is GBK.
-  Text text = Gbk(utf8_text);
-  return CreateWindowExA(
-      0, "BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER, x, y,
-      width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+  // The caption as UTF-16 from its GBK text, whatever the system's ANSI code page.
+  const std::wstring text = WideFromGbk(Gbk(utf8_text));
+  return CreateWindowExW(
+      0, L"BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER, x, y,
+      width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
 }
 
 bool FocusWantsMessage(HWND focus, const MSG& msg) {
   MSG copy = msg;
-  LRESULT code = SendMessageA(focus, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&copy));
+  LRESULT code = SendMessageW(focus, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&copy));
   if (code & DLGC_WANTMESSAGE) return true;
   return msg.wParam == VK_TAB && (code & DLGC_WANTTAB);
 }
@@ -91,13 +92,13 @@ bool Win32MainWindow::Load() {
   const int top = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
   // Created hidden; an empty title, a resizable frame, minimise and maximise
   // buttons, a sunken client edge and a taskbar button of its own.
-  CreateWindowExA(
-      WS_EX_CLIENTEDGE | WS_EX_APPWINDOW, kClassName, "",
+  CreateWindowExW(
+      WS_EX_CLIENTEDGE | WS_EX_APPWINDOW, kClassName, L"",
       WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN, left,
-      top, kWidth, kHeight, nullptr, nullptr, GetModuleHandleA(nullptr), this);
+      top, kWidth, kHeight, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (!hwnd_) return false;
-  SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-  SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
 
   button1_ = MakeButton(hwnd_, "按钮", kFetchButtonId, 8, 8, 80, 32);
   button2_ = MakeButton(hwnd_, "打开表格", kOpenButtonId, 504, 8, 136, 40);
@@ -105,7 +106,7 @@ bool Win32MainWindow::Load() {
   if (!button1_ || !button2_ || !table_->hwnd()) return false;
   HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
   for (HWND control : {hwnd_, button1_, button2_, table_->hwnd()}) {
-    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
   table_->SetDoubleClickHandler([this](int, int, int) -> std::optional<bool> {
     if (handlers_.table_double_clicked) handlers_.table_double_clicked();
@@ -116,7 +117,7 @@ bool Win32MainWindow::Load() {
   OnSizeChanged();                    // the size-changed handler, once
 
   keyboard_window = this;
-  keyboard_hook_ = SetWindowsHookExA(WH_GETMESSAGE, &Win32MainWindow::KeyboardHook, nullptr, GetCurrentThreadId());
+  keyboard_hook_ = SetWindowsHookExW(WH_GETMESSAGE, &Win32MainWindow::KeyboardHook, nullptr, GetCurrentThreadId());
   ShowWindow(hwnd_, SW_SHOWNORMAL);
   UpdateWindow(hwnd_);
   SetFocus(button1_);
@@ -152,16 +153,16 @@ void Win32MainWindow::OnSizeChanged() {
 
 LRESULT CALLBACK Win32MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    auto* self = static_cast<Win32MainWindow*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
+    auto* self = static_cast<Win32MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     self->hwnd_ = hwnd;
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
-  auto* self = reinterpret_cast<Win32MainWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcA(hwnd, message, wparam, lparam);
+  auto* self = reinterpret_cast<Win32MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, message, wparam, lparam);
   if (message == WM_NCDESTROY) {
     self->hwnd_ = self->button1_ = self->button2_ = nullptr;
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-    return DefWindowProcA(hwnd, message, wparam, lparam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    return DefWindowProcW(hwnd, message, wparam, lparam);
   }
   return self->Handle(message, wparam, lparam);
 }
@@ -185,7 +186,7 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_NCACTIVATE:
       // While the window is enabled its title bar stays drawn as active.
-      return DefWindowProcA(hwnd_, message, IsWindowEnabled(hwnd_) ? TRUE : wparam, lparam);
+      return DefWindowProcW(hwnd_, message, IsWindowEnabled(hwnd_) ? TRUE : wparam, lparam);
     case WM_HELP:
       return TRUE;  // F1 does nothing
     case WM_DESTROY:
@@ -194,7 +195,7 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     default:
       break;
   }
-  return DefWindowProcA(hwnd_, message, wparam, lparam);
+  return DefWindowProcW(hwnd_, message, wparam, lparam);
 }
 
 LRESULT CALLBACK Win32MainWindow::KeyboardHook(int code, WPARAM wparam, LPARAM lparam) {
@@ -214,7 +215,7 @@ bool Win32MainWindow::TranslateKeyboard(const MSG& msg) {
   // table's editor takes Esc to close itself.
   if (focus != hwnd_ && FocusWantsMessage(focus, msg)) return false;
   if (msg.wParam == VK_ESCAPE) {
-    PostMessageA(hwnd_, WM_CLOSE, 0, 0);
+    PostMessageW(hwnd_, WM_CLOSE, 0, 0);
   } else {
     HWND from = focus == hwnd_ ? nullptr : focus;
     if (HWND next = GetNextDlgTabItem(hwnd_, from, GetKeyState(VK_SHIFT) < 0)) SetFocus(next);

@@ -1,4 +1,4 @@
-// The board's one window on Win32, made with the window system's ANSI calls:
+// The board's one window on Win32, made with the window system's wide calls:
 // the fetch button, the open-table button and the table, laid out by the
 // layout rule, with the three events bound to handlers.
 #pragma once

@@ -2,9 +2,16 @@
 
 #include <cstdlib>
 
+#include "platform/data_folder.h"
 #include "platform/encoding.h"
 
 Text TableFilePath(const Text& folder) { return folder + LIMITUP_PATH_SEPARATOR + Gbk("涨停原因.txt"); }
+
+TablePlace ChooseTablePlace(const Text& program_folder, const Text& data_folder) {
+  Text beside = TableFilePath(program_folder);
+  if (data_folder.empty() || MayWriteFolder(program_folder)) return {beside, {}, {}};
+  return {TableFilePath(data_folder), beside, data_folder};
+}
 
 Text PoolUrl() {
   const char* host = std::getenv("LIMITUP_POOL_HOST");

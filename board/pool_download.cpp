@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/pool_reply.h"
+#include "platform/data_folder.h"
 #include "platform/fetch.h"
 #include "script/json_document.h"
 
@@ -48,6 +49,8 @@ void DownloadPool(const Board& board) {
     std::string reason = FailureReason(fetched, reply, parsed, document);
     if (!reason.empty()) std::fprintf(stderr, "limitup-board: the pool download failed: %s\n", reason.c_str());
   }
+  // A table kept in the user's data folder makes the folder on its first save.
+  if (count > 0 && !board.table_folder.empty()) MakeFolders(board.table_folder);
   for (int32_t i = 1; i <= count; ++i) {
     WriteStockRow(document, i, *board.table, board.script_engine);
     // Written while the next row is read, in order, each save whole and atomic.
@@ -63,4 +66,7 @@ void OnFetchClicked(const Board& board) {
   board.table_saves->Finish();
 }
 
-void OnOpenClicked(const Board& board) { board.table->LoadFromFile(board.table_path); }
+void OnOpenClicked(const Board& board) {
+  bool before_first_save = !board.fallback_table_path.empty() && !PathExists(board.table_path);
+  board.table->LoadFromFile(before_first_save ? board.fallback_table_path : board.table_path);
+}

@@ -9,15 +9,15 @@
 
 #include "grid/grid_paint.h"
 #include "platform/encoding.h"
+#include "platform/wide_text_win32.h"
 
 namespace {
 
-constexpr char kClassName[] = "LimitupBoardGrid";
+constexpr wchar_t kClassName[] = L"LimitupBoardGrid";
 // Posted to the grid: bring the scroll ranges up to date once after a run of changes.
 constexpr UINT kUpdateScrollBars = WM_APP + 1;
 // Posted to the grid when its editor lost the focus: close it, keeping the text.
 constexpr UINT kEditorLostFocus = WM_APP + 2;
-constexpr int kWheelLines = 3;
 
 // The DrawText flags a cell's format may pass on. Formats come from table
 // files and are untrusted: DT_MODIFYSTRING would write into the cell's text,
@@ -116,22 +116,22 @@ ScrollAction ScrollActionOf(WORD request) {
 void GridControl::RegisterWindowClass() {
   static bool registered = false;
   if (registered) return;
-  WNDCLASSEXA wc{};
+  WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = &GridControl::WindowProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hInstance = GetModuleHandleW(nullptr);
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.lpszClassName = kClassName;
-  registered = RegisterClassExA(&wc) != 0;
+  registered = RegisterClassExW(&wc) != 0;
 }
 
 GridControl::GridControl(std::shared_ptr<GridModel> model, HWND parent, int id, int x, int y, int width, int height)
     : model_(std::move(model)), interaction_(*model_) {
   RegisterWindowClass();
-  CreateWindowExA(ExtendedStyleForBorder(model_->settings().border), kClassName, "",
+  CreateWindowExW(ExtendedStyleForBorder(model_->settings().border), kClassName, L"",
                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN, x, y, width, height,
-                  parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), this);
+                  parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), this);
   if (!hwnd_) return;
   model_->SetObserver([this] { ModelChanged(); });
   UpdateScrollBars();
@@ -145,18 +145,18 @@ GridControl::~GridControl() {
 
 LRESULT CALLBACK GridControl::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    auto* self = static_cast<GridControl*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
+    auto* self = static_cast<GridControl*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     self->hwnd_ = hwnd;
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
-  auto* self = reinterpret_cast<GridControl*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcA(hwnd, message, wparam, lparam);
+  auto* self = reinterpret_cast<GridControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, message, wparam, lparam);
   if (message == WM_NCDESTROY) {
     self->model_->SetObserver(nullptr);
     self->hwnd_ = nullptr;
     self->editor_ = nullptr;
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-    return DefWindowProcA(hwnd, message, wparam, lparam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    return DefWindowProcW(hwnd, message, wparam, lparam);
   }
   return self->Handle(message, wparam, lparam);
 }
@@ -185,14 +185,9 @@ LRESULT GridControl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_VSCROLL:
       OnScroll(ScrollAxis::kVertical, LOWORD(wparam));
       return 0;
-    case WM_MOUSEWHEEL: {
-      int lines = GET_WHEEL_DELTA_WPARAM(wparam) / WHEEL_DELTA * kWheelLines;
-      for (int i = 0; i < std::abs(lines); ++i) {
-        interaction_.Scroll(ScrollAxis::kVertical, lines > 0 ? ScrollAction::kLineBack : ScrollAction::kLineForward);
-      }
-      ShowOffset();
+    case WM_MOUSEWHEEL:
+      OnWheel(GET_WHEEL_DELTA_WPARAM(wparam));
       return 0;
-    }
     case WM_LBUTTONDOWN:
       if (editor_) FinishEditing(true);
       if (!hwnd_) return 0;
@@ -233,7 +228,7 @@ LRESULT GridControl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     default:
       break;
   }
-  return DefWindowProcA(hwnd_, message, wparam, lparam);
+  return DefWindowProcW(hwnd_, message, wparam, lparam);
 }
 
 void GridControl::ModelChanged() {
@@ -293,6 +288,27 @@ void GridControl::OnScroll(ScrollAxis axis, WORD request) {
   ShowOffset();
 }
 
+void GridControl::OnWheel(int delta) {
+  // Fine-step wheels and touchpads send parts of a notch (WHEEL_DELTA); they add
+  // up, the rest waiting for the next one, and a turn the other way starts afresh.
+  UINT lines_per_notch = 3;
+  SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines_per_notch, 0);
+  if (lines_per_notch == 0) return;
+  if ((delta > 0) != (wheel_delta_ > 0)) wheel_delta_ = 0;
+  wheel_delta_ += delta;
+  // One notch is a page when the system says so (WHEEL_PAGESCROLL), else that many lines.
+  const bool pages = lines_per_notch == WHEEL_PAGESCROLL;
+  const int per_step =
+      pages ? WHEEL_DELTA : WHEEL_DELTA / static_cast<int>(std::min<UINT>(lines_per_notch, WHEEL_DELTA));
+  const int steps = wheel_delta_ / per_step;
+  if (steps == 0) return;
+  wheel_delta_ -= steps * per_step;
+  const ScrollAction action = steps > 0 ? (pages ? ScrollAction::kPageBack : ScrollAction::kLineBack)
+                                        : (pages ? ScrollAction::kPageForward : ScrollAction::kLineForward);
+  for (int i = 0; i < std::abs(steps); ++i) interaction_.Scroll(ScrollAxis::kVertical, action);
+  ShowOffset();
+}
+
 void GridControl::OnDoubleClick(int x, int y, WPARAM keys) {
   std::optional<bool> verdict;
   // The handler may show a box whose own message loop lets the user close
@@ -340,19 +356,24 @@ void GridControl::CopyToClipboard(const Text& text) {
 bool GridControl::StartEditing() {
   if (!hwnd_ || editor_ || !interaction_.BeginEdit()) return false;
   RECT r = ToRect(interaction_.EditorRect());
-  editor_ =
-      CreateWindowExA(0, "EDIT", interaction_.EditorText().c_str(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, r.left,
-                      r.top, r.right - r.left, r.bottom - r.top, hwnd_, nullptr, GetModuleHandleA(nullptr), nullptr);
+  editor_ = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, r.left, r.top, r.right - r.left,
+                            r.bottom - r.top, hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!editor_) {
     interaction_.EndEdit(std::nullopt);
     return false;
   }
-  SendMessageA(editor_, WM_SETFONT, reinterpret_cast<WPARAM>(font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT)), FALSE);
-  SetWindowLongPtrA(editor_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SendMessageW(editor_, WM_SETFONT, reinterpret_cast<WPARAM>(font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  // A cell's text has no length limit: the editor takes as much as the system
+  // allows (its default is 30,000 characters), and the text goes in through
+  // WM_SETTEXT, since creation hands the window name on with a 16-bit length.
+  SendMessageW(editor_, EM_SETLIMITTEXT, 0, 0);
+  const std::wstring text = WideFromGbk(interaction_.EditorText());
+  SetWindowTextW(editor_, text.c_str());
+  SetWindowLongPtrW(editor_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   editor_default_proc_ = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(editor_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GridControl::EditorProc)));
-  const int length = GetWindowTextLengthA(editor_);
-  SendMessageA(editor_, EM_SETSEL, length, length);  // the caret after the text
+      SetWindowLongPtrW(editor_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GridControl::EditorProc)));
+  const int length = GetWindowTextLengthW(editor_);
+  SendMessageW(editor_, EM_SETSEL, length, length);  // the caret after the text
   SetFocus(editor_);
   return true;
 }
@@ -362,10 +383,10 @@ void GridControl::FinishEditing(bool commit) {
   HWND editor = std::exchange(editor_, nullptr);
   std::optional<Text> text;
   if (commit) {
-    int length = GetWindowTextLengthA(editor);
-    Text buffer(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
-    buffer.resize(static_cast<size_t>(GetWindowTextA(editor, buffer.data(), static_cast<int>(buffer.size()))));
-    text = std::move(buffer);
+    int length = GetWindowTextLengthW(editor);
+    std::wstring buffer(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
+    buffer.resize(static_cast<size_t>(GetWindowTextW(editor, buffer.data(), static_cast<int>(buffer.size()))));
+    text = GbkFromWide(buffer);
   }
   const bool had_focus = GetFocus() == editor;
   interaction_.EndEdit(text);
@@ -374,7 +395,7 @@ void GridControl::FinishEditing(bool commit) {
 }
 
 LRESULT CALLBACK GridControl::EditorProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* self = reinterpret_cast<GridControl*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  auto* self = reinterpret_cast<GridControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   return self->HandleEditor(hwnd, message, wparam, lparam);
 }
 
@@ -383,7 +404,7 @@ LRESULT GridControl::HandleEditor(HWND editor, UINT message, WPARAM wparam, LPAR
   switch (message) {
     case WM_GETDLGCODE:
       // Esc and Enter belong to the editor while it is open, not to the window.
-      return CallWindowProcA(base, editor, message, wparam, lparam) | DLGC_WANTALLKEYS;
+      return CallWindowProcW(base, editor, message, wparam, lparam) | DLGC_WANTALLKEYS;
     case WM_KEYDOWN:
       if (wparam == VK_ESCAPE || wparam == VK_RETURN) {
         FinishEditing(wparam == VK_RETURN);
@@ -396,23 +417,23 @@ LRESULT GridControl::HandleEditor(HWND editor, UINT message, WPARAM wparam, LPAR
     case WM_KILLFOCUS:
       // Closing the editor inside its own focus change would destroy it under
       // the system's feet; the grid closes it once the change is over.
-      if (hwnd_) PostMessageA(hwnd_, kEditorLostFocus, reinterpret_cast<WPARAM>(editor), 0);
+      if (hwnd_) PostMessageW(hwnd_, kEditorLostFocus, reinterpret_cast<WPARAM>(editor), 0);
       break;
     default:
       break;
   }
-  return CallWindowProcA(base, editor, message, wparam, lparam);
+  return CallWindowProcW(base, editor, message, wparam, lparam);
 }
 
 HFONT GridControl::FontFor(bool bold, bool italic, bool underline) {
   HFONT& font = variants_[(bold ? 1 : 0) | (italic ? 2 : 0) | (underline ? 4 : 0)];
   if (!font) {
-    LOGFONTA lf{};
-    GetObjectA(font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+    LOGFONTW lf{};
+    GetObjectW(font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     lf.lfItalic = italic;
     lf.lfUnderline = underline;
-    font = CreateFontIndirectA(&lf);
+    font = CreateFontIndirectW(&lf);
   }
   return font;
 }
@@ -462,7 +483,8 @@ void GridControl::Paint() {
         SelectObject(dc, FontFor(cell.bold, cell.italic, cell.underline));
         SetTextColor(dc, cell.text_colour);
         RECT text_rect = ToRect(cell.text_rect);
-        DrawTextA(dc, cell.text.c_str(), static_cast<int>(std::min<size_t>(cell.text.size(), INT_MAX)), &text_rect,
+        std::wstring text = WideFromGbk(cell.text);
+        DrawTextW(dc, text.c_str(), static_cast<int>(std::min<size_t>(text.size(), INT_MAX)), &text_rect,
                   cell.format & kDrawableFormat);
       }
       SelectObject(dc, grid_pen);

@@ -50,6 +50,8 @@ class GridControl {
   // Brings the scroll bars and the editor to the interaction's view and repaints.
   void ShowOffset();
   void OnScroll(ScrollAxis axis, WORD request);
+  // A WM_MOUSEWHEEL's delta, in parts of WHEEL_DELTA.
+  void OnWheel(int delta);
   void OnDoubleClick(int x, int y, WPARAM keys);
   void OnKeyDown(WPARAM key);
   void CopyToClipboard(const Text& text);
@@ -68,4 +70,5 @@ class GridControl {
   HFONT variants_[8] = {};  // bold, italic and underline combinations of font_
   PointerShape pointer_shape_ = PointerShape::kArrow;
   bool scroll_update_pending_ = false;
+  int wheel_delta_ = 0;  // the wheel's turn not yet scrolled
 };

@@ -28,5 +28,6 @@ bool PostWindowMessage(WindowHandle window, uint32_t message, int64_t wparam, in
 void ShowNoWindowTitle(WindowHandle window);
 
 enum class MessageBoxIcon { kNone, kError };
-// A modal box with one OK button and no owner window; returns when it is closed.
+// A box with one OK button and no owner window, modal for the program's thread:
+// its other windows take no input until the box is closed, when it returns.
 void ShowMessageBox(const Text& text, const Text& caption, MessageBoxIcon icon);

@@ -7,16 +7,11 @@
 #undef RegisterWindowMessage
 
 #include "platform/desktop.h"
-#include "platform/encoding.h"
+#include "platform/wide_text_win32.h"
 
 namespace {
 
 HWND ToHandle(WindowHandle window) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(window)); }
-
-std::wstring Wide(const Text& gbk) {
-  std::u16string utf16 = GbkToUtf16(gbk);
-  return std::wstring(utf16.begin(), utf16.end());
-}
 
 }  // namespace
 
@@ -39,6 +34,8 @@ bool PostWindowMessage(WindowHandle window, uint32_t message, int64_t wparam, in
 void ShowNoWindowTitle(WindowHandle window) { SetWindowTextW(ToHandle(window), L" "); }
 
 void ShowMessageBox(const Text& text, const Text& caption, MessageBoxIcon icon) {
-  UINT style = MB_OK | (icon == MessageBoxIcon::kError ? MB_ICONERROR : 0);
-  MessageBoxW(nullptr, Wide(text).c_str(), Wide(caption).c_str(), style);
+  // No owner window, and modal for the thread all the same: while the box is up
+  // the system disables the thread's other windows, so no click reaches them.
+  UINT style = MB_OK | MB_TASKMODAL | (icon == MessageBoxIcon::kError ? MB_ICONERROR : 0);
+  MessageBoxW(nullptr, WideFromGbk(text).c_str(), WideFromGbk(caption).c_str(), style);
 }

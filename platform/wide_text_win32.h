@@ -1,5 +1,5 @@
-// UTF-8 and the system's UTF-16 on Windows, for paths and other names that the
-// Win32 back-ends hand to the system's wide calls. Invalid input becomes U+FFFD.
+// UTF-8 and GBK to and from the system's UTF-16 on Windows, for paths, names
+// and every text that the Win32 back-ends hand to the system's wide calls.
 #pragma once
 
 #include <windows.h>
@@ -7,6 +7,20 @@
 #include <string>
 #include <string_view>
 
+#include "platform/encoding.h"
+
+// The program's GBK text as the wide calls take it, whatever the system's ANSI
+// code page; the conversions of encoding.h, so invalid bytes become U+FFFD.
+inline std::wstring WideFromGbk(std::string_view gbk) {
+  std::u16string utf16 = GbkToUtf16(gbk);
+  return std::wstring(utf16.begin(), utf16.end());
+}
+
+inline Text GbkFromWide(std::wstring_view wide) {
+  return Utf16ToGbk(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
+}
+
+// Invalid UTF-8 becomes U+FFFD.
 inline std::wstring WideFromUtf8(std::string_view utf8) {
   if (utf8.empty()) return {};
   int size = static_cast<int>(utf8.size());

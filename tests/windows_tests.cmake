@@ -47,7 +47,7 @@ function(limitup_windows_test name)
   # DESKTOP tests put windows on the test display; the ANSI code page is GBK, as
   # on a Chinese Windows.
   if(T_DESKTOP)
-    list(APPEND properties RESOURCE_LOCK x_desktop ENVIRONMENT LANG=zh_CN.UTF-8)
+    list(APPEND properties RESOURCE_LOCK x_desktop ENVIRONMENT LANG=zh_CN.UTF-8 LABELS desktop)
   endif()
   set(filter "*")
   if(T_EXCLUDE)
@@ -69,6 +69,7 @@ limitup_windows_test(platform_tests SERVERS
   SOURCES platform/encoding_test.cpp platform/encoding_win32_test.cpp platform/fetch_test.cpp platform/fetch_wininet_test.cpp
           platform/fetch_tls_test.cpp
           platform/program_folder_win32_test.cpp platform/desktop_win32_test.cpp platform/file_save_queue_test.cpp
+          platform/data_folder_test.cpp platform/data_folder_win32_test.cpp
   LIBS limitup_platform_fetch limitup_platform_desktop
   EXCLUDE ConvertEncoding.GrowsTheOutputForLongerTargets ConvertEncoding.SkippingInAConversionWhoseOutputGrows)
 # The reasons of failed fetches once more under a Chinese system's code page.
@@ -102,6 +103,15 @@ set_tests_properties(SystemScriptControlUnderACommaLocale.NumbersCrossWithADecim
 limitup_windows_test(main_window_tests DESKTOP
   SOURCES app/main_window_win32_test.cpp
   LIBS limitup_main_window)
+# The window suites once more under a Western ANSI code page (1252, from an
+# English locale), where GBK through the ANSI calls would show other
+# characters. Alone, as the comma-locale test above.
+foreach(suite grid_control_tests main_window_tests)
+  add_test(NAME ${suite}.UnderCodePage1252 COMMAND ${suite})
+  set_tests_properties(${suite}.UnderCodePage1252 PROPERTIES RUN_SERIAL ON RESOURCE_LOCK x_desktop LABELS desktop
+    ENVIRONMENT "LANG=en_US.UTF-8;LC_ALL=en_US.UTF-8;LIMITUP_TEST_ANSI_CODE_PAGE=1252"
+    SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+endforeach()
 
 # Programs the Linux build's end-to-end tests of limitup-board.exe run under Wine.
 add_executable(window-probe support/window_probe_win32.cpp)

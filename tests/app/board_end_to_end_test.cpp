@@ -15,27 +15,20 @@
 #include "platform/encoding.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pool_service.h"
+#include "tests/support/table_file_wait.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/x_display.h"
 #include "tests/support/xdotool.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// The table file once it holds `rows` rows.
-std::optional<GridModel> WaitForTable(const std::string& path, int rows) {
-  for (int i = 0; i < 500; ++i) {
-    GridModel g;
-    if (DecodeTableFile(ReadFileBytes(path), g).ok && g.RowCount() == rows) return g;
-    std::this_thread::sleep_for(20ms);
-  }
-  return std::nullopt;
-}
-
 class BoardEndToEnd : public testing::Test {
  protected:
   // Starts the service (with `service_options`), the stand-in and the board,
   // copied into `folder` under the test's folder (the test's folder itself when empty).
+  void SetUp() override { SKIP_WITHOUT_X_DISPLAY(); }
   void Start(const std::vector<std::string>& service_options = {}, const std::string& folder = {}) {
     program_folder_ = folder.empty() ? dir_.path() : dir_.File(folder);
     std::filesystem::create_directories(program_folder_);

@@ -9,6 +9,7 @@
 #include "app/exit_hooks.h"
 #include "platform/encoding.h"
 #include "tests/support/child_process.h"
+#include "tests/support/x_display.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ void FailToLoad() {
 }
 
 TEST(FatalError, ShowsTheErrorBoxAndEndsWithMinusOneWithoutExitHooks) {
+  SKIP_WITHOUT_X_DISPLAY();
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(FailToLoad(), testing::ExitedWithCode(255),
               "运行时出错!\n错误信息：载入启动窗口失败\nbox \\[错误\\] icon 3\n$");

@@ -6,16 +6,18 @@
 #include <gtest/gtest.h>
 
 #include "platform/encoding.h"
+#include "platform/wide_text_win32.h"
+#include "tests/support/win32_desktop.h"
 
 namespace {
 
 // Delivers queued messages as a message loop would; true once the quit message came.
 bool Pump() {
   MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) return true;
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
   }
   return false;
 }
@@ -33,10 +35,9 @@ SIZE OuterSize(HWND window) {
   return {r.right - r.left, r.bottom - r.top};
 }
 
-std::string TextOf(HWND window) {
-  char text[64] = {};
-  GetWindowTextA(window, text, sizeof text);
-  return text;
+std::wstring TextOf(HWND window) {
+  wchar_t text[64] = {};
+  return std::wstring(text, static_cast<size_t>(GetWindowTextW(window, text, 64)));
 }
 
 class Win32MainWindowTest : public testing::Test {
@@ -44,6 +45,7 @@ class Win32MainWindowTest : public testing::Test {
   // One window for the suite: Wine takes seconds to destroy a top-level
   // window when no window manager runs. Each test leaves it as it found it.
   static void SetUpTestSuite() {
+    if (NoDesktopReason()) return;
     MainWindowHandlers handlers;
     handlers.fetch_clicked = [] { ++fetches_; };
     handlers.open_clicked = [] { ++opens_; };
@@ -57,6 +59,10 @@ class Win32MainWindowTest : public testing::Test {
     window_ = nullptr;
   }
   void SetUp() override {
+    if (std::optional<std::string> reason = NoDesktopReason()) GTEST_SKIP() << *reason;
+    if (std::optional<UINT> code_page = RequestedAnsiCodePage()) {
+      ASSERT_EQ(GetACP(), *code_page) << "the run's locale gives another ANSI code page";
+    }
     ASSERT_TRUE(loaded_);
     ASSERT_TRUE(IsWindow(window_->hwnd()));
     fetches_ = opens_ = double_clicks_ = 0;
@@ -107,7 +113,7 @@ TEST_F(Win32MainWindowTest, StartsAsItsStoredDescriptionSays) {
     EXPECT_EQ(r.top, c.rect.top);
     EXPECT_EQ(r.right, c.rect.right);
     EXPECT_EQ(r.bottom, c.rect.bottom);
-    EXPECT_EQ(TextOf(c.hwnd), Gbk(c.text));
+    EXPECT_EQ(TextOf(c.hwnd), WideFromUtf8(c.text));  // as the window system shows it
     EXPECT_TRUE(IsWindowVisible(c.hwnd) && IsWindowEnabled(c.hwnd));
     EXPECT_TRUE(GetWindowLongA(c.hwnd, GWL_STYLE) & WS_TABSTOP);
     EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageA(c.hwnd, WM_GETFONT, 0, 0)), GetStockObject(DEFAULT_GUI_FONT));

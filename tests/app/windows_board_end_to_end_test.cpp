@@ -2,11 +2,14 @@
 // a throwaway prefix with nothing beside it, driven from outside with real
 // pointer and key events through xdotool, next to the Linux build.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -27,6 +30,13 @@ namespace {
 using namespace std::chrono_literals;
 
 std::string WindowsBinary(const std::string& name) { return std::string(LIMITUP_WINDOWS_BIN_DIR) + "/" + name; }
+
+// The board under test: the exe that LIMITUP_WINDOWS_BOARD_EXE names when it is
+// set (the one of the unpacked zip, for one), else the Windows build's.
+std::string BoardExe() {
+  const char* exe = std::getenv("LIMITUP_WINDOWS_BOARD_EXE");
+  return exe && *exe ? exe : WindowsBinary("limitup-board.exe");
+}
 
 std::string WindowsPath(const std::string& unix_path) {
   std::string path = "Z:" + unix_path;
@@ -92,8 +102,8 @@ class WindowsBoard : public testing::Test {
   }
 
   void SetUp() override {
-    if (!std::filesystem::exists(WindowsBinary("limitup-board.exe"))) {
-      GTEST_SKIP() << "no Windows build in " << LIMITUP_WINDOWS_BIN_DIR << " (scripts/build-windows makes one)";
+    if (!std::filesystem::exists(BoardExe())) {
+      GTEST_SKIP() << "no " << BoardExe() << " (scripts/build-windows makes one)";
     }
     ASSERT_FALSE(prefix_->path().empty());
     std::filesystem::create_directories(LIMITUP_ARTEFACT_DIR);
@@ -108,12 +118,12 @@ class WindowsBoard : public testing::Test {
   }
 
   std::vector<std::string> WineEnvironment() const {
-    // The ANSI code page is GBK, as on a Chinese Windows; Shanghai time.
+    // By default the ANSI code page is GBK, as on a Chinese Windows; Shanghai time.
     return {"WINEPREFIX=" + prefix_->path(),
             "WINEDEBUG=-all",
             "WINEDLLOVERRIDES=mscoree,mshtml=",
-            "LANG=zh_CN.UTF-8",
-            "LC_ALL=zh_CN.UTF-8",
+            "LANG=" + locale_,
+            "LC_ALL=" + locale_,
             "TZ=Asia/Shanghai"};
   }
   std::vector<std::string> Wine(const std::string& program) const { return {"/usr/bin/wine", program}; }
@@ -124,12 +134,16 @@ class WindowsBoard : public testing::Test {
 
   // The exe alone in a folder of its own, pointed at the service by its DNS name.
   void StartBoard() {
+    std::filesystem::copy_file(BoardExe(), dir_.File("limitup-board.exe"));
+    StartBoardAt(dir_.path());
+  }
+  // The exe already in `folder`.
+  void StartBoardAt(const std::string& folder) {
     if (!service_) StartService();
-    std::filesystem::copy_file(WindowsBinary("limitup-board.exe"), dir_.File("limitup-board.exe"));
     std::vector<std::string> env = WineEnvironment();
     env.push_back("LIMITUP_POOL_HOST=localhost:" + std::to_string(service_->port()));
     env.push_back("LIMITUP_CA_FILE=" + WindowsPath(service_->ca_file()));
-    board_ = std::make_unique<ChildProcess>(Wine(dir_.File("limitup-board.exe")), env, dir_.path());
+    board_ = std::make_unique<ChildProcess>(Wine(folder + "/limitup-board.exe"), env, folder);
     window_ = Xdotool({"search", "--sync", "--onlyvisible", "--classname", "limitup-board.exe"});
     ASSERT_FALSE(window_.empty());
     std::vector<std::string> probe =
@@ -205,6 +219,7 @@ class WindowsBoard : public testing::Test {
   }
 
   static inline WinePrefix* prefix_ = nullptr;
+  std::string locale_ = "zh_CN.UTF-8";  // Wine takes the ANSI code page from it
   TempDir dir_;
   std::unique_ptr<PoolService> service_;
   std::unique_ptr<ChildProcess> board_;
@@ -328,8 +343,11 @@ TEST_F(WindowsBoard, ReopensTableFilesOfOlderVersions) {
   EndWithEsc();
 }
 
+// The box is modal for the board's thread: while it is up, the window takes
+// no click, so neither another double-click nor 按钮1 does anything.
 TEST_F(WindowsBoard, DoubleClickWithoutATerminalShowsTheBoxEachTime) {
-  WriteFileBytes(TablePath(), TableWithCodes({"600519", "000001"}));
+  const std::string table_file = TableWithCodes({"600519", "000001"});
+  WriteFileBytes(TablePath(), table_file);
   ASSERT_NO_FATAL_FAILURE(StartBoard());
   Click(572, 28);  // 按钮2
   std::this_thread::sleep_for(500ms);
@@ -338,11 +356,38 @@ TEST_F(WindowsBoard, DoubleClickWithoutATerminalShowsTheBoxEachTime) {
     ClickCell(1, 1, 2);
     std::string box = WaitForBox();
     ASSERT_FALSE(box.empty());
-    if (i == 0) Screenshot("windows-board-box.png");
+    if (i == 0) {
+      Screenshot("windows-board-box.png");
+      ClickCell(1, 1, 2);
+      ClickCell(1, 1, 2);
+      Click(48, 24);  // 按钮1
+      std::this_thread::sleep_for(1s);
+      EXPECT_EQ(RunForLines({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^信息：$"}).size(), 1u);
+    }
     CloseBox(box);
     EXPECT_TRUE(WaitForBox(1s).empty());
     Key(window_, "Escape");  // the editor the double-click opened
   }
+  EXPECT_TRUE(ReadFileBytes(TablePath()) == table_file);  // no download ran
+  EndWithEsc();
+}
+
+// Under an English locale (code page 1252) the characters typed into the
+// editor reach the cell as the Chinese they are, and the next download saves
+// them in GBK.
+TEST_F(WindowsBoard, ChineseTypedUnderAWesternCodePageReachesTheTableFile) {
+  locale_ = "en_US.UTF-8";
+  ServeStocks({0});
+  ASSERT_NO_FATAL_FAILURE(StartBoard());
+  ClickCell(3, 4);
+  Key(window_, "Return");  // opens the editor on the focus cell
+  Xdotool({"type", "--delay", "100", "白酒"});
+  Key(window_, "Return");
+  Click(48, 24);  // 按钮1: one stock for row 1, the row after the last appended
+  std::optional<GridModel> table = WaitForTable(TablePath(), 6);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(GbkToUtf8(table->CellAt(3, 4).text), "白酒");
+  EXPECT_EQ(table->CellAt(0, 1).text, Gbk("股票代码"));
   EndWithEsc();
 }
 
@@ -375,6 +420,54 @@ TEST_F(WindowsBoard, TheWindowStaysLiveWhileTheReplyIsSlow) {
   Key(window_, "Escape");  // the editor the double-click opened
   EXPECT_TRUE(WaitForTable(TablePath(), 85, 20s));
   EndWithEsc();
+}
+
+// A folder mounted read-only for one test: Wine refuses every write there, as
+// Windows does in a folder the user may not write (C:\Program Files).
+class ReadOnlyMount {
+ public:
+  explicit ReadOnlyMount(const std::string& folder) : folder_(folder) {
+    mounted_ = ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    read_only_ = mounted_ && ::mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+  ~ReadOnlyMount() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  bool read_only() const { return read_only_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false, read_only_ = false;
+};
+
+TEST_F(WindowsBoard, InAFolderItMayNotWriteTheTableGoesToLocalAppData) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a folder read-only needs root";
+  const std::string program = dir_.File("Program Files");
+  std::filesystem::create_directory(program);
+  std::filesystem::copy_file(BoardExe(), program + "/limitup-board.exe");
+  ReadOnlyMount mount(program);
+  ASSERT_TRUE(mount.read_only());
+  const std::filesystem::path users = std::filesystem::path(prefix_->path()) / "drive_c/users";
+  for (const auto& user : std::filesystem::directory_iterator(users)) {
+    std::filesystem::remove_all(user.path() / "AppData/Local/limitup-board");  // another test's
+  }
+
+  ASSERT_NO_FATAL_FAILURE(StartBoardAt(program));
+  Click(48, 24);  // 按钮1
+  std::optional<GridModel> saved;
+  for (int i = 0; i < 300 && !saved; ++i) {
+    for (const auto& user : std::filesystem::directory_iterator(users)) {
+      std::filesystem::path table = user.path() / "AppData/Local/limitup-board" / std::u8string(u8"涨停原因.txt");
+      if (std::filesystem::exists(table)) saved = WaitForTable(table.string(), 85);
+    }
+    if (!saved) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(saved);
+  EXPECT_FALSE(std::filesystem::exists(program + "/涨停原因.txt"));
+  EndWithEsc();
+  for (const auto& user : std::filesystem::directory_iterator(users)) {
+    std::filesystem::remove_all(user.path() / "AppData/Local/limitup-board");
+  }
 }
 
 // The window goes at once, and so does the program, well before the slow
@@ -417,8 +510,8 @@ TEST_F(WindowsBoard, DoubleClickReachesTheWin32TerminalStandIn) {
 }
 
 TEST(WindowsBuild, TheBoardNeedsNoLibraryBesideIt) {
-  const std::string exe = WindowsBinary("limitup-board.exe");
-  if (!std::filesystem::exists(exe)) GTEST_SKIP() << "no Windows build in " << LIMITUP_WINDOWS_BIN_DIR;
+  const std::string exe = BoardExe();
+  if (!std::filesystem::exists(exe)) GTEST_SKIP() << "no " << exe;
   // Every library it loads is a part of Windows itself.
   const std::set<std::string> system = {"CRYPT32.dll", "GDI32.dll",    "KERNEL32.dll", "msvcrt.dll",
                                         "ole32.dll",   "OLEAUT32.dll", "USER32.dll",   "WININET.dll"};

@@ -11,6 +11,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terminal_standins.h"
+#include "tests/support/x_display.h"
 
 namespace {
 
@@ -20,7 +21,10 @@ using namespace std::chrono_literals;
 // cannot answer for a missing one here (the Wine tests cover both together).
 class TerminalLink : public testing::Test {
  protected:
-  void SetUp() override { setenv("LIMITUP_WINE", "", 1); }
+  void SetUp() override {
+    SKIP_WITHOUT_X_DISPLAY();
+    setenv("LIMITUP_WINE", "", 1);
+  }
   void TearDown() override { unsetenv("LIMITUP_WINE"); }
 };
 

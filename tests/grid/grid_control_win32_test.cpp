@@ -1,38 +1,99 @@
 // The Win32 grid control in a real window under the system's window manager:
-// its painting, pointer, keys, scroll bars and in-place editor.
+// its painting, pointer, wheel, keys, scroll bars and in-place editor, and its
+// Chinese texts whatever the system's ANSI code page.
 #include "grid/grid_control_win32.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "app/board_table.h"
 #include "platform/encoding.h"
+#include "platform/wide_text_win32.h"
+#include "tests/support/win32_desktop.h"
 
 namespace {
 
 // Delivers every queued message, as a message loop would.
 void Pump() {
   MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
   }
 }
 
 LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
+
+std::wstring TextOf(HWND window) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// 32-bit pixels, 0x00RRGGBB, row by row from the top.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  bool operator==(const Image&) const = default;
+};
+
+// Calls draw(dc) on a fresh bitmap of that size and gives back its pixels.
+template <typename Draw>
+Image DrawnImage(int width, int height, Draw draw) {
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  draw(dc);
+  GdiFlush();
+  const auto* first = static_cast<const uint32_t*>(bits);
+  Image image{width, height, std::vector<uint32_t>(first, first + width * height)};
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return image;
+}
+
+// What differs from the image's top-left pixel, cut to its bounding box: the
+// text drawn on a cell's background, wherever in the cell it stands.
+Image Ink(const Image& image) {
+  const uint32_t background = image.pixels[0];
+  int left = image.width, top = image.height, right = -1, bottom = -1;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (image.pixels[y * image.width + x] == background) continue;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  Image ink{std::max(right - left + 1, 0), std::max(bottom - top + 1, 0), {}};
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) ink.pixels.push_back(image.pixels[y * image.width + x]);
+  }
+  return ink;
+}
 
 class GridControlTest : public testing::Test {
  protected:
   // One parent for the suite: Wine takes seconds to destroy a top-level
   // window when no window manager runs.
   static void SetUpTestSuite() {
-    parent_ = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 900, 500, nullptr, nullptr,
-                              GetModuleHandleA(nullptr), nullptr);
+    if (NoDesktopReason()) return;
+    parent_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 900, 500, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
   }
-  static void TearDownTestSuite() { DestroyWindow(parent_); }
+  static void TearDownTestSuite() {
+    if (parent_) DestroyWindow(parent_);
+  }
 
   void SetUp() override {
+    if (std::optional<std::string> reason = NoDesktopReason()) GTEST_SKIP() << *reason;
+    if (std::optional<UINT> code_page = RequestedAnsiCodePage()) {
+      ASSERT_EQ(GetACP(), *code_page) << "the run's locale gives another ANSI code page";
+    }
     ASSERT_NE(parent_, nullptr);
     model_ = MakeBoardTable();
     WriteTableHeader(*model_);  // columns 60, 70, 50, 70, 80, 150, 150, 2000; rows 24
@@ -50,7 +111,7 @@ class GridControlTest : public testing::Test {
   }
   void TearDown() override {
     grid_.reset();
-    Pump();
+    if (parent_) Pump();
   }
   HWND hwnd() { return grid_->hwnd(); }
   // A left click, then a second one that the system reports as a double-click.
@@ -71,6 +132,16 @@ class GridControlTest : public testing::Test {
     COLORREF c = GetPixel(dc, x, y);
     ReleaseDC(hwnd(), dc);
     return c;
+  }
+  // The pixels the grid shows in a rectangle of its client area.
+  Image ScreenImage(RECT r) {
+    RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    HDC screen = GetDC(hwnd());
+    Image image = DrawnImage(r.right - r.left, r.bottom - r.top, [&](HDC dc) {
+      BitBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
+    });
+    ReleaseDC(hwnd(), screen);
+    return image;
   }
 
   static inline HWND parent_ = nullptr;
@@ -121,10 +192,8 @@ TEST_F(GridControlTest, DoubleClickRunsTheHandlerFirstThenTheEditor) {
   ASSERT_TRUE(grid_->IsEditing());
 
   HWND editor = grid_->editor();
-  char text[16] = {};
-  GetWindowTextA(editor, text, sizeof text);
-  EXPECT_STREQ(text, "x");
-  SetWindowTextA(editor, Gbk("改").c_str());
+  EXPECT_EQ(TextOf(editor), L"x");
+  SetWindowTextW(editor, L"改");
   SendMessageA(editor, WM_KEYDOWN, VK_RETURN, 0);
   Pump();
   EXPECT_FALSE(grid_->IsEditing());
@@ -137,14 +206,14 @@ TEST_F(GridControlTest, EscCancelsTheEditorAndTheFocusLeavingItCommits) {
   model_->SetCellData(2, 1, kDataText, Text("600519"));
   model_->SetFocusCell(2, 1);
   ASSERT_TRUE(grid_->StartEditing());
-  SetWindowTextA(grid_->editor(), "000001");
-  SendMessageA(grid_->editor(), WM_KEYDOWN, VK_ESCAPE, 0);
+  SetWindowTextW(grid_->editor(), L"000001");
+  SendMessageW(grid_->editor(), WM_KEYDOWN, VK_ESCAPE, 0);
   Pump();
   EXPECT_FALSE(grid_->IsEditing());
   EXPECT_EQ(model_->CellAt(2, 1).text, "600519");
 
   ASSERT_TRUE(grid_->StartEditing());
-  SetWindowTextA(grid_->editor(), "000001");
+  SetWindowTextW(grid_->editor(), L"000001");
   SetFocus(parent_);
   Pump();
   EXPECT_FALSE(grid_->IsEditing());
@@ -246,6 +315,95 @@ TEST_F(GridControlTest, ScrollBarsFollowTheTableAndMoveTheView) {
   model_->SetRowCount(5);  // a shorter table reloaded: the view comes back within it
   Pump();
   EXPECT_EQ(GetScrollPos(hwnd(), SB_VERT), 0);
+}
+
+TEST_F(GridControlTest, TheWheelAddsUpPartsOfANotch) {
+  UINT lines_per_notch = 0;
+  SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines_per_notch, 0);
+  ASSERT_EQ(lines_per_notch, 3u) << "the cases count the system's default of three rows a notch";
+  struct Case {
+    const char* what;
+    std::vector<int> deltas;
+    int rows_down;
+  } cases[] = {
+      {"one notch down", {-WHEEL_DELTA}, 3},
+      {"three thirds of a notch, a row each", {-40, -40, -40}, 3},
+      {"500 steps of 1: 12 rows, 20 left over", std::vector<int>(500, -1), 12},
+      {"a notch up", {WHEEL_DELTA}, -3},
+      {"two rows down and 20 left over, then a row up: a turn starts afresh", {-100, 40}, 2 - 1},
+      {"less than a row's part scrolls nothing", {-39}, 0},
+  };
+  for (int i = 0; i < 45; ++i) model_->InsertRow();  // 50 rows: 1200 pixels
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    grid_.reset();  // a fresh control, with nothing left over from the case before
+    grid_ = std::make_unique<GridControl>(model_, parent_, 1, 0, 0, 800, 400);
+    Pump();
+    for (int i = 0; i < 10; ++i) SendMessageW(hwnd(), WM_VSCROLL, SB_LINEDOWN, 0);
+    ASSERT_EQ(GetScrollPos(hwnd(), SB_VERT), 10 * 24);
+    for (int delta : c.deltas) SendMessageW(hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, delta), 0);
+    EXPECT_EQ(GetScrollPos(hwnd(), SB_VERT), (10 + c.rows_down) * 24);
+  }
+}
+
+TEST_F(GridControlTest, CellsAndTheEditorShowChineseWhateverTheCodePage) {
+  model_->SetCellData(1, 4, kDataText, Gbk("白酒"));
+  struct Case {
+    const char* text;
+    RECT cell;  // inside the cell's grid lines
+  } cases[] = {
+      {"股票代码", {60, 0, 130 - 1, 24 - 1}},  // the header, centred on the button face
+      {"白酒", {250, 24, 330 - 1, 48 - 1}},    // a data cell, left-aligned on the cell background
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Image shown = ScreenImage(c.cell);
+    const uint32_t background = shown.pixels[0];
+    // The same text in the grid's font, drawn by the test on the same background.
+    const Image expected = DrawnImage(shown.width, shown.height, [&](HDC dc) {
+      SetDCBrushColor(dc, RGB(background >> 16 & 0xFF, background >> 8 & 0xFF, background & 0xFF));
+      RECT all{0, 0, shown.width, shown.height};
+      FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+      SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, RGB(0, 0, 0));
+      const std::wstring text = WideFromUtf8(c.text);
+      TextOutW(dc, 2, 2, text.c_str(), static_cast<int>(text.size()));
+    });
+    ASSERT_GT(Ink(expected).width, 0);
+    EXPECT_TRUE(Ink(shown) == Ink(expected));
+  }
+
+  model_->SetFocusCell(1, 4);
+  ASSERT_TRUE(grid_->StartEditing());
+  EXPECT_EQ(TextOf(grid_->editor()), L"白酒");
+  SetWindowTextW(grid_->editor(), L"白酒，啤酒");
+  SendMessageW(grid_->editor(), WM_KEYDOWN, VK_RETURN, 0);
+  Pump();
+  EXPECT_EQ(model_->CellAt(1, 4).text, Gbk("白酒，啤酒"));
+}
+
+TEST_F(GridControlTest, TheEditorKeepsAndExtendsACellOf40000Characters) {
+  std::string utf8;
+  for (int i = 0; i < 10000; ++i) utf8 += "涨停原因";
+  const Text long_text = Gbk(utf8);
+  ASSERT_EQ(long_text.size(), 80000u);
+  model_->SetCellData(1, 7, kDataText, long_text);
+  model_->SetFocusCell(1, 7);
+
+  ASSERT_TRUE(grid_->StartEditing());
+  EXPECT_EQ(GetWindowTextLengthW(grid_->editor()), 40000);
+  SendMessageW(grid_->editor(), WM_KEYDOWN, VK_RETURN, 0);
+  Pump();
+  EXPECT_TRUE(model_->CellAt(1, 7).text == long_text);
+  EXPECT_FALSE(model_->CellAt(1, 7).state & kStateModified);
+
+  // The user may type on past the system's default limit of 30,000 characters.
+  ASSERT_TRUE(grid_->StartEditing());
+  SendMessageW(grid_->editor(), WM_CHAR, L'好', 0);
+  SendMessageW(grid_->editor(), WM_KEYDOWN, VK_RETURN, 0);
+  Pump();
+  EXPECT_TRUE(model_->CellAt(1, 7).text == long_text + Gbk("好"));
 }
 
 }  // namespace

@@ -88,6 +88,21 @@ TEST_F(TableTool, CsvGuardsCellsThatSpreadsheetsReadAsFormulas) {
             "=HYPERLINK(\"http://x\")\n+86 10\n-5%\n@SUM(A1)\n\\t=1\n\\r=1\na=b\n'=1\n");  // exact, unguarded
 }
 
+// An output path that names the table file, itself or through a link, would
+// replace the table with its export.
+TEST_F(TableTool, OutputOverTheTableFileIsRefused) {
+  const std::string table = dir_.Read("table");
+  std::filesystem::create_symlink(dir_.File("table"), dir_.File("link"));
+  for (const char* out : {"table", "link"}) {
+    SCOPED_TRACE(out);
+    std::string command = "'" + BinaryPath("limitup-table") + "' csv '" + dir_.File("table") + "' '" + dir_.File(out) +
+                          "' 2>'" + dir_.File("err") + "'";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_NE(dir_.Read("err").find("is the table file itself"), std::string::npos) << dir_.Read("err");
+    EXPECT_EQ(dir_.Read("table"), table);
+  }
+}
+
 TEST_F(TableTool, RejectedFilesNameTheReason) {
   std::string file = dir_.Read("table");
   dir_.Write("v7", file.substr(0, 4) + std::string("\x07\0\0\0", 4) + file.substr(8));

@@ -1,7 +1,7 @@
 // The desktop on Windows, on Wine's X11 driver: a window of ours found among
 // the top-level ones with its Chinese title, the registered message posted to
 // it, and the message boxes with their texts, read back as another program
-// would and closed with their OK button.
+// would and closed with their OK button, modal for the thread meanwhile.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,13 +12,14 @@
 // windows.h names RegisterWindowMessageA so; here it is desktop.h's.
 #undef RegisterWindowMessage
 #include "platform/desktop.h"
+#include "tests/support/win32_desktop.h"
 
 namespace {
 
 class Win32Desktop : public testing::Test {
  protected:
   void SetUp() override {
-    if (GetEnvironmentVariableA("DISPLAY", nullptr, 0) == 0) GTEST_SKIP() << "Wine draws windows only on an X display";
+    if (std::optional<std::string> reason = NoDesktopReason()) GTEST_SKIP() << *reason;
   }
 };
 
@@ -57,12 +58,14 @@ TEST_F(Win32Desktop, FindsOurWindowAndPostsItTheRegisteredMessage) {
   UnregisterClassW(L"TdxW_MainFrame_Class", window_class.hInstance);
 }
 
-// Waits for the box with that caption, reads its text and whether it has an
-// icon, then presses OK.
+// Waits for the box with that caption, reads its text, whether it has an icon
+// or an owner and whether the thread's other window takes input, then presses OK.
 struct BoxSeen {
   std::wstring text;
   bool icon = false;
   bool found = false;
+  bool owned = false;
+  bool other_window_enabled = true;
 };
 
 // A shown child of the box that draws an icon (its control id differs between
@@ -81,7 +84,7 @@ bool HasIcon(HWND box) {
   return icon;
 }
 
-BoxSeen CloseBoxWhenShown(const wchar_t* caption) {
+BoxSeen CloseBoxWhenShown(const wchar_t* caption, HWND other_window) {
   BoxSeen seen;
   for (int i = 0; i < 200 && !seen.found; ++i) {
     HWND box = FindWindowW(L"#32770", caption);
@@ -89,6 +92,8 @@ BoxSeen CloseBoxWhenShown(const wchar_t* caption) {
       seen.found = true;
       seen.text = WindowTextOf(GetDlgItem(box, 0xFFFF));  // the box's static text
       seen.icon = HasIcon(box);
+      seen.owned = GetWindow(box, GW_OWNER) != nullptr;
+      seen.other_window_enabled = IsWindowEnabled(other_window);
       PostMessageW(box, WM_COMMAND, IDOK, 0);
     }
     Sleep(25);
@@ -96,7 +101,13 @@ BoxSeen CloseBoxWhenShown(const wchar_t* caption) {
   return seen;
 }
 
-TEST_F(Win32Desktop, MessageBoxesShowTheirChineseTexts) {
+// Both boxes are modal for the thread without an owner: while one is up, the
+// thread's window takes no click (the terminal link's box, shown from a
+// double-click, cannot be opened a second time, nor a download started).
+TEST_F(Win32Desktop, MessageBoxesShowTheirChineseTextsAndHoldTheThreadsWindows) {
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
   struct Case {
     const char* text;
     const char* caption;
@@ -109,14 +120,18 @@ TEST_F(Win32Desktop, MessageBoxesShowTheirChineseTexts) {
     SCOPED_TRACE(c.caption);
     std::u16string caption = GbkToUtf16(Gbk(c.caption));
     BoxSeen seen;
-    std::thread closer([&] { seen = CloseBoxWhenShown(reinterpret_cast<const wchar_t*>(caption.c_str())); });
+    std::thread closer([&] { seen = CloseBoxWhenShown(reinterpret_cast<const wchar_t*>(caption.c_str()), window); });
     ShowMessageBox(Gbk(c.text), Gbk(c.caption), c.icon);  // returns once OK is pressed
     closer.join();
     ASSERT_TRUE(seen.found);
     std::u16string text = GbkToUtf16(Gbk(c.text));
     EXPECT_EQ(seen.text, std::wstring(text.begin(), text.end()));
     EXPECT_EQ(seen.icon, c.icon == MessageBoxIcon::kError);
+    EXPECT_FALSE(seen.owned);
+    EXPECT_FALSE(seen.other_window_enabled);
+    EXPECT_TRUE(IsWindowEnabled(window));  // and again once the box is closed
   }
+  DestroyWindow(window);
 }
 
 }  // namespace

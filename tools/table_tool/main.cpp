@@ -1,28 +1,47 @@
 // limitup-table: looks into the board's table files from the command line.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/atomic_file.h"
 #include "platform/read_file.h"
 #include "tools/table_tool/table_report.h"
+#include "tools/table_tool/xlsx_export.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: limitup-table info FILE      header, settings and record counts\n"
     "       limitup-table dump FILE      the cells as tab-separated UTF-8 text\n"
-    "       limitup-table csv FILE [OUT] the cells as CSV (UTF-8 with byte-order mark)\n";
+    "       limitup-table csv FILE [OUT] the cells as CSV (UTF-8 with byte-order mark)\n"
+    "       limitup-table xlsx FILE OUT  the cells as a spreadsheet workbook, every cell text\n";
+
+// Whether two paths (UTF-8) name one file, through links too.
+bool SameFile(const std::string& a, const std::string& b) {
+  auto path = [](const std::string& utf8) { return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())); };
+  std::error_code error;
+  return std::filesystem::equivalent(path(a), path(b), error);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || (std::strcmp(argv[1], "info") && std::strcmp(argv[1], "dump") && std::strcmp(argv[1], "csv")) ||
-      (argc > 3 && std::strcmp(argv[1], "csv")) || argc > 4) {
+  if (argc == 2 && !std::strcmp(argv[1], "--version")) return std::puts("limitup-table " LIMITUP_VERSION) < 0;
+  if (argc == 2 && !std::strcmp(argv[1], "--help")) return std::fputs(kUsage, stdout) < 0;
+  const bool xlsx = argc > 1 && !std::strcmp(argv[1], "xlsx");
+  if (argc < 3 ||
+      (std::strcmp(argv[1], "info") && std::strcmp(argv[1], "dump") && std::strcmp(argv[1], "csv") && !xlsx) ||
+      (argc > 3 && std::strcmp(argv[1], "csv") && !xlsx) || argc > 4 || (xlsx && argc != 4)) {
     std::fputs(kUsage, stderr);
     return 2;
   }
   const std::string command = argv[1], path = argv[2];
+  // An output written over the table file would replace the table with its export.
+  if (argc == 4 && SameFile(path, argv[3])) {
+    std::fprintf(stderr, "limitup-table: %s: is the table file itself, which stays as it is\n", argv[3]);
+    return 1;
+  }
   std::string data;
   // Paths on the command line are already in the filesystem's encoding.
   if (FileRead read = ReadWholeFile(path, &data); read != FileRead::kOk) {
@@ -34,6 +53,13 @@ int main(int argc, char** argv) {
   if (!result.ok) {
     std::fprintf(stderr, "limitup-table: %s: %s\n", path.c_str(), result.error.c_str());
     return 1;
+  }
+  if (xlsx) {
+    if (std::string problem = ExportXlsx(grid, argv[3]); !problem.empty()) {
+      std::fprintf(stderr, "limitup-table: %s: %s\n", argv[3], problem.c_str());
+      return 1;
+    }
+    return 0;
   }
   std::string report = command == "info"   ? InfoReport(SummariseTableFile(data), grid)
                        : command == "dump" ? DumpReport(grid)

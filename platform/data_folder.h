@@ -1,0 +1,18 @@
+// The user's own folder for the board's data, and the questions about folders
+// that choosing the table file's place asks. Paths are GBK, as the board's.
+#pragma once
+
+#include "platform/types.h"
+
+// The board's folder among the user's data: $XDG_DATA_HOME (when absolute), else
+// ~/.local/share, then limitup-board; %LOCALAPPDATA%\limitup-board on Windows.
+// Named only, not created; empty when the environment names none or GBK cannot
+// spell its name.
+Text BoardDataFolder();
+// Whether this user may create files in `folder`: a file is made there and
+// removed again, so permissions, read-only mounts and access rules all count.
+bool MayWriteFolder(const Text& folder);
+// Creates `folder` and its missing parents; true when it exists afterwards.
+bool MakeFolders(const Text& folder);
+// Whether anything (file, folder, link) is at `path`.
+bool PathExists(const Text& path);

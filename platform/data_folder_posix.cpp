@@ -1,0 +1,48 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/data_folder.h"
+#include "platform/encoding.h"
+#include "platform/user_folders.h"
+
+Text BoardDataFolder() {
+  // A relative XDG_DATA_HOME is invalid and is ignored, as the XDG base directory rules say.
+  const char* data = std::getenv("XDG_DATA_HOME");
+  std::string folder;
+  if (data && data[0] == '/') {
+    folder = std::string(data) + "/limitup-board";
+  } else if (std::string home = HomeFolder(); !home.empty()) {
+    folder = home + "/.local/share/limitup-board";
+  }
+  Text gbk = Utf8ToGbk(folder);
+  return GbkToUtf8(gbk) == folder ? gbk : Text();
+}
+
+bool MayWriteFolder(const Text& folder) {
+  std::string probe = GbkToUtf8(folder) + "/.limitup-write-test-XXXXXX";
+  int fd = ::mkstemp(probe.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+bool MakeFolders(const Text& folder) {
+  std::string path = GbkToUtf8(folder);
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    std::string part = path.substr(0, slash);
+    if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool PathExists(const Text& path) {
+  struct stat st;
+  return ::lstat(GbkToUtf8(path).c_str(), &st) == 0;
+}

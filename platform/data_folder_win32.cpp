@@ -1,0 +1,49 @@
+#include <windows.h>
+
+#include <string>
+
+#include "platform/data_folder.h"
+#include "platform/encoding.h"
+#include "platform/wide_text_win32.h"
+
+namespace {
+
+std::wstring Wide(const Text& gbk) { return WideFromUtf8(GbkToUtf8(gbk)); }
+
+}  // namespace
+
+Text BoardDataFolder() {
+  DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+  if (n <= 1) return {};
+  std::wstring base(n, L'\0');
+  base.resize(GetEnvironmentVariableW(L"LOCALAPPDATA", base.data(), n));
+  if (base.empty()) return {};
+  std::wstring folder = base + L"\\limitup-board";
+  Text gbk = Utf8ToGbk(Utf8FromWide(folder));
+  return Wide(gbk) == folder ? gbk : Text();
+}
+
+bool MayWriteFolder(const Text& folder) {
+  // Removed by the system when the handle closes; write access to the folder
+  // is what the access rules and a read-only medium decide.
+  std::wstring probe = Wide(folder) + L"\\.limitup-write-test-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+bool MakeFolders(const Text& folder) {
+  std::wstring path = Wide(folder);
+  // Each prefix that ends before a separator, after the drive or share part.
+  for (size_t slash = path.find_first_of(L"\\/", 3); slash != std::wstring::npos;
+       slash = path.find_first_of(L"\\/", slash + 1)) {
+    CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
+  }
+  CreateDirectoryW(path.c_str(), nullptr);
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool PathExists(const Text& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
