@@ -238,28 +238,26 @@ std::string RunRequest(Request& request) {
 DWORD WINAPI Worker(void* parameter) {
   std::unique_ptr<std::shared_ptr<Request>> request(static_cast<std::shared_ptr<Request>*>(parameter));
   Request& r = **request;
-  // Setting up (the root handle, the authorities) is part of connecting: in a
-  // fresh Wine prefix under load it has been seen to take 20 s and more.
-  r.clocks.Enter(RequestClocks::Phase::kConnecting);
   r.outcome.error = RunRequest(r);
   r.clocks.Enter(RequestClocks::Phase::kIdle);
   --in_flight;
   return 0;
 }
 
-// Takes every queued message of the thread and dispatches it. A WM_QUIT is
-// kept back and its exit code returned, for the caller to post again once the
-// wait has ended.
+// Takes every queued message of the thread and dispatches it through the wide
+// calls, as the main loop does: the ANSI ones would turn a character typed
+// meanwhile that the code page lacks into "?". A WM_QUIT is kept back and its
+// exit code returned, for the caller to post again once the wait has ended.
 std::optional<WPARAM> DispatchQueuedMessages() {
   std::optional<WPARAM> quit;
   MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
       quit = message.wParam;
       continue;
     }
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    DispatchMessageW(&message);
   }
   return quit;
 }
@@ -284,6 +282,10 @@ FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options, const
   Text trimmed = TrimmedUrl(url);
   if (trimmed.empty()) return FailedFetch("the URL is empty");
   auto request = std::make_shared<Request>(trimmed, options);
+  // The connect clock runs from here: the worker's start and its set-up (the
+  // root handle, the authorities) are part of connecting, so a worker that
+  // never gets as far as a connection still ends the wait by that clock.
+  request->clocks.Enter(RequestClocks::Phase::kConnecting);
 
   auto worker_reference = std::make_unique<std::shared_ptr<Request>>(request);
   ++in_flight;

@@ -77,6 +77,11 @@ add_test(NAME FetchWinInet.ReasonsAreUtf8UnderGbk
   COMMAND platform_tests --gtest_filter=FetchWinInet.ReasonsAreUtf8InAnyCodePage)
 set_tests_properties(FetchWinInet.ReasonsAreUtf8UnderGbk
   PROPERTIES ENVIRONMENT LANG=zh_CN.UTF-8 FIXTURES_REQUIRED test_servers TIMEOUT 120)
+# Characters typed during a fetch, under a Western code page that lacks them.
+add_test(NAME FetchWinInet.CharactersTypedUnderCodePage1252
+  COMMAND platform_tests --gtest_filter=FetchWinInet.CharactersTypedDuringTheWaitReachAUnicodeWindowWhole)
+set_tests_properties(FetchWinInet.CharactersTypedUnderCodePage1252
+  PROPERTIES ENVIRONMENT "LANG=en_US.UTF-8;LC_ALL=en_US.UTF-8" FIXTURES_REQUIRED test_servers TIMEOUT 120)
 add_executable(table-file-samples support/table_file_samples.cpp)
 target_link_libraries(table-file-samples PRIVATE limitup_test_support)
 add_test(NAME TableFile.BytesAreTheLinuxBuilds

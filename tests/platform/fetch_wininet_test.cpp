@@ -205,6 +205,47 @@ TEST(FetchWinInet, ReasonsAreUtf8InAnyCodePage) {
   }
 }
 
+// The window that WM_CHAR reaches while a fetch waits: a Unicode window, as
+// the board's editor is, recording the characters it is given.
+class CharacterWindow {
+ public:
+  CharacterWindow() {
+    WNDCLASSW type{};
+    type.lpfnWndProc = &CharacterWindow::Procedure;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.lpszClassName = L"limitup-character-window";
+    RegisterClassW(&type);
+    window_ = CreateWindowW(type.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, type.hInstance, nullptr);
+  }
+  ~CharacterWindow() { DestroyWindow(window_); }
+  HWND window() const { return window_; }
+  static std::wstring& typed() { return typed_; }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_CHAR) typed_.push_back(static_cast<wchar_t>(w));
+    return DefWindowProcW(window, message, w, l);
+  }
+  static inline std::wstring typed_;
+  HWND window_;
+};
+
+// Chinese typed during a download reaches the window whole under any ANSI code
+// page: under 1252 a dispatch through the ANSI calls turns it into "?".
+TEST(FetchWinInet, CharactersTypedDuringTheWaitReachAUnicodeWindowWhole) {
+  CharacterWindow editor;
+  ASSERT_NE(editor.window(), nullptr);
+  static HWND target = editor.window();
+  SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    PostMessageW(target, WM_CHAR, L'\x6da8', 1);  // 涨
+    PostMessageW(target, WM_CHAR, L'\x505c', 1);  // 停
+  });
+  TestServer slow = FindTestServer("slow");
+  EXPECT_EQ(FetchUrl(slow.Url(), TrustOnly(slow.ca_file)), PoolReply());
+  EXPECT_EQ(CharacterWindow::typed(), L"\x6da8\x505c") << "under ANSI code page " << GetACP();
+}
+
 TEST(FetchWinInet, AQuitMessageEndsTheWaitWithNothingAndIsPostedAgain) {
   TestServer slow = FindTestServer("slow");
   SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
