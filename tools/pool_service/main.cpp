@@ -64,6 +64,9 @@ bool ParseOptions(int argc, char** argv, Options* o) {
   return !o->fixture.empty();
 }
 
+// Connections served at once.
+constexpr size_t kWorkers = 64;
+
 httplib::Server* running_server = nullptr;
 
 void Stop(int) {
@@ -88,6 +91,11 @@ int main(int argc, char** argv) {
       options.plain ? std::make_unique<httplib::Server>()
                     : std::make_unique<httplib::SSLServer>(files.server_certificate.c_str(), files.server_key.c_str());
   httplib::Server& server = *served;
+  // A client keeps its connection open for the next request, holding a worker
+  // for up to 5 s: the fetch tests run at once from many processes (WinInet
+  // keeps every connection of a process), and with the library's own pool of
+  // one worker per core the last comers waited seconds for the handshake.
+  server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   if (!server.is_valid()) {
     std::fprintf(stderr, "pool-service: cannot load the certificate from %s\n", options.dir.c_str());
     return 1;
