@@ -5,6 +5,7 @@
 // nothing is fetched); on Windows it dispatches the thread's window messages.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -23,6 +24,10 @@ struct FetchOptions {
   // toolkit's own timers and posted events (a blinking caret) do not count
   // on Linux; on Windows every message the thread dispatches does.
   int quiet_wait_timeout_ms = 90000;
+  // The longest body taken: a reply that grows past it is stopped during the
+  // transfer and the fetch fails with nothing. A whole market's pool (about
+  // 5,500 stocks) is under 5 MB.
+  size_t max_body_bytes = 8 * 1024 * 1024;
   // PEM file (UTF-8 path) of authorities to trust instead of the system's, or empty.
   std::string ca_file;
 
@@ -46,6 +51,12 @@ FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options = Fetc
 
 // Shared by both back-ends: a fetch that failed before or without a reply.
 FetchOutcome FailedFetch(std::string why);
+// Redirects followed in one fetch, at most; one more fails it.
+constexpr int kMaxRedirects = 10;
+// The reasons of a fetch that met more redirects than that, or a body longer
+// than `limit` bytes.
+std::string TooManyRedirects();
+std::string BodyTooLarge(size_t limit);
 
 // `url` without the white space in front of it, as it is requested and sent as
 // the Referer; empty when nothing else is left.

@@ -5,7 +5,6 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -15,10 +14,9 @@
 
 #include "platform/encoding.h"
 #include "platform/fetch.h"
+#include "platform/request_clocks.h"
 
 namespace {
-
-constexpr long kMaxRedirects = 10;
 
 std::atomic<int> in_flight{0};
 
@@ -76,61 +74,55 @@ struct Request {
 // redirect chain starts them again.
 class Transfer {
  public:
-  using Clock = std::chrono::steady_clock;
-
-  explicit Transfer(const FetchOptions& options) : options_(options) {}
+  explicit Transfer(const FetchOptions& options) : clocks_(options), max_body_bytes_(options.max_body_bytes) {}
 
   Bytes& body() { return body_; }
   // Which clock ended the transfer, or empty.
   const std::string& expired() const { return expired_; }
+  bool too_large() const { return too_large_; }
 
+  // False when `bytes` would make the body longer than allowed.
+  bool Append(const char* data, size_t size) {
+    if (size > max_body_bytes_ - body_.size()) {
+      too_large_ = true;
+      return false;
+    }
+    body_.append(data, size);
+    return true;
+  }
   void ConnectionReady() {
-    phase_ = Phase::kSending;
+    clocks_.Enter(RequestClocks::Phase::kSending);
     sent_tail_.clear();
-    phase_start_ = Clock::now();
   }
   void Sent(std::string_view bytes) {
-    if (phase_ != Phase::kSending) return;
+    if (clocks_.phase() != RequestClocks::Phase::kSending) return;
     sent_tail_.append(bytes);
     if (sent_tail_.size() > 4) sent_tail_.erase(0, sent_tail_.size() - 4);
-    if (sent_tail_ == "\r\n\r\n") {
-      phase_ = Phase::kReceiving;
-      phase_start_ = Clock::now();
-    }
+    if (sent_tail_ == "\r\n\r\n") clocks_.Enter(RequestClocks::Phase::kReceiving);
   }
   // A byte of the reply also tells that the request went out.
   void Received() {
-    if (phase_ == Phase::kConnecting) return;
-    phase_ = Phase::kReceiving;
-    phase_start_ = Clock::now();
+    if (clocks_.phase() != RequestClocks::Phase::kIdle) clocks_.Enter(RequestClocks::Phase::kReceiving);
   }
   // True when the send or the receive clock has run out.
   bool Expired() {
-    auto elapsed = Clock::now() - phase_start_;
-    if (phase_ == Phase::kSending && elapsed > std::chrono::milliseconds(options_.send_timeout_ms)) {
-      expired_ = "the request was not sent within " + std::to_string(options_.send_timeout_ms) + " ms (send time-out)";
-    } else if (phase_ == Phase::kReceiving && elapsed > std::chrono::milliseconds(options_.receive_timeout_ms)) {
-      expired_ = "no byte of the reply for " + std::to_string(options_.receive_timeout_ms) + " ms (receive time-out)";
-    }
+    expired_ = clocks_.Expired();
     return !expired_.empty();
   }
 
  private:
-  enum class Phase { kConnecting, kSending, kReceiving };
-
-  const FetchOptions& options_;
+  RequestClocks clocks_;
+  size_t max_body_bytes_;
   Bytes body_;
-  Phase phase_ = Phase::kConnecting;
-  Clock::time_point phase_start_ = Clock::now();
   std::string sent_tail_;
   std::string expired_;
+  bool too_large_ = false;
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
-  auto* t = static_cast<Transfer*>(user);
   size_t n = size * count;
-  t->body().append(data, n);
-  return n;
+  // Anything but n stops the transfer.
+  return static_cast<Transfer*>(user)->Append(data, n) ? n : 0;
 }
 
 int OnConnectionReady(void* user, char*, char*, int, int) {
@@ -183,7 +175,7 @@ void RunRequest(const std::shared_ptr<Request>& request) {
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout_ms));
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -204,7 +196,12 @@ void RunRequest(const std::shared_ptr<Request>& request) {
     // A transfer cut off part-way keeps what arrived, and one that failed
     // before any body arrived yields nothing; either way the reason is kept.
     CURLcode code = curl_easy_perform(curl);
-    if (code != CURLE_OK) {
+    if (transfer.too_large()) {
+      outcome.error = BodyTooLarge(options.max_body_bytes);
+      transfer.body().clear();
+    } else if (code == CURLE_TOO_MANY_REDIRECTS) {
+      outcome.error = TooManyRedirects();
+    } else if (code != CURLE_OK) {
       outcome.error = !transfer.expired().empty() ? transfer.expired() : *error ? error : curl_easy_strerror(code);
     }
     long status = 0;

@@ -44,4 +44,12 @@ Text TrimmedUrl(const Text& url) {
 
 FetchOutcome FailedFetch(std::string why) { return FetchOutcome{{}, 0, std::move(why)}; }
 
+std::string TooManyRedirects() {
+  return "more than " + std::to_string(kMaxRedirects) + " redirects: the request was given up";
+}
+
+std::string BodyTooLarge(size_t limit) {
+  return "the reply is larger than " + std::to_string(limit) + " bytes, too large for a pool: the transfer was stopped";
+}
+
 Bytes FetchUrl(const Text& url, const FetchOptions& options) { return FetchUrlOutcome(url, options).body; }

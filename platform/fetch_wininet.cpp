@@ -1,66 +1,47 @@
 // FetchUrl over WinInet on a worker thread, while the calling thread waits in
-// MsgWaitForMultipleObjects and dispatches its window messages. With an
-// authorities file the server's chain is checked here, against that file
-// alone, with CertGetCertificateChain and CertVerifyCertificateChainPolicy;
-// without one WinInet checks it against the system's trust.
+// MsgWaitForMultipleObjects and dispatches its window messages. Redirects are
+// followed here, one request per hop, so that every hop's certificate is
+// checked before anything it sends is used: with an authorities file against
+// that file alone (server_certificate_win32.h), without one by WinInet against
+// the system's trust.
 #include <windows.h>
 // After windows.h, which they need.
 #include <wincrypt.h>
 #include <wininet.h>
 
 #include <atomic>
-#include <cstdio>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/fetch.h"
-#include "platform/read_file.h"
+#include "platform/request_clocks.h"
+#include "platform/server_certificate_win32.h"
 #include "platform/wide_text_win32.h"
+#include "platform/wininet_win32.h"
 
 namespace {
 
 constexpr DWORD kReadBlock = 1024;
 constexpr DWORD kSleepBetweenBatchesMs = 10;
+// WinInet's own time-outs end a request first, with their own reasons; the
+// request's clocks end the wait for one whose stack overran them.
+constexpr int kClockSlackMs = 2000;
 
 std::atomic<int> in_flight{0};
 
 // The request record. The caller keeps one reference and the worker another,
-// so an abandoned worker never touches anything the caller still uses.
+// so an abandoned worker never touches anything the caller still uses. The
+// clocks are the one part both read while the worker runs.
 struct Request {
+  Request(std::string u, const FetchOptions& o)
+      : url(std::move(u)), headers(BuildRequestHeaders(url)), options(o), clocks(o, kClockSlackMs) {}
   std::string url;
   std::string headers;
   FetchOptions options;
+  RequestClocks clocks;
   FetchOutcome outcome;
-};
-
-// "CALL failed: WinInet error N (the system's text for it)", on one line.
-std::string Failure(const char* call, DWORD code = GetLastError()) {
-  std::string text = std::string(call) + " failed: WinInet error " + std::to_string(code);
-  char message[256] = "";
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                GetModuleHandleA("wininet.dll"), code, 0, message, sizeof message, nullptr);
-  std::string said(message, length);
-  while (!said.empty() && (said.back() == '\n' || said.back() == '\r' || said.back() == ' ' || said.back() == '.')) {
-    said.pop_back();
-  }
-  for (char& c : said) c = c == '\r' || c == '\n' ? ' ' : c;
-  return said.empty() ? text : text + " (" + said + ")";
-}
-
-class Internet {
- public:
-  explicit Internet(HINTERNET h) : h_(h) {}
-  ~Internet() {
-    if (h_) InternetCloseHandle(h_);
-  }
-  Internet(const Internet&) = delete;
-  Internet& operator=(const Internet&) = delete;
-  HINTERNET get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-
- private:
-  HINTERNET h_;
 };
 
 struct UrlParts {
@@ -88,7 +69,7 @@ std::string CrackUrl(const std::string& url, UrlParts* out) {
   parts.lpszExtraInfo = extra.data();
   parts.dwExtraInfoLength = static_cast<DWORD>(extra.size());
   if (!InternetCrackUrlA(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts)) {
-    return "the URL cannot be read: " + Failure("InternetCrackUrlA");
+    return "the URL cannot be read: " + WinInetFailure("InternetCrackUrlA");
   }
   if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) {
     return "not an http or https URL: " + std::string(scheme.data(), parts.dwSchemeLength);
@@ -105,143 +86,6 @@ std::string CrackUrl(const std::string& url, UrlParts* out) {
   return {};
 }
 
-class CertificateStore {
- public:
-  explicit CertificateStore(HCERTSTORE h) : h_(h) {}
-  ~CertificateStore() {
-    if (h_) CertCloseStore(h_, 0);
-  }
-  CertificateStore(const CertificateStore&) = delete;
-  CertificateStore& operator=(const CertificateStore&) = delete;
-  HCERTSTORE get() const { return h_; }
-
- private:
-  HCERTSTORE h_;
-};
-
-// The certificates of a PEM file, in a store of their own; null when the file
-// cannot be read or holds none.
-HCERTSTORE LoadAuthorities(const std::string& path) {
-  std::string pem;
-  if (ReadWholeFile(path, &pem) != FileRead::kOk) return nullptr;
-  HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
-  if (!store) return nullptr;
-  static const std::string kEnd = "-----END CERTIFICATE-----";
-  int added = 0;
-  for (size_t begin = pem.find("-----BEGIN CERTIFICATE-----"); begin != std::string::npos;
-       begin = pem.find("-----BEGIN CERTIFICATE-----", begin + 1)) {
-    size_t end = pem.find(kEnd, begin);
-    if (end == std::string::npos) break;
-    std::string block = pem.substr(begin, end + kEnd.size() - begin);
-    DWORD size = 0;
-    if (!CryptStringToBinaryA(block.c_str(), static_cast<DWORD>(block.size()), CRYPT_STRING_BASE64HEADER, nullptr,
-                              &size, nullptr, nullptr)) {
-      continue;
-    }
-    std::vector<BYTE> der(size);
-    if (CryptStringToBinaryA(block.c_str(), static_cast<DWORD>(block.size()), CRYPT_STRING_BASE64HEADER, der.data(),
-                             &size, nullptr, nullptr) &&
-        CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, der.data(), size, CERT_STORE_ADD_USE_EXISTING,
-                                         nullptr)) {
-      ++added;
-    }
-  }
-  if (added == 0) {
-    CertCloseStore(store, 0);
-    return nullptr;
-  }
-  return store;
-}
-
-// The trouble a chain may have when it ends at a private authority that the
-// system does not trust: that root, and revocation that cannot be checked.
-constexpr DWORD kAcceptedChainErrors =
-    CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION;
-
-// Empty when the certificate the server showed chains to one of `authorities`,
-// is within its dates and names `host`; else why it is refused.
-std::string ChainRefusal(HINTERNET request, HCERTSTORE authorities, const std::string& host) {
-  PCCERT_CHAIN_CONTEXT served = nullptr;
-  DWORD size = sizeof served;
-  if (!InternetQueryOptionA(request, INTERNET_OPTION_SERVER_CERT_CHAIN_CONTEXT, &served, &size) || !served) {
-    return "the server's certificate cannot be had: " + Failure("InternetQueryOptionA");
-  }
-  std::unique_ptr<const CERT_CHAIN_CONTEXT, decltype(&CertFreeCertificateChain)> served_owner(
-      served, &CertFreeCertificateChain);
-  if (served->cChain == 0 || served->rgpChain[0]->cElement == 0) return "the server showed no certificate";
-  PCCERT_CONTEXT leaf = served->rgpChain[0]->rgpElement[0]->pCertContext;
-
-  // What the server sent beside its certificate, and the given authorities.
-  CertificateStore candidates(CertOpenStore(CERT_STORE_PROV_COLLECTION, 0, 0, 0, nullptr));
-  if (!candidates.get() || !CertAddStoreToCollection(candidates.get(), authorities, 0, 0)) {
-    return "the certificate store cannot be made";
-  }
-  if (leaf->hCertStore) CertAddStoreToCollection(candidates.get(), leaf->hCertStore, 0, 0);
-
-  LPSTR server_auth = const_cast<LPSTR>(szOID_PKIX_KP_SERVER_AUTH);
-  CERT_CHAIN_PARA para{};
-  para.cbSize = sizeof para;
-  para.RequestedUsage.dwType = USAGE_MATCH_TYPE_AND;
-  para.RequestedUsage.Usage.cUsageIdentifier = 1;
-  para.RequestedUsage.Usage.rgpszUsageIdentifier = &server_auth;
-  PCCERT_CHAIN_CONTEXT chain = nullptr;
-  if (!CertGetCertificateChain(nullptr, leaf, nullptr, candidates.get(), &para, 0, nullptr, &chain) || !chain) {
-    return "the server's certificate chain cannot be built";
-  }
-  std::unique_ptr<const CERT_CHAIN_CONTEXT, decltype(&CertFreeCertificateChain)> chain_owner(chain,
-                                                                                             &CertFreeCertificateChain);
-  if (chain->cChain == 0 || chain->rgpChain[0]->cElement == 0) return "the server's certificate chain is empty";
-  DWORD trouble = chain->TrustStatus.dwErrorStatus & ~kAcceptedChainErrors;
-  if (trouble == CERT_TRUST_IS_PARTIAL_CHAIN) return "the server's certificate was not issued by the authorities file";
-  if (trouble & CERT_TRUST_IS_NOT_TIME_VALID) return "the server's certificate is outside its dates";
-  if (trouble) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%lx", static_cast<unsigned long>(trouble));
-    return std::string("the server's certificate chain is not valid (trust error ") + hex + ")";
-  }
-  const CERT_SIMPLE_CHAIN* simple = chain->rgpChain[0];
-  PCCERT_CONTEXT root = simple->rgpElement[simple->cElement - 1]->pCertContext;
-  PCCERT_CONTEXT known =
-      CertFindCertificateInStore(authorities, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, root, nullptr);
-  // It may end somewhere else, even at a root the system trusts.
-  if (!known) return "the server's certificate was not issued by the authorities file";
-  CertFreeCertificateContext(known);
-
-  std::wstring server_name = WideFromUtf8(host);
-  SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
-  ssl.cbSize = sizeof ssl;
-  ssl.dwAuthType = AUTHTYPE_SERVER;
-  ssl.fdwChecks = SECURITY_FLAG_IGNORE_UNKNOWN_CA;  // the root is the given one, checked above
-  ssl.pwszServerName = server_name.data();
-  CERT_CHAIN_POLICY_PARA policy{};
-  policy.cbSize = sizeof policy;
-  policy.dwFlags = CERT_CHAIN_POLICY_IGNORE_ALL_REV_UNKNOWN_FLAGS;
-  policy.pvExtraPolicyPara = &ssl;
-  CERT_CHAIN_POLICY_STATUS status{};
-  status.cbSize = sizeof status;
-  if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &status)) {
-    return "the server's certificate cannot be checked";
-  }
-  if (status.dwError == static_cast<DWORD>(CERT_E_CN_NO_MATCH)) return "the server's certificate is not for " + host;
-  if (status.dwError == static_cast<DWORD>(CERT_E_EXPIRED)) return "the server's certificate is outside its dates";
-  if (status.dwError != 0) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%08lx", static_cast<unsigned long>(status.dwError));
-    return std::string("the server's certificate fails the SSL policy (") + hex + ")";
-  }
-  return {};
-}
-
-// The URL the reply came from, after any redirects.
-bool FinalUrl(HINTERNET request, UrlParts* out) {
-  DWORD size = 0;
-  InternetQueryOptionA(request, INTERNET_OPTION_URL, nullptr, &size);
-  if (size == 0) return false;
-  std::vector<char> url(size + 1);
-  if (!InternetQueryOptionA(request, INTERNET_OPTION_URL, url.data(), &size)) return false;
-  return CrackUrl(std::string(url.data()), out).empty();
-}
-
 void SetTimeouts(HINTERNET handle, const FetchOptions& options) {
   struct {
     DWORD option;
@@ -255,33 +99,76 @@ void SetTimeouts(HINTERNET handle, const FetchOptions& options) {
   }
 }
 
-// The request's steps; returns why it failed, or empty. What arrived of the
-// body is in `outcome` either way.
-std::string RunRequest(const Request& request, FetchOutcome& outcome) {
-  UrlParts url;
-  if (std::string why = CrackUrl(request.url, &url); !why.empty()) return why;
-  CertificateStore authorities(request.options.ca_file.empty() ? nullptr : LoadAuthorities(request.options.ca_file));
-  if (!request.options.ca_file.empty() && !authorities.get()) {  // never fall back to other trust
-    return "no certificate can be read from the authorities file " + request.options.ca_file;
+// WinInet tells the phases of a request here, on the worker's own thread.
+void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, void*, DWORD) {
+  auto* clocks = reinterpret_cast<RequestClocks*>(context);
+  if (!clocks) return;
+  switch (status) {
+    case INTERNET_STATUS_RESOLVING_NAME:
+    case INTERNET_STATUS_CONNECTING_TO_SERVER:
+      clocks->Enter(RequestClocks::Phase::kConnecting);
+      break;
+    case INTERNET_STATUS_SENDING_REQUEST:
+      clocks->Enter(RequestClocks::Phase::kSending);
+      break;
+    case INTERNET_STATUS_REQUEST_SENT:
+    case INTERNET_STATUS_RECEIVING_RESPONSE:
+    case INTERNET_STATUS_RESPONSE_RECEIVED:
+      clocks->Enter(RequestClocks::Phase::kReceiving);
+      break;
+    default:
+      break;
   }
+}
 
-  Internet root(InternetOpenA(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-  if (!root) return Failure("InternetOpenA");
-  SetTimeouts(root.get(), request.options);
-  Internet connection(InternetConnectA(root.get(), url.host.c_str(), url.port,
-                                       url.user.empty() ? nullptr : url.user.c_str(),
-                                       url.user.empty() ? nullptr : url.password.c_str(), INTERNET_SERVICE_HTTP, 0, 0));
-  if (!connection) return Failure("InternetConnectA");
-  DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP |
-                INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
+bool IsRedirect(DWORD status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The Location of a reply, or empty.
+std::string LocationOf(HINTERNET http) {
+  DWORD size = 0;
+  HttpQueryInfoA(http, HTTP_QUERY_LOCATION, nullptr, &size, nullptr);
+  if (size == 0) return {};
+  std::vector<char> text(size + 1);
+  if (!HttpQueryInfoA(http, HTTP_QUERY_LOCATION, text.data(), &size, nullptr)) return {};
+  return std::string(text.data(), size);
+}
+
+// `location` read against the URL it came from; empty when it cannot be.
+std::string Resolved(const std::string& base, const std::string& location) {
+  DWORD size = 0;
+  InternetCombineUrlA(base.c_str(), location.c_str(), nullptr, &size, 0);
+  if (size == 0) return {};
+  std::vector<char> url(size + 1);
+  if (!InternetCombineUrlA(base.c_str(), location.c_str(), url.data(), &size, 0)) return {};
+  return std::string(url.data(), size);
+}
+
+// One hop of a request; returns why it failed, or empty. `next` is set to
+// where a redirect leads, and left empty when this reply is the answer (its
+// body then read into the outcome).
+std::string RunHop(Request& request, HINTERNET root, const std::string& hop_url, HCERTSTORE authorities,
+                   std::string* next) {
+  FetchOutcome& outcome = request.outcome;
+  UrlParts url;
+  if (std::string why = CrackUrl(hop_url, &url); !why.empty()) return why;
+  auto context = reinterpret_cast<DWORD_PTR>(&request.clocks);
+  request.clocks.Enter(RequestClocks::Phase::kConnecting);
+  Internet connection(InternetConnectA(root, url.host.c_str(), url.port, url.user.empty() ? nullptr : url.user.c_str(),
+                                       url.user.empty() ? nullptr : url.password.c_str(), INTERNET_SERVICE_HTTP, 0,
+                                       context));
+  if (!connection) return WinInetFailure("InternetConnectA");
+  DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT;
   if (url.secure) flags |= INTERNET_FLAG_SECURE;
-  Internet http(HttpOpenRequestA(connection.get(), "GET", url.object.c_str(), "HTTP/1.1", nullptr, nullptr, flags, 0));
-  if (!http) return Failure("HttpOpenRequestA");
+  Internet http(
+      HttpOpenRequestA(connection.get(), "GET", url.object.c_str(), "HTTP/1.1", nullptr, nullptr, flags, context));
+  if (!http) return WinInetFailure("HttpOpenRequestA");
   // Child handles take the root's time-outs on Windows, but not under Wine.
   SetTimeouts(http.get(), request.options);
-  if (authorities.get()) {
+  if (authorities && url.secure) {
     // WinInet would refuse a private authority (and, on Wine, a name it cannot
-    // match); those checks are made below, before any byte of the body is read.
+    // match); those checks are made below, before any byte of the reply is used.
     DWORD security = 0;
     DWORD size = sizeof security;
     InternetQueryOptionA(http.get(), INTERNET_OPTION_SECURITY_FLAGS, &security, &size);
@@ -290,52 +177,87 @@ std::string RunRequest(const Request& request, FetchOutcome& outcome) {
     InternetSetOptionA(http.get(), INTERNET_OPTION_SECURITY_FLAGS, &security, sizeof security);
   }
   if (!HttpSendRequestA(http.get(), request.headers.c_str(), static_cast<DWORD>(request.headers.size()), nullptr, 0)) {
-    return Failure("HttpSendRequestA");
+    return WinInetFailure("HttpSendRequestA");
   }
-  if (authorities.get()) {
-    UrlParts final_url;
-    if (!FinalUrl(http.get(), &final_url)) return "the URL of the reply cannot be had";
-    if (final_url.secure) {
-      if (std::string why = ChainRefusal(http.get(), authorities.get(), final_url.host); !why.empty()) return why;
-    }
+  request.clocks.Enter(RequestClocks::Phase::kReceiving);
+  if (authorities && url.secure) {
+    if (std::string why = ChainRefusal(http.get(), authorities, url.host); !why.empty()) return why;
   }
   DWORD status = 0;
   DWORD size = sizeof status;
   if (HttpQueryInfoA(http.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr)) {
     outcome.http_status = static_cast<int>(status);
   }
+  if (IsRedirect(status)) {
+    std::string location = LocationOf(http.get());
+    if (!location.empty()) {
+      std::string target = Resolved(hop_url, location);
+      if (target.empty()) return "the redirect to " + location + " cannot be followed";
+      *next = target;
+      return {};
+    }
+  }
   char block[kReadBlock];
   DWORD read = 0;
   for (;;) {
     if (!InternetReadFile(http.get(), block, kReadBlock, &read)) {
-      return Failure("InternetReadFile") + ": the body ends after " + std::to_string(outcome.body.size()) + " bytes";
+      return WinInetFailure("InternetReadFile") + ": the body ends after " + std::to_string(outcome.body.size()) +
+             " bytes";
     }
+    request.clocks.Enter(RequestClocks::Phase::kReceiving);
     if (read == 0) return {};
+    if (read > request.options.max_body_bytes - outcome.body.size()) {
+      outcome.body.clear();
+      return BodyTooLarge(request.options.max_body_bytes);
+    }
     outcome.body.append(block, read);
+  }
+}
+
+// The request's hops, redirects followed up to the limit; returns why it
+// failed, or empty. What arrived of the body is in the outcome either way.
+std::string RunRequest(Request& request) {
+  CertificateStore authorities(request.options.ca_file.empty() ? nullptr : LoadAuthorities(request.options.ca_file));
+  if (!request.options.ca_file.empty() && !authorities.get()) {  // never fall back to other trust
+    return "no certificate can be read from the authorities file " + request.options.ca_file;
+  }
+  Internet root(InternetOpenA(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+  if (!root) return WinInetFailure("InternetOpenA");
+  SetTimeouts(root.get(), request.options);
+  InternetSetStatusCallbackA(root.get(), &OnStatus);
+  std::string url = request.url;
+  for (int redirects = 0;; ++redirects) {
+    std::string next;
+    std::string why = RunHop(request, root.get(), url, authorities.get(), &next);
+    if (!why.empty() || next.empty()) return why;
+    if (redirects == kMaxRedirects) return TooManyRedirects();
+    url = next;
   }
 }
 
 DWORD WINAPI Worker(void* parameter) {
   std::unique_ptr<std::shared_ptr<Request>> request(static_cast<std::shared_ptr<Request>*>(parameter));
   Request& r = **request;
-  r.outcome.error = RunRequest(r, r.outcome);
+  r.outcome.error = RunRequest(r);
+  r.clocks.Enter(RequestClocks::Phase::kIdle);
   --in_flight;
   return 0;
 }
 
-// Takes every queued message of the thread and dispatches it. A WM_QUIT is
-// kept back and its exit code returned, for the caller to post again once the
-// wait has ended.
+// Takes every queued message of the thread and dispatches it through the wide
+// calls, as the main loop does: the ANSI ones would turn a character typed
+// meanwhile that the code page lacks into "?". A WM_QUIT is kept back and its
+// exit code returned, for the caller to post again once the wait has ended.
 std::optional<WPARAM> DispatchQueuedMessages() {
   std::optional<WPARAM> quit;
   MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
       quit = message.wParam;
       continue;
     }
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    DispatchMessageW(&message);
   }
   return quit;
 }
@@ -359,10 +281,11 @@ int FetchesInFlight() { return in_flight.load(); }
 FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options, const std::function<void()>& while_waiting) {
   Text trimmed = TrimmedUrl(url);
   if (trimmed.empty()) return FailedFetch("the URL is empty");
-  auto request = std::make_shared<Request>();
-  request->url = trimmed;
-  request->headers = BuildRequestHeaders(request->url);
-  request->options = options;
+  auto request = std::make_shared<Request>(trimmed, options);
+  // The connect clock runs from here: the worker's start and its set-up (the
+  // root handle, the authorities) are part of connecting, so a worker that
+  // never gets as far as a connection still ends the wait by that clock.
+  request->clocks.Enter(RequestClocks::Phase::kConnecting);
 
   auto worker_reference = std::make_unique<std::shared_ptr<Request>>(request);
   ++in_flight;
@@ -375,17 +298,30 @@ FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options, const
   if (while_waiting) while_waiting();
 
   // Every message that reaches the thread, timers and paints included, starts
-  // a new wait.
+  // a new quiet wait; the request's own clocks end the wait whatever arrives.
+  using Clock = std::chrono::steady_clock;
+  auto quiet_since = Clock::now();
   bool finished = false;
+  std::string stalled;
   std::optional<WPARAM> quit;
   for (;;) {
-    DWORD woke =
-        MsgWaitForMultipleObjects(1, &worker, FALSE, static_cast<DWORD>(options.quiet_wait_timeout_ms), QS_ALLINPUT);
+    auto quiet_ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - quiet_since).count();
+    long long wait_ms = options.quiet_wait_timeout_ms - quiet_ms;
+    if (wait_ms <= 0) break;  // a whole wait without the worker or a message: give up
+    long long request_ms = request->clocks.MsLeft();
+    if (request_ms == 0) {
+      stalled = request->clocks.Expired();
+      if (!stalled.empty()) break;
+    }
+    if (request_ms > 0 && request_ms < wait_ms) wait_ms = request_ms;
+    DWORD woke = MsgWaitForMultipleObjects(1, &worker, FALSE, static_cast<DWORD>(wait_ms), QS_ALLINPUT);
     if (woke == WAIT_OBJECT_0) {
       finished = true;
       break;
     }
-    if (woke != WAIT_OBJECT_0 + 1) break;  // a whole wait without the worker or a message: give up
+    if (woke == WAIT_TIMEOUT) continue;
+    if (woke != WAIT_OBJECT_0 + 1) break;
+    quiet_since = Clock::now();
     quit = DispatchQueuedMessages();
     // The program is ending (its window was closed during the wait): the
     // handler resumes to nothing, as on every desktop, rather than writing a
@@ -393,12 +329,16 @@ FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options, const
     if (quit) break;
     Sleep(kSleepBetweenBatchesMs);
   }
+  // A worker that ended just as its clocks ran out has its outcome.
+  if (!finished && WaitForSingleObject(worker, 0) == WAIT_OBJECT_0 && !quit) finished = true;
   CloseHandle(worker);
   if (quit) {
     PostQuitMessage(static_cast<int>(*quit));
     return FailedFetch("the program is quitting: the wait ended");
   }
   if (finished) return std::move(request->outcome);
+  // The abandoned worker runs on to its own end against its own record.
+  if (!stalled.empty()) return FailedFetch(stalled + ": the HTTP stack overran it and the wait ended");
   return FailedFetch("no input or window message for " + std::to_string(options.quiet_wait_timeout_ms) +
                      " ms: the wait gave up");
 }

@@ -8,6 +8,7 @@
 // directory; false when either step fails.
 bool EnterProgramFolder();
 // The program folder as a GBK path that reaches it: its full name, or, when GBK
-// cannot hold that name (an emoji in it), "." (the current directory, which is
-// the program folder) on Linux and the folder's short (8.3) name on Windows.
+// cannot hold that name (an emoji in it), the folder's short (8.3) name on
+// Windows when it has one that GBK holds, else "." (the current directory,
+// which is the program folder), as always on Linux.
 const Text& ProgramFolder();

@@ -1,13 +1,14 @@
 // The program folder on Windows: the folder of GetModuleFileNameW's path. A
 // folder whose name GBK cannot spell is given by its short (8.3) name, which
-// names the same folder in plain ASCII.
+// names the same folder in plain ASCII, or, on a volume without short names,
+// as the current directory.
 #include <windows.h>
 
 #include <string>
 
 #include "platform/encoding.h"
 #include "platform/program_folder.h"
-#include "platform/wide_text_win32.h"
+#include "platform/program_folder_name_win32.h"
 
 namespace {
 
@@ -32,13 +33,17 @@ std::wstring ExecutablePath() {
 
 }  // namespace
 
+Text ProgramFolderName(const std::wstring& folder, const ShortNameLookup& short_name) {
+  Text reaching = GbkPathFromWide(folder, short_name);
+  return reaching.empty() ? Text(".") : reaching;
+}
+
 bool EnterProgramFolder() {
   std::wstring path = ExecutablePath();
   size_t slash = path.find_last_of(L"\\/");
   if (slash == std::wstring::npos) return false;
   std::wstring folder = path.substr(0, slash);
-  Text reaching = GbkPathFromWide(folder);
-  Folder() = reaching.empty() ? GbkFromWide(folder) : reaching;
+  Folder() = ProgramFolderName(folder, SystemShortName);
   // "C:" alone names the drive's current folder, not its root.
   std::wstring enter = !folder.empty() && folder.back() == L':' ? folder + L"\\" : folder;
   return SetCurrentDirectoryW(enter.c_str()) != 0;

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -39,16 +40,27 @@ inline std::string Utf8FromWide(std::wstring_view wide) {
   return out;
 }
 
-// A GBK path that reaches `path`: its name when GBK spells it, else its short
-// (8.3) name, plain ASCII; empty when it has neither (a short name needs the
-// path to exist on a volume that makes them).
-inline Text GbkPathFromWide(const std::wstring& path) {
-  Text gbk = GbkFromWide(path);
-  if (WideFromGbk(gbk) == path) return gbk;
+// The short (8.3) name of a path, or empty when the system has none for it.
+using ShortNameLookup = std::function<std::wstring(const std::wstring& path)>;
+
+inline std::wstring SystemShortName(const std::wstring& path) {
   DWORD n = GetShortPathNameW(path.c_str(), nullptr, 0);
   if (n == 0) return {};
   std::wstring short_name(n, L'\0');
   short_name.resize(GetShortPathNameW(path.c_str(), short_name.data(), n));
-  Text short_gbk = GbkFromWide(short_name);
-  return !short_name.empty() && WideFromGbk(short_gbk) == short_name ? short_gbk : Text();
+  return short_name;
+}
+
+// A GBK path that reaches `path`: its name when GBK spells it, else its short
+// (8.3) name, plain ASCII; empty when it has neither (a short name needs the
+// path to exist on a volume that makes them, and such a volume may give back
+// the long name).
+inline Text GbkPathFromWide(const std::wstring& path, const ShortNameLookup& short_name = SystemShortName) {
+  auto spelled = [](const std::wstring& wide, Text* gbk) {
+    *gbk = GbkFromWide(wide);
+    return !wide.empty() && WideFromGbk(*gbk) == wide;
+  };
+  Text gbk;
+  if (spelled(path, &gbk) || spelled(short_name(path), &gbk)) return gbk;
+  return {};
 }

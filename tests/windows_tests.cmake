@@ -73,11 +73,22 @@ limitup_windows_test(board_tests COM SERVERS DESKTOP
   LIBS limitup_board limitup_board_table)
 limitup_windows_test(platform_tests SERVERS
   SOURCES platform/encoding_test.cpp platform/encoding_win32_test.cpp platform/fetch_test.cpp platform/fetch_wininet_test.cpp
+          platform/fetch_tls_test.cpp
           platform/program_folder_win32_test.cpp platform/desktop_win32_test.cpp platform/file_save_queue_test.cpp
           platform/data_folder_test.cpp platform/data_folder_win32_test.cpp
           platform/replace_failure_reason_test.cpp
   LIBS limitup_platform_fetch limitup_platform_desktop
   EXCLUDE ConvertEncoding.GrowsTheOutputForLongerTargets ConvertEncoding.SkippingInAConversionWhoseOutputGrows)
+# The reasons of failed fetches once more under a Chinese system's code page.
+add_test(NAME FetchWinInet.ReasonsAreUtf8UnderGbk
+  COMMAND platform_tests --gtest_filter=FetchWinInet.ReasonsAreUtf8InAnyCodePage)
+set_tests_properties(FetchWinInet.ReasonsAreUtf8UnderGbk
+  PROPERTIES ENVIRONMENT LANG=zh_CN.UTF-8 FIXTURES_REQUIRED test_servers TIMEOUT 120)
+# Characters typed during a fetch, under a Western code page that lacks them.
+add_test(NAME FetchWinInet.CharactersTypedUnderCodePage1252
+  COMMAND platform_tests --gtest_filter=FetchWinInet.CharactersTypedDuringTheWaitReachAUnicodeWindowWhole)
+set_tests_properties(FetchWinInet.CharactersTypedUnderCodePage1252
+  PROPERTIES ENVIRONMENT "LANG=en_US.UTF-8;LC_ALL=en_US.UTF-8" FIXTURES_REQUIRED test_servers TIMEOUT 120)
 add_executable(table-file-samples support/table_file_samples.cpp)
 target_link_libraries(table-file-samples PRIVATE limitup_test_support)
 add_test(NAME TableFile.BytesAreTheLinuxBuilds

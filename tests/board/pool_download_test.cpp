@@ -143,6 +143,10 @@ TEST_F(PoolDownload, FailedDownloadsChangeNothingAndSayWhyOnStderr) {
        "{\"data\":[{\"symbol\":\"600519\",\"stock_chi_name\":\"\xE6\xB6\"}]}",
        {},
        "the reply could not be converted from UTF-8 to GBK"},
+      {"larger than any pool (8 MiB)",
+       "{\"data\":[{\"symbol\":\"600519\"}]}" + std::string(8 * 1024 * 1024, ' '),
+       {},
+       "the reply is larger than 8388608 bytes, too large for a pool: the transfer was stopped"},
       {"empty data: a day without stocks, no failure", "{\"data\":[]}", {}, ""},
   };
   for (const Case& c : cases) {

@@ -87,7 +87,9 @@ TEST(FetchUrl, EachTimeOutHasItsOwnClock) {
   connect_short.connect_timeout_ms = 300;
   FetchOutcome fetched = FetchUrlOutcome(backlog_full.url(), connect_short);
   EXPECT_EQ(fetched.body, "");
-  EXPECT_TRUE(std::regex_search(fetched.error, std::regex("after 3[0-9][0-9] ms: Timeout was reached")))
+  // libcurl words it either way, depending on where the clock caught it.
+  EXPECT_TRUE(std::regex_search(
+      fetched.error, std::regex("after 3[0-9][0-9] ms: Timeout was reached|Connection timeout after 3[0-9][0-9] ms")))
       << fetched.error;
 
   RawHttpServer silent([](const std::string&) { return Reply{"", true, 5000}; });

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <thread>
 
@@ -141,6 +142,73 @@ TEST(FetchUrl, CookiesSetByOneReplyGoBackOnTheNextCall) {
   FetchUrl(server.url("/next"), Quick());
   ASSERT_EQ(server.requests().size(), 2u);
   EXPECT_NE(server.requests()[1].find("Cookie: session=abc123"), std::string::npos);
+}
+
+// /hop/N answers 302 to /hop/N-1 (a relative Location), and /hop/0 with a body.
+RawHttpServer::Reply Hops(const std::string& request) {
+  int left = std::atoi(request.c_str() + std::string("GET /hop/").size());
+  if (left == 0) return RawHttpServer::Response(200, "arrived");
+  return RawHttpServer::Response(302, "", "Location: /hop/" + std::to_string(left - 1) + "\r\n");
+}
+
+TEST(FetchUrl, FollowsTenRedirectsAndGivesUpOnTheEleventh) {
+  struct Case {
+    int redirects;
+    const char* body;
+    const char* error;
+  } cases[] = {
+      {10, "arrived", ""},
+      {11, "", "more than 10 redirects: the request was given up"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.redirects);
+    RawHttpServer server(&Hops);
+    FetchOutcome fetched = FetchUrlOutcome(server.url("/hop/" + std::to_string(c.redirects)), Quick());
+    EXPECT_EQ(fetched.body, c.body);
+    EXPECT_EQ(fetched.error, c.error);
+    EXPECT_EQ(server.requests().size(), 11u);  // the first request and ten redirects, never more
+  }
+}
+
+TEST(FetchUrl, ARedirectLoopEndsWithAReasonAndLeavesNoWorker) {
+  RawHttpServer server([](const std::string&) { return RawHttpServer::Response(302, "", "Location: /again\r\n"); });
+  FetchOutcome fetched = FetchUrlOutcome(server.url("/again"), Quick());
+  EXPECT_EQ(fetched.body, "");
+  EXPECT_EQ(fetched.error, "more than 10 redirects: the request was given up");
+  EXPECT_EQ(server.requests().size(), 11u);
+  for (int i = 0; i < 100 && FetchesInFlight() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(FetchesInFlight(), 0);
+}
+
+// A pool is under 5 MB; a reply past 8 MiB is stopped as it arrives, not kept.
+TEST(FetchUrl, AReplyLargerThanAPoolIsStoppedDuringTheTransfer) {
+  const size_t limit = 8 * 1024 * 1024;
+  const std::string too_large =
+      "the reply is larger than 8388608 bytes, too large for a pool: the transfer was stopped";
+  struct Case {
+    const char* name;
+    size_t sent;
+    size_t announced;  // the Content-Length
+    bool then_stalls;
+    bool arrives;
+  } cases[] = {
+      {"exactly the limit", limit, limit, false, true},
+      {"one byte more", limit + 1, limit + 1, false, false},
+      {"a gigabyte announced, more than the limit sent, then silence", limit + 65536, 1u << 30, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string body(c.sent, 'x');
+    RawHttpServer server([&](const std::string&) {
+      return Reply{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(c.announced) + "\r\n\r\n" + body,
+                   c.then_stalls, 20000};
+    });
+    auto start = std::chrono::steady_clock::now();
+    FetchOutcome fetched = FetchUrlOutcome(server.url("/"), Quick(15000, 15000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));  // not the 15 s receive clock
+    EXPECT_EQ(fetched.body.size(), c.arrives ? c.sent : 0u);  // sizes: the bodies are too long to print
+    EXPECT_EQ(fetched.error, c.arrives ? "" : too_large);
+  }
 }
 
 }  // namespace

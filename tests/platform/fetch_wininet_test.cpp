@@ -4,20 +4,25 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "platform/fetch.h"
+#include "tests/support/raw_http_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_servers.h"
 
 namespace {
 
+// A fetch from the local service takes well under a second: a stalled one ends
+// by the request's clocks within seconds, whatever keeps the wait alive.
 FetchOptions TrustOnly(const std::string& ca_file, int wait_ms = 20000) {
   FetchOptions options;
   options.ca_file = ca_file;
-  options.connect_timeout_ms = options.send_timeout_ms = options.receive_timeout_ms = 20000;
+  options.connect_timeout_ms = options.send_timeout_ms = options.receive_timeout_ms = 5000;
   options.quiet_wait_timeout_ms = wait_ms;
   return options;
 }
@@ -140,6 +145,105 @@ TEST(FetchWinInet, TheWaitDispatchesMessagesAndEachOneStartsANewWait) {
   EXPECT_EQ(FetchesInFlight(), 1);  // the abandoned worker runs on to its own end
   for (int i = 0; i < 100 && FetchesInFlight() > 0; ++i) Sleep(50);
   EXPECT_EQ(FetchesInFlight(), 0);
+}
+
+// Messages that keep arriving (a 50 ms timer) keep the wait from giving up;
+// a request that stalls still ends, by its own clocks, within seconds.
+TEST(FetchWinInet, AStalledRequestEndsByItsOwnClocksWhileMessagesArrive) {
+  RawHttpServer silent([](const std::string&) { return RawHttpServer::Reply{"", true, 30000}; });
+  struct Case {
+    const char* name;
+    std::string url;
+  } cases[] = {
+      {"no reply to the request", silent.url("/")},
+      {"no answer to the TLS handshake", "https://localhost:" + std::to_string(silent.port()) + "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FetchOptions options = TrustOnly(FindTestServer("good").ca_file, 60000);
+    options.connect_timeout_ms = options.send_timeout_ms = options.receive_timeout_ms = 500;
+    TickCounter ticks(50);
+    auto start = std::chrono::steady_clock::now();
+    FetchOutcome fetched = FetchUrlOutcome(c.url, options);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_EQ(fetched.body, "");
+    EXPECT_NE(fetched.error, "");
+    std::printf("%s: %lld ms, %s\n", c.name,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()),
+                fetched.error.c_str());
+  }
+}
+
+// A reply that comes after the connect clock (and its slack) would have run
+// out, but within the receive clock, arrives: each phase keeps its own clock.
+TEST(FetchWinInet, ASlowReplyWithinTheReceiveClockArrives) {
+  RawHttpServer late([](const std::string&) {
+    Sleep(3000);
+    return RawHttpServer::Response(200, "late");
+  });
+  FetchOptions options = TrustOnly("", 20000);
+  options.connect_timeout_ms = options.send_timeout_ms = 300;
+  options.receive_timeout_ms = 10000;
+  FetchOutcome fetched = FetchUrlOutcome(late.url("/"), options);
+  EXPECT_EQ(fetched.body, "late");
+  EXPECT_EQ(fetched.error, "");
+}
+
+// A reason carries the system's own text for a WinInet error, in UTF-8
+// whatever the system's code page (GBK on a Chinese Windows).
+TEST(FetchWinInet, ReasonsAreUtf8InAnyCodePage) {
+  FetchOutcome fetched = FetchUrlOutcome("https://localhost:1/", TrustOnly(FindTestServer("good").ca_file));
+  ASSERT_NE(fetched.error.find("WinInet error 12029 ("), std::string::npos) << fetched.error;
+  const int size = static_cast<int>(fetched.error.size());
+  EXPECT_NE(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, fetched.error.data(), size, nullptr, 0), 0)
+      << fetched.error;
+  if (GetACP() == 936) {  // the system's text is Chinese there
+    EXPECT_NE(std::find_if(fetched.error.begin(), fetched.error.end(), [](char c) { return c & 0x80; }),
+              fetched.error.end())
+        << fetched.error;
+  }
+}
+
+// The window that WM_CHAR reaches while a fetch waits: a Unicode window, as
+// the board's editor is, recording the characters it is given.
+class CharacterWindow {
+ public:
+  CharacterWindow() {
+    WNDCLASSW type{};
+    type.lpfnWndProc = &CharacterWindow::Procedure;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.lpszClassName = L"limitup-character-window";
+    RegisterClassW(&type);
+    window_ = CreateWindowW(type.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, type.hInstance, nullptr);
+  }
+  ~CharacterWindow() { DestroyWindow(window_); }
+  HWND window() const { return window_; }
+  static std::wstring& typed() { return typed_; }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_CHAR) typed_.push_back(static_cast<wchar_t>(w));
+    return DefWindowProcW(window, message, w, l);
+  }
+  static inline std::wstring typed_;
+  HWND window_;
+};
+
+// Chinese typed during a download reaches the window whole under any ANSI code
+// page: under 1252 a dispatch through the ANSI calls turns it into "?".
+TEST(FetchWinInet, CharactersTypedDuringTheWaitReachAUnicodeWindowWhole) {
+  CharacterWindow editor;
+  ASSERT_NE(editor.window(), nullptr);
+  static HWND target = editor.window();
+  SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    PostMessageW(target, WM_CHAR, L'\x6da8', 1);  // 涨
+    PostMessageW(target, WM_CHAR, L'\x505c', 1);  // 停
+  });
+  TestServer slow = FindTestServer("slow");
+  EXPECT_EQ(FetchUrl(slow.Url(), TrustOnly(slow.ca_file)), PoolReply());
+  EXPECT_EQ(CharacterWindow::typed(), L"\x6da8\x505c") << "under ANSI code page " << GetACP();
 }
 
 TEST(FetchWinInet, AQuitMessageEndsTheWaitWithNothingAndIsPostedAgain) {

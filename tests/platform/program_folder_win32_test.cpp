@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/encoding.h"
+#include "platform/program_folder_name_win32.h"
 #include "platform/wide_text_win32.h"
 #include "tests/support/temp_dir.h"
 
@@ -79,6 +80,28 @@ TEST(ProgramFolder, IsTheExecutablesFolderWhateverItsName) {
       long_name.resize(GetLongPathNameW(printed.c_str(), long_name.data(), MAX_PATH));
       EXPECT_EQ(long_name, expected);
     }
+  }
+}
+
+// Volumes may keep no short names (common on drives other than the system's):
+// the system then has none, or gives back the long name.
+TEST(ProgramFolder, AFolderGbkCannotSpellWithoutAShortNameIsTheCurrentDirectory) {
+  const std::wstring chinese = WideFromUtf8("D:\\涨停板"), emoji = WideFromUtf8("D:\\涨停📈");
+  struct Case {
+    const char* name;
+    std::wstring folder;
+    std::wstring short_name;  // what the lookup reports
+    std::string expected;     // UTF-8
+  } cases[] = {
+      {"spelled in GBK", chinese, L"D:\\0F12~1", "D:\\涨停板"},
+      {"a short name", emoji, L"D:\\A3B4~1", "D:\\A3B4~1"},
+      {"no short name", emoji, L"", "."},
+      {"the long name given back", emoji, emoji, "."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Text name = ProgramFolderName(c.folder, [&](const std::wstring&) { return c.short_name; });
+    EXPECT_EQ(name, Utf8ToGbk(c.expected));
   }
 }
 

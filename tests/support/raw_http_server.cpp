@@ -13,8 +13,14 @@ RawHttpServer::~RawHttpServer() {
   stopping_ = true;
   ShutDownAndClose(listen_socket_);
   thread_.join();
-  std::lock_guard lock(mutex_);
-  for (std::thread& t : connections_) t.join();
+  // Joined outside the lock: a connection still reading takes it to record
+  // its request.
+  std::vector<std::thread> connections;
+  {
+    std::lock_guard lock(mutex_);
+    connections.swap(connections_);
+  }
+  for (std::thread& t : connections) t.join();
 }
 
 std::string RawHttpServer::url(const std::string& path) const {

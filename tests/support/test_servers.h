@@ -1,12 +1,12 @@
 // The HTTPS servers that the CTest fixture (tests/support/test-servers) starts
-// for the Windows fetch tests, as listed in its servers file.
+// for the fetch tests, as listed in its servers file for this build.
 #pragma once
 
 #include <string>
 
 struct TestServer {
   int port = 0;
-  std::string ca_file;  // the authority that signed the server's certificate, a Windows path
+  std::string ca_file;  // the authority that signed the server's certificate, a path of this build's system
 
   std::string Url(const std::string& path = "/api/pool/detail?pool_name=limit_up") const {
     return "https://localhost:" + std::to_string(port) + path;
@@ -14,7 +14,8 @@ struct TestServer {
 };
 
 // The server of that name ("good", "not-found", "slow", "redirect", "signed",
-// "wrong-host", "expired"); throws when the fixture did not start it.
+// "wrong-host", "expired", "plain", "good-to-plain", "wrong-host-to-plain");
+// throws when the fixture did not start it.
 TestServer FindTestServer(const std::string& name);
-// The Windows path of the pool reply that every server sends.
+// The path of the pool reply that every server sends.
 std::string TestServerFixture();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -23,19 +24,25 @@ struct Options {
   int status = 200;
   int delay_ms = 0;
   std::string redirect;
+  bool plain = false;
 };
 
 const char kUsage[] =
-    "usage: pool-service --fixture FILE [--dir DIR] [--port N] [--status N] [--delay-ms N] [--redirect URL]\n"
+    "usage: pool-service --fixture FILE [--dir DIR] [--port N] [--status N] [--delay-ms N] [--redirect URL] [--plain]\n"
     "  --dir       folder for the certificate authority and server certificate (made on first start)\n"
     "  --port      port on 127.0.0.1, 0 for any free one (default 8443)\n"
     "  --status    answer with this HTTP status and the fixture as body\n"
     "  --delay-ms  wait this long before answering\n"
-    "  --redirect  answer 302 to this URL instead\n";
+    "  --redirect  answer 302 to this URL instead\n"
+    "  --plain     serve plain HTTP, without TLS\n";
 
 bool ParseOptions(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--plain") {
+      o->plain = true;
+      continue;
+    }
     if (i + 1 >= argc) return false;
     std::string value = argv[++i];
     if (arg == "--dir") {
@@ -57,7 +64,10 @@ bool ParseOptions(int argc, char** argv, Options* o) {
   return !o->fixture.empty();
 }
 
-httplib::SSLServer* running_server = nullptr;
+// Connections served at once.
+constexpr size_t kWorkers = 64;
+
+httplib::Server* running_server = nullptr;
 
 void Stop(int) {
   if (running_server) running_server->stop();
@@ -77,7 +87,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pool-service: %s\n", error.c_str());
     return 1;
   }
-  httplib::SSLServer server(files.server_certificate.c_str(), files.server_key.c_str());
+  std::unique_ptr<httplib::Server> served =
+      options.plain ? std::make_unique<httplib::Server>()
+                    : std::make_unique<httplib::SSLServer>(files.server_certificate.c_str(), files.server_key.c_str());
+  httplib::Server& server = *served;
+  // A client keeps its connection open for the next request, holding a worker
+  // for up to 5 s: the fetch tests run at once from many processes (WinInet
+  // keeps every connection of a process), and with the library's own pool of
+  // one worker per core the last comers waited seconds for the handshake.
+  server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   if (!server.is_valid()) {
     std::fprintf(stderr, "pool-service: cannot load the certificate from %s\n", options.dir.c_str());
     return 1;
