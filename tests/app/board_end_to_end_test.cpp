@@ -150,6 +150,8 @@ struct EscCase {
   int clicks;
 };
 
+void PrintTo(const EscCase& c, std::ostream* out) { *out << c.name; }
+
 class BoardEscEndToEnd : public BoardEndToEnd, public testing::WithParamInterface<EscCase> {};
 
 TEST_P(BoardEscEndToEnd, EndsTheProgramRightAfter) {
@@ -157,7 +159,7 @@ TEST_P(BoardEscEndToEnd, EndsTheProgramRightAfter) {
   WriteFileBytes(dir_.File("reply.json"), "not json");
   for (int i = 0; i < GetParam().clicks; ++i) {
     Click(GetParam().x, GetParam().y);
-    std::this_thread::sleep_for(1s);  // the click's download has failed
+    ASSERT_EQ(board_->Wait(1s), std::nullopt);  // the click's download failed; the board runs on
   }
   Xdotool({"key", "Escape"});
   EXPECT_EQ(board_->Wait(10s), 0);

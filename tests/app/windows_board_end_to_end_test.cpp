@@ -516,6 +516,8 @@ struct EscCase {
   BeforeEsc before;
 };
 
+void PrintTo(const EscCase& c, std::ostream* out) { *out << c.name; }
+
 class WindowsBoardEsc : public WindowsBoard, public testing::WithParamInterface<EscCase> {};
 
 // Esc right after a click closes the window and ends the program: the click
@@ -542,7 +544,7 @@ TEST_P(WindowsBoardEsc, EndsTheProgramRightAfter) {
       Click(48, 24);
       break;
   }
-  std::this_thread::sleep_for(1s);  // the click's download has failed
+  ASSERT_EQ(board_->Wait(1s), std::nullopt);  // the click's download failed; the board runs on
   Key(window_, "Escape");
   EXPECT_EQ(board_->Wait(20s), 0);
 }
