@@ -142,6 +142,35 @@ TEST_F(BoardEndToEnd, ClosingTheWindowDuringAFetchEndsTheProgramCleanly) {
   EXPECT_FALSE(std::filesystem::exists(TablePath()));
 }
 
+// Esc right after a click of either button, with a reply that is not JSON,
+// closes the window and ends the program: a push button does not take Esc.
+struct EscCase {
+  const char* name;
+  int x, y;  // the button's centre
+  int clicks;
+};
+
+void PrintTo(const EscCase& c, std::ostream* out) { *out << c.name; }
+
+class BoardEscEndToEnd : public BoardEndToEnd, public testing::WithParamInterface<EscCase> {};
+
+TEST_P(BoardEscEndToEnd, EndsTheProgramRightAfter) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  WriteFileBytes(dir_.File("reply.json"), "not json");
+  for (int i = 0; i < GetParam().clicks; ++i) {
+    Click(GetParam().x, GetParam().y);
+    ASSERT_EQ(board_->Wait(1s), std::nullopt);  // the click's download failed; the board runs on
+  }
+  Xdotool({"key", "Escape"});
+  EXPECT_EQ(board_->Wait(10s), 0);
+  EXPECT_FALSE(std::filesystem::exists(TablePath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, BoardEscEndToEnd,
+                         testing::Values(EscCase{"Fetch", 48, 24, 1}, EscCase{"FetchTwice", 48, 24, 2},
+                                         EscCase{"Open", 572, 28, 1}),
+                         [](const testing::TestParamInfo<EscCase>& info) { return std::string(info.param.name); });
+
 TEST_F(BoardEndToEnd, QuitSignalsEndTheBoardAsClosingItsWindowDoes) {
   struct Case {
     const char* name;

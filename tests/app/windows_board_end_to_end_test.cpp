@@ -509,6 +509,53 @@ TEST_F(WindowsBoard, DoubleClickReachesTheWin32TerminalStandIn) {
   EndWithEsc();
 }
 
+// What the user did just before pressing Esc, each with a reply that is not JSON.
+enum class BeforeEsc { kFetch, kFetchTwice, kOpen, kFetchWithTheEditorOpen };
+struct EscCase {
+  const char* name;
+  BeforeEsc before;
+};
+
+void PrintTo(const EscCase& c, std::ostream* out) { *out << c.name; }
+
+class WindowsBoardEsc : public WindowsBoard, public testing::WithParamInterface<EscCase> {};
+
+// Esc right after a click closes the window and ends the program: the click
+// leaves its push button focused, and a push button does not take Esc.
+TEST_P(WindowsBoardEsc, EndsTheProgramRightAfter) {
+  WriteFileBytes(dir_.File("reply.json"), "not json");
+  ASSERT_NO_FATAL_FAILURE(StartBoard());
+  switch (GetParam().before) {
+    case BeforeEsc::kFetch:
+      Click(48, 24);  // 按钮1
+      break;
+    case BeforeEsc::kFetchTwice:
+      Click(48, 24);
+      std::this_thread::sleep_for(1s);
+      Click(48, 24);
+      break;
+    case BeforeEsc::kOpen:
+      Click(572, 28);  // 按钮2, with no table file yet
+      break;
+    case BeforeEsc::kFetchWithTheEditorOpen:
+      ClickCell(2, 4);
+      Key(window_, "Return");  // opens the editor on the focus cell
+      Xdotool({"type", "abc"});
+      Click(48, 24);
+      break;
+  }
+  ASSERT_EQ(board_->Wait(1s), std::nullopt);  // the click's download failed; the board runs on
+  Key(window_, "Escape");
+  EXPECT_EQ(board_->Wait(20s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, WindowsBoardEsc,
+                         testing::Values(EscCase{"Fetch", BeforeEsc::kFetch},
+                                         EscCase{"FetchTwice", BeforeEsc::kFetchTwice},
+                                         EscCase{"Open", BeforeEsc::kOpen},
+                                         EscCase{"FetchWithTheEditorOpen", BeforeEsc::kFetchWithTheEditorOpen}),
+                         [](const testing::TestParamInfo<EscCase>& info) { return std::string(info.param.name); });
+
 // Replies nested far deeper than any pool, which the system's script engine
 // once ran out of stack on, reading one (the first) or parsing it (the
 // second): refused, the board runs on with its table file as it was, and the
