@@ -58,8 +58,8 @@ bool RegisterMainWindowClass(WNDPROC procedure) {
 }
 
 HWND MakeButton(HWND parent, const char* utf8_text, int id, int x, int y, int width, int height) {
-  // The caption as UTF-16 from its GBK text, whatever the system's ANSI code page.
-  const std::wstring text = WideFromGbk(Gbk(utf8_text));
+  // The caption as UTF-16, whatever the system's ANSI code page.
+  const std::wstring text = WideFromUtf8(utf8_text);
   return CreateWindowExW(
       0, L"BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER, x, y,
       width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
