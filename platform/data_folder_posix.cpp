@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 
 #include "platform/data_folder.h"
@@ -12,14 +11,7 @@
 #include "platform/user_folders.h"
 
 Text BoardDataFolder() {
-  // A relative XDG_DATA_HOME is invalid and is ignored, as the XDG base directory rules say.
-  const char* data = std::getenv("XDG_DATA_HOME");
-  std::string folder;
-  if (data && data[0] == '/') {
-    folder = std::string(data) + "/limitup-board";
-  } else if (std::string home = HomeFolder(); !home.empty()) {
-    folder = home + "/.local/share/limitup-board";
-  }
+  const std::string folder = BoardDataFolderUtf8();
   Text gbk = Utf8ToGbk(folder);
   return GbkToUtf8(gbk) == folder ? gbk : Text();
 }

@@ -12,10 +12,20 @@ std::string HomeFolder() {
   return entry && entry->pw_dir ? entry->pw_dir : "";
 }
 
-std::string BoardCacheFolder() {
-  // A relative XDG_CACHE_HOME is invalid and is ignored, as the XDG base directory rules say.
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  if (cache && cache[0] == '/') return std::string(cache) + "/limitup-board";
+namespace {
+
+// The board's folder under the XDG base folder that `variable` names, else
+// under `in_home` in the home folder.
+std::string BoardXdgFolder(const char* variable, const char* in_home) {
+  // A relative base folder is invalid and is ignored, as the XDG base directory rules say.
+  const char* base = std::getenv(variable);
+  if (base && base[0] == '/') return std::string(base) + "/limitup-board";
   std::string home = HomeFolder();
-  return home.empty() ? "" : home + "/.cache/limitup-board";
+  return home.empty() ? "" : home + "/" + in_home + "/limitup-board";
 }
+
+}  // namespace
+
+std::string BoardCacheFolder() { return BoardXdgFolder("XDG_CACHE_HOME", ".cache"); }
+
+std::string BoardDataFolderUtf8() { return BoardXdgFolder("XDG_DATA_HOME", ".local/share"); }
