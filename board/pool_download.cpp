@@ -71,7 +71,7 @@ void ReportFailedSaves(const SaveReport& saves) {
                failed, first.path.c_str(), first.reason.c_str());
   std::string text = "表格没有保存到文件：\n" + first.path + "\n原因：" + first.reason;
   if (failed > 1) text += "\n（这次点击有 " + std::to_string(failed) + " 次保存失败）";
-  ShowMessageBox(BytesToText(ConvertUtf8Replacing(text, "GBK")), Gbk("信息："), MessageBoxIcon::kNone);
+  ShowMessageBox(Gbk(text), Gbk("信息："), MessageBoxIcon::kNone);
 }
 
 }  // namespace
