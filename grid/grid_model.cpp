@@ -220,9 +220,9 @@ bool GridModel::ClampRectangle(int32_t start_row, int32_t start_column, std::opt
 bool GridModel::SetAlignment(int32_t start_row, int32_t start_column, std::optional<int32_t> end_row,
                              std::optional<int32_t> end_column, int32_t alignment) {
   if (!ClampRectangle(start_row, start_column, end_row, end_column)) return false;
-  for (int32_t r = start_row; r <= *end_row; ++r) RowChanged(r);
   uint32_t horizontal = alignment == 2 ? kDtCenter : alignment == 3 ? kDtRight : kDtLeft;
   for (int32_t r = start_row; r <= *end_row; ++r) {
+    RowChanged(r);
     for (int32_t c = start_column; c <= *end_column; ++c) {
       uint32_t& format = table_.rows[r][c].format;
       format = kDtNoPrefix | kDtVCenter | horizontal | ((format & kDtWordBreak) ? kDtWordBreak : kDtSingleLine);

@@ -41,6 +41,7 @@ class TableRecords {
   // The row's records, or the rows from `row` on, are to be encoded again
   // (its cells or its height changed; rows were inserted or removed there).
   void RowChanged(int32_t row) {
+    if (row >= changed_from_) return;  // encoded again in any case
     if (changed_.empty() || changed_.back() != row) changed_.push_back(row);
   }
   void RowsChangedFrom(int32_t row) { changed_from_ = std::min(changed_from_, row); }
