@@ -8,6 +8,7 @@
 
 #include "app/board_table.h"
 #include "grid/grid_model.h"
+#include "grid/table_format.h"
 #include "platform/encoding.h"
 #include "tests/support/old_table_files.h"
 
@@ -61,8 +62,10 @@ int main(int argc, char** argv) {
   int n = 0;
   for (const GridModel& grid : {BoardLikeGrid(), EverySectionGrid(), OverlappingRangesGrid()}) {
     std::string v6 = EncodeTableFile(grid);
-    // The reader takes 4 cells for each byte of a file; bytes after the last record are not read.
-    v6.resize(std::max(v6.size(), static_cast<size_t>(grid.RowCount()) * grid.ColumnCount() / 4 + 1), '\0');
+    // The reader takes so many cells for each byte of a file; bytes after the last record are not read.
+    v6.resize(std::max(v6.size(),
+                       static_cast<size_t>(grid.RowCount()) * grid.ColumnCount() / table_format::kCellsPerFileByte + 1),
+              '\0');
     for (int version = 1; version <= 6; ++version) {
       std::ofstream(std::string(argv[1]) + "/seed-" + std::to_string(n++) + "-v" + std::to_string(version),
                     std::ios::binary)
