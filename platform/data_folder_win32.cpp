@@ -9,10 +9,7 @@
 #include "platform/wide_text_win32.h"
 
 Text BoardDataFolder() {
-  DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
-  if (n <= 1) return {};
-  std::wstring base(n, L'\0');
-  base.resize(GetEnvironmentVariableW(L"LOCALAPPDATA", base.data(), n));
+  const std::wstring base = EnvironmentWide(L"LOCALAPPDATA");
   if (base.empty()) return {};
   // The folder below exists, so a name GBK cannot spell still has its short name.
   Text reaching = GbkPathFromWide(base);

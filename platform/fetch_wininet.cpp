@@ -266,13 +266,7 @@ std::optional<WPARAM> DispatchQueuedMessages() {
 
 FetchOptions FetchOptions::FromEnvironment() {
   FetchOptions options;
-  DWORD size = GetEnvironmentVariableW(L"LIMITUP_CA_FILE", nullptr, 0);
-  if (size > 0) {
-    std::wstring path(size, L'\0');
-    size = GetEnvironmentVariableW(L"LIMITUP_CA_FILE", path.data(), size);
-    path.resize(size);
-    options.ca_file = Utf8FromWide(path);
-  }
+  options.ca_file = Utf8FromWide(EnvironmentWide(L"LIMITUP_CA_FILE"));
   return options;
 }
 

@@ -40,6 +40,15 @@ inline std::string Utf8FromWide(std::wstring_view wide) {
   return out;
 }
 
+// The environment variable `name` as the system holds it; empty when unset.
+inline std::wstring EnvironmentWide(const wchar_t* name) {
+  DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
+  if (n == 0) return {};
+  std::wstring value(n, L'\0');
+  value.resize(GetEnvironmentVariableW(name, value.data(), n));
+  return value;
+}
+
 // The short (8.3) name of a path, or empty when the system has none for it.
 using ShortNameLookup = std::function<std::wstring(const std::wstring& path)>;
 
