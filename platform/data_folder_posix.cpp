@@ -8,7 +8,7 @@
 
 #include "platform/data_folder.h"
 #include "platform/encoding.h"
-#include "platform/user_folders.h"
+#include "platform/user_folders_posix.h"
 
 Text BoardDataFolder() {
   const std::string folder = BoardDataFolderUtf8();

@@ -10,11 +10,11 @@
 
 #include "platform/atomic_file.h"
 #include "platform/embedded_bridge.h"
-#include "platform/line_process.h"
-#include "platform/user_folders.h"
+#include "platform/line_process_posix.h"
+#include "platform/user_folders_posix.h"
 #include "platform/wine_bridge.h"
 #include "platform/wine_bridge_protocol.h"
-#include "platform/wine_session.h"
+#include "platform/wine_session_posix.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/line_process.h"
+#include "platform/line_process_posix.h"
 
 #include <fcntl.h>
 #include <poll.h>

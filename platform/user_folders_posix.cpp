@@ -1,4 +1,4 @@
-#include "platform/user_folders.h"
+#include "platform/user_folders_posix.h"
 
 #include <pwd.h>
 #include <unistd.h>

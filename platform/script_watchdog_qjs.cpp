@@ -1,4 +1,4 @@
-#include "platform/script_watchdog.h"
+#include "platform/script_watchdog_qjs.h"
 
 #include <QJSEngine>
 #include <condition_variable>

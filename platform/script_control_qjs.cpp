@@ -16,7 +16,7 @@
 #include "platform/com.h"
 #include "platform/json_grammar.h"
 #include "platform/json_parse_script.h"
-#include "platform/script_watchdog.h"
+#include "platform/script_watchdog_qjs.h"
 
 namespace com {
 namespace {
@@ -430,4 +430,4 @@ void RegisterScriptControl() {
 
 }  // namespace com
 
-#include "script_control.moc"
+#include "script_control_qjs.moc"

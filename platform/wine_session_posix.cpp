@@ -1,4 +1,4 @@
-#include "platform/wine_session.h"
+#include "platform/wine_session_posix.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/user_folders.h"
+#include "platform/user_folders_posix.h"
 
 namespace {
 
