@@ -28,7 +28,7 @@ void BM_LoadMergedRanges(benchmark::State& state) {
   const std::string file = CraftedFile();
   for (auto _ : state) {
     GridModel grid;
-    benchmark::DoNotOptimize(DecodeTableFile(file, grid).ok);
+    benchmark::DoNotOptimize(DecodeTableFile(file, grid).ok());
   }
   state.counters["file_bytes"] = static_cast<double>(file.size());
 }

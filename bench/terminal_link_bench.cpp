@@ -4,6 +4,8 @@
 // board's helper, is shown apart. Real pointer events through XTest.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+// Xlib's macro Status (int) would stand for the program's Status class below.
+#undef Status
 
 #include <algorithm>
 #include <chrono>

@@ -64,12 +64,12 @@ void DownloadPool(const Board& board) {
 // stderr, so one box per click names the file and the first failure's reason.
 void ReportFailedSaves(const SaveReport& saves) {
   if (saves) return;
-  const FailedSave& first = saves.failures.front();
+  const Status& first = saves.failures.front().status;
   int failed = 0;
   for (const FailedSave& failure : saves.failures) failed += failure.saves;
   std::fprintf(stderr, "limitup-board: the table file could not be saved (%d of the click's saves failed): %s: %s\n",
-               failed, first.path.c_str(), first.reason.c_str());
-  std::string text = "表格没有保存到文件：\n" + first.path + "\n原因：" + first.reason;
+               failed, first.subject().c_str(), first.reason().c_str());
+  std::string text = "表格没有保存到文件：\n" + first.subject() + "\n原因：" + first.reason();
   if (failed > 1) text += "\n（这次点击有 " + std::to_string(failed) + " 次保存失败）";
   ShowMessageBox(Gbk(text), Gbk("信息："), MessageBoxIcon::kNone);
 }
@@ -84,5 +84,9 @@ void OnFetchClicked(const Board& board) {
 
 void OnOpenClicked(const Board& board) {
   bool before_first_save = !board.fallback_table_path.empty() && !PathExists(board.table_path);
-  board.table->LoadFromFile(before_first_save ? board.fallback_table_path : board.table_path);
+  // As with a failed download, the window shows nothing; a trader who started
+  // the board from a terminal learns why from one line there.
+  TableLoadResult loaded = board.table->LoadFromFile(before_first_save ? board.fallback_table_path : board.table_path);
+  if (!loaded)
+    std::fprintf(stderr, "limitup-board: the table file could not be read: %s\n", loaded.status.ToString().c_str());
 }

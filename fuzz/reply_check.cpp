@@ -164,6 +164,6 @@ std::string ReplyChecker::CheckReplyText(const Text& reply) {
   }
   GridModel decoded;
   TableLoadResult loaded = DecodeTableFile(EncodeTableFile(table), decoded);
-  if (!loaded.ok) return "the encoded table does not decode: " + loaded.error;
+  if (!loaded) return "the encoded table does not decode: " + loaded.status.reason();
   return CompareCells(table, decoded);
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "grid/merged_ranges.h"
+#include "platform/atomic_file.h"
 #include "platform/encoding.h"
 #include "platform/read_file.h"
 
@@ -25,7 +26,7 @@ bool LooksLikeImage(const Bytes& data) {
 
 std::optional<Bytes> ReadImageFile(const Text& path) {
   Bytes data;
-  if (ReadWholeFile(GbkToUtf8(path), &data) != FileRead::kOk) return std::nullopt;
+  if (!ReadWholeFile(GbkToUtf8(path), &data)) return std::nullopt;
   return data;
 }
 
@@ -309,11 +310,11 @@ std::shared_ptr<const TableRecords::Image> GridModel::EncodeForSave() {
   return records_.Encode(table_);
 }
 
-bool GridModel::SaveToFile(const Text& path) {
+Status GridModel::SaveToFile(const Text& path) {
   std::vector<std::string_view> pieces;
   std::shared_ptr<const TableRecords::Image> image = EncodeForSave();
   image->Pieces(pieces);
-  return static_cast<bool>(ReplaceFileAtomically(GbkToUtf8(path), pieces));
+  return ReplaceFileAtomically(GbkToUtf8(path), pieces);
 }
 
 void GridModel::QueueSaveToFile(const Text& path, FileSaveQueue& saves) {
@@ -324,7 +325,7 @@ void GridModel::QueueSaveToFile(const Text& path, FileSaveQueue& saves) {
                 }});
 }
 
-bool GridModel::LoadFromFile(const Text& path) { return LoadTableFile(*this, path).ok; }
+TableLoadResult GridModel::LoadFromFile(const Text& path) { return LoadTableFile(*this, path); }
 
 std::string EncodeTableFile(const GridModel& grid) { return EncodeTableFile(grid.table()); }
 
@@ -354,6 +355,6 @@ TableLoadResult LoadTableFile(GridModel& grid, const Text& path) {
   return ReadInto(grid, [&](Table& table) { return LoadTableFile(table, path); });
 }
 
-ReplaceOutcome SaveTableFile(const GridModel& grid, const Text& path, const WriteFault* fault) {
-  return SaveTableFile(grid.table(), path, fault);
+Status SaveTableFile(const GridModel& grid, const Text& path, const FileWriter& writer) {
+  return SaveTableFile(grid.table(), path, writer);
 }

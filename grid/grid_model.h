@@ -31,11 +31,14 @@ class GridModel {
   bool InsertRow(const Text& heading = Text(), std::optional<int32_t> position = std::nullopt);
   void SetReadOnly(int32_t start_row, int32_t start_column, std::optional<int32_t> end_row,
                    std::optional<int32_t> end_column, bool read_only);
-  bool SaveToFile(const Text& path);
+  // The table file's replace at `path`, as SaveTableFile does; its status
+  // names the path in UTF-8.
+  Status SaveToFile(const Text& path);
   // SaveToFile with the write left to `saves`: the table is prepared and
   // encoded now, as SaveToFile does, and the file replaced on its thread.
   void QueueSaveToFile(const Text& path, FileSaveQueue& saves);
-  bool LoadFromFile(const Text& path);
+  // LoadTableFile into this grid: why a file was refused stays in the result.
+  TableLoadResult LoadFromFile(const Text& path);
   int32_t RowCount() const { return table_.RowCount(); }
 
   // --- the table as a value ---------------------------------------------------
@@ -142,5 +145,5 @@ class GridModel {
 // and adopts the table the reader gives unless the reader refused the file.
 std::string EncodeTableFile(const GridModel& grid);
 TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid);
-ReplaceOutcome SaveTableFile(const GridModel& grid, const Text& path, const WriteFault* fault = nullptr);
+Status SaveTableFile(const GridModel& grid, const Text& path, const FileWriter& writer = SystemFileWriter());
 TableLoadResult LoadTableFile(GridModel& grid, const Text& path);

@@ -1,3 +1,5 @@
+// The table file's codec (grid/table_file.h): its validation, its reader, and
+// its save and load at a path; the writer is TableRecords'.
 #include "grid/table_file.h"
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include "grid/merged_ranges.h"
 #include "grid/table_format.h"
 #include "grid/table_records.h"
+#include "platform/atomic_file.h"
 #include "platform/encoding.h"
 #include "platform/read_file.h"
 
@@ -33,8 +36,12 @@ std::string EncodeTableFile(const Table& table) { return TableRecords().Encode(t
 
 namespace {
 
-TableLoadResult Refuse(std::string why) { return {false, false, std::move(why)}; }
-TableLoadResult Damaged(std::string why) { return {false, true, std::move(why)}; }
+TableLoadResult Refuse(std::string why) {
+  return {Status::Failure(Status::Code::kBadData, std::move(why), "load"), false};
+}
+TableLoadResult Damaged(std::string why) {
+  return {Status::Failure(Status::Code::kBadData, std::move(why), "load"), true};
+}
 
 // Checks the header and the fixed-size sections before the grid is touched.
 TableLoadResult Validate(std::string_view data) {
@@ -76,14 +83,14 @@ TableLoadResult Validate(std::string_view data) {
     return Refuse("grid of " + std::to_string(rows) + " x " + std::to_string(columns) + " cells is more than " +
                   std::to_string(data.size()) + " bytes hold");
   }
-  return {true, false, {}};
+  return {Status::Ok(), false};
 }
 
 }  // namespace
 
 TableLoadResult DecodeTableFile(std::string_view data, Table& grid) {
   TableLoadResult valid = Validate(data);
-  if (!valid.ok) return valid;
+  if (!valid) return valid;
 
   ByteReader r(data);
   r.Seek(4);
@@ -241,19 +248,20 @@ TableLoadResult DecodeTableFile(std::string_view data, Table& grid) {
       rules->push_back(rule);
     }
   }
-  return {true, true, {}};
+  return {Status::Ok(), true};
 }
 
-ReplaceOutcome SaveTableFile(const Table& table, const Text& path, const WriteFault* fault) {
-  return ReplaceFileAtomically(GbkToUtf8(path), EncodeTableFile(table), fault);
+Status SaveTableFile(const Table& table, const Text& path, const FileWriter& writer) {
+  return ReplaceFileAtomically(GbkToUtf8(path), EncodeTableFile(table), writer);
 }
 
 TableLoadResult LoadTableFile(Table& table, const Text& path) {
+  const std::string utf8_path = GbkToUtf8(path);
   std::string data;
-  if (FileRead read = ReadWholeFile(GbkToUtf8(path), &data, ReadSharing::kWritersOnly); read != FileRead::kOk) {
-    return Refuse(FileReadProblem(read));
-  }
-  return DecodeTableFile(data, table);
+  if (Status read = ReadWholeFile(utf8_path, &data, ReadSharing::kWritersOnly); !read) return {read, false};
+  TableLoadResult result = DecodeTableFile(data, table);
+  result.status = result.status.About("load", utf8_path);
+  return result;
 }
 
 TableFileSummary SummariseTableFile(std::string_view data) {

@@ -9,12 +9,18 @@
 #include <string_view>
 
 #include "grid/table.h"
-#include "platform/atomic_file.h"
+#include "platform/file_writer.h"
+#include "platform/status.h"
 
+// How a load went. A failure's reason says, in English, why the file was
+// refused or where it is damaged; a decode's failure has no subject, a load's
+// names the operation "load" (or "read" when the file could not be read) and
+// the path in UTF-8.
 struct TableLoadResult {
-  bool ok = false;
+  Status status;
   bool grid_changed = false;  // false when the file was rejected before the grid was touched
-  std::string error;          // why the file was refused, in English, empty on success
+  bool ok() const { return status.ok(); }
+  explicit operator bool() const { return ok(); }
 };
 
 std::string EncodeTableFile(const Table& table);
@@ -25,7 +31,9 @@ std::string EncodeTableFile(const Table& table);
 // file's size is refused.
 TableLoadResult DecodeTableFile(std::string_view data, Table& table);
 
-ReplaceOutcome SaveTableFile(const Table& table, const Text& path, const WriteFault* fault = nullptr);
+// Replaces the file at `path` with the table's, as ReplaceFileAtomically does
+// through `writer`; its status names the path in UTF-8.
+Status SaveTableFile(const Table& table, const Text& path, const FileWriter& writer = SystemFileWriter());
 TableLoadResult LoadTableFile(Table& table, const Text& path);
 
 // Header and record counts of a file, for people looking at one.

@@ -8,17 +8,8 @@
 #include <string>
 #include <string_view>
 
-// Makes a write fail after a number of bytes, as a full disk would.
-struct WriteFault {
-  size_t fail_after_bytes = 0;
-};
-
-// How a replace went: why it failed, in plain English ("permission denied",
-// "the path names a folder"), or nothing when the file was replaced.
-struct ReplaceOutcome {
-  std::string error;
-  explicit operator bool() const { return error.empty(); }
-};
+#include "platform/file_writer.h"
+#include "platform/status.h"
 
 // `path` is UTF-8 (on Windows it reaches the system as UTF-16). The file's
 // bytes are `pieces` one after another, written as they are, without a copy
@@ -28,10 +19,13 @@ struct ReplaceOutcome {
 // FIFO or device) or the running user may not write it. A replaced file keeps
 // its permission bits (on Windows its attributes); a new one gets those the
 // user's file-creation mask leaves. Temporary files of an earlier replace of
-// the same target that was killed before it ended are removed.
-ReplaceOutcome ReplaceFileAtomically(const std::string& path, std::span<const std::string_view> pieces,
-                                     const WriteFault* fault = nullptr);
-inline ReplaceOutcome ReplaceFileAtomically(const std::string& path, std::string_view bytes,
-                                            const WriteFault* fault = nullptr) {
-  return ReplaceFileAtomically(path, std::span<const std::string_view>(&bytes, 1), fault);
+// the same target that was killed before it ended are removed. The bytes go
+// into the new file through `writer`.
+// A failure names the operation "replace" and `path` as given, its reason in
+// the words the board shows ("permission denied", "the path names a folder").
+Status ReplaceFileAtomically(const std::string& path, std::span<const std::string_view> pieces,
+                             const FileWriter& writer = SystemFileWriter());
+inline Status ReplaceFileAtomically(const std::string& path, std::string_view bytes,
+                                    const FileWriter& writer = SystemFileWriter()) {
+  return ReplaceFileAtomically(path, std::span<const std::string_view>(&bytes, 1), writer);
 }

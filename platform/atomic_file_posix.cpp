@@ -1,24 +1,19 @@
-// ReplaceFileAtomically of platform/atomic_file.h on POSIX: a new file beside
-// the target, written with writev and renamed over it.
+// ReplaceFileAtomically (platform/atomic_file.h) on POSIX: a new file beside
+// the target, written through the FileWriter and renamed over it.
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
-#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <random>
 #include <set>
-#include <system_error>
 #include <thread>
-#include <vector>
 
 #include "platform/atomic_file.h"
 
@@ -45,61 +40,6 @@ bool FollowLinks(std::string path, std::string* target) {
   }
   errno = ELOOP;
   return false;
-}
-
-// What went wrong, in the words the board shows; the system's own text for the rest.
-std::string ErrnoText(int error) {
-  switch (error) {
-    case EACCES:
-    case EPERM:
-      return "permission denied";
-    case ENOSPC:
-      return "the disk is full";
-    case EDQUOT:
-      return "the disk quota is used up";
-    case EROFS:
-      return "the file system is read-only";
-    case ENOENT:
-    case ENOTDIR:
-      return "the folder does not exist";
-    case ELOOP:
-      return "a loop of symbolic links";
-    default:
-      return std::generic_category().message(error);
-  }
-}
-
-ReplaceOutcome Failed(int error) { return {ErrnoText(error)}; }
-
-bool WriteAll(int fd, std::span<const std::string_view> pieces, const WriteFault* fault) {
-  size_t budget = fault ? fault->fail_after_bytes : SIZE_MAX;
-  std::vector<iovec> batch;
-  size_t next = 0, offset = 0;  // the first byte not yet written: piece `next`, `offset` bytes in
-  for (;;) {
-    while (next < pieces.size() && pieces[next].size() == offset) ++next, offset = 0;
-    if (next == pieces.size()) return true;
-    if (budget == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    batch.clear();
-    for (size_t i = next, room = budget; i < pieces.size() && batch.size() < IOV_MAX && room > 0; ++i) {
-      const size_t from = i == next ? offset : 0;
-      const size_t n = std::min(pieces[i].size() - from, room);
-      if (n > 0) batch.push_back({const_cast<char*>(pieces[i].data() + from), n});
-      room -= n;
-    }
-    ssize_t written = ::writev(fd, batch.data(), static_cast<int>(batch.size()));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    budget -= static_cast<size_t>(written);
-    for (size_t left = static_cast<size_t>(written); left > 0;) {
-      const size_t n = std::min(left, pieces[next].size() - offset);
-      left -= n;
-      offset += n;
-      if (offset == pieces[next].size()) ++next, offset = 0;
-    }
-  }
 }
 
 constexpr char kTemporaryMark[] = ".tmp-";
@@ -230,26 +170,35 @@ class BackgroundCloser {
 
 }  // namespace
 
-ReplaceOutcome ReplaceFileAtomically(const std::string& path, std::span<const std::string_view> pieces,
-                                     const WriteFault* fault) {
+Status ReplaceFileAtomically(const std::string& path, std::span<const std::string_view> pieces,
+                             const FileWriter& writer) {
+  using Code = Status::Code;
   std::string target;
-  if (!FollowLinks(path, &target))
-    return errno == ELOOP ? Failed(ELOOP) : ReplaceOutcome{"a symbolic link cannot be read"};
+  if (!FollowLinks(path, &target)) {
+    return errno == ELOOP ? SystemError(ELOOP, "replace", path)
+                          : Status::Failure(Code::kOther, "a symbolic link cannot be read", "replace", path);
+  }
   struct stat existing {};
   const bool exists = ::lstat(target.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) return {"the path names a folder"};
-  if (exists && !S_ISREG(existing.st_mode)) return {"the path names no regular file"};
-  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return Failed(errno);
+  if (exists && S_ISDIR(existing.st_mode)) {
+    return Status::Failure(Code::kNotAFile, "the path names a folder", "replace", path);
+  }
+  if (exists && !S_ISREG(existing.st_mode)) {
+    return Status::Failure(Code::kNotAFile, "the path names no regular file", "replace", path);
+  }
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return LastSystemError("replace", path);
   RemoveLeftTemporariesOnce(target);
   std::string temp;
   int fd = CreateTemporary(target, &temp);
-  if (fd < 0) return Failed(errno);
+  if (fd < 0) return LastSystemError("replace", path);
   // A new file keeps the mode its creation gave; a replaced one keeps its own.
-  if ((exists && ::fchmod(fd, existing.st_mode & 07777) != 0) || !WriteAll(fd, pieces, fault)) {
-    const int error = errno;
+  const Status written = exists && ::fchmod(fd, existing.st_mode & 07777) != 0
+                             ? LastSystemError("replace", path)
+                             : writer.Write(fd, pieces).About("replace", path);
+  if (!written) {
     ::unlink(temp.c_str());
     ::close(fd);
-    return Failed(error);
+    return written;
   }
   // No fsync: rename already guarantees old-or-new against a crashed process,
   // and the file is rewritten after every downloaded row, where an fsync per
@@ -258,12 +207,15 @@ ReplaceOutcome ReplaceFileAtomically(const std::string& path, std::span<const st
   // close, which waits for its own write-out, happens on the closer's thread.
   const int replaced = exists ? ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
   const bool renamed = ::rename(temp.c_str(), target.c_str()) == 0;
-  const int error = errno;
+  const int rename_error = errno;
   if (replaced >= 0) BackgroundCloser::Instance().Close(replaced, existing.st_size);
   if (!renamed) ::unlink(temp.c_str());
   // Closed only now: its lock keeps a cleaner away until it has its name.
   const bool closed = ::close(fd) == 0;
-  if (!renamed) return Failed(error);
-  if (!closed) return {"the file's last bytes could not be written"};
-  return {};
+  const int close_error = errno;
+  if (!renamed) return SystemError(rename_error, "replace", path);
+  if (!closed) {
+    return SystemError(close_error, "replace", path).Because("the file's last bytes could not be written");
+  }
+  return Status::Ok();
 }

@@ -1,9 +1,8 @@
-// Replacing a file atomically on Windows, by its UTF-16 path: the bytes go to a
-// new file beside the target, which MoveFileExW(MOVEFILE_REPLACE_EXISTING |
-// MOVEFILE_WRITE_THROUGH) then puts in its place.
+// ReplaceFileAtomically (platform/atomic_file.h) on Windows, by its UTF-16
+// path: the bytes go to a new file beside the target, which
+// MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) then puts in its place.
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cwchar>
@@ -27,25 +26,29 @@ struct Target {
   DWORD attributes = 0;
 };
 
-ReplaceOutcome Failed(DWORD error);
-
-// Looks at the file that `path` names, following links. A failure when it
-// exists but is no regular file we may write: a folder, a device, a read-only file.
-ReplaceOutcome FindTarget(const std::wstring& path, Target* target) {
-  target->path = path;
-  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    return GetLastError() == ERROR_FILE_NOT_FOUND ? ReplaceOutcome{} : Failed(GetLastError());
+// Looks at the file that `path` (UTF-8) names, following links. A failure when
+// it exists but is no regular file we may write: a folder, a device, a read-only file.
+Status FindTarget(const std::string& path, Target* target) {
+  using Code = Status::Code;
+  const std::wstring wide = WideFromUtf8(path);
+  target->path = wide;
+  if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? Status::Ok() : LastSystemError("replace", path);
   }
   // Opened for no access at all, only to learn what it is.
-  Win32Handle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  Win32Handle file(CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!file.valid()) return Failed(GetLastError());
+  if (!file.valid()) return LastSystemError("replace", path);
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &info)) {
-    return {"the path names no regular file"};
+    return Status::Failure(Code::kNotAFile, "the path names no regular file", "replace", path);
   }
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {"the path names a folder"};
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return {"the file is read-only"};
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    return Status::Failure(Code::kNotAFile, "the path names a folder", "replace", path);
+  }
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+    return Status::Failure(Code::kPermissionDenied, "the file is read-only", "replace", path);
+  }
   target->exists = true;
   target->attributes = info.dwFileAttributes;
   DWORD size = GetFinalPathNameByHandleW(file.get(), nullptr, 0, FILE_NAME_NORMALIZED);
@@ -54,68 +57,7 @@ ReplaceOutcome FindTarget(const std::wstring& path, Target* target) {
     size = GetFinalPathNameByHandleW(file.get(), final_path.data(), size, FILE_NAME_NORMALIZED);
     if (size > 0 && size < final_path.size()) target->path = final_path.substr(0, size);
   }
-  return {};
-}
-
-// What went wrong, in the words the board shows; the error's number for the rest.
-std::string ErrorText(DWORD error) {
-  switch (error) {
-    case ERROR_ACCESS_DENIED:
-      return "permission denied";
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return "another program holds the file";
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return "the disk is full";
-    case ERROR_WRITE_PROTECT:
-      return "the disk is write-protected";
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-      return "the folder does not exist";
-    default:
-      return "Windows error " + std::to_string(error);
-  }
-}
-
-ReplaceOutcome Failed(DWORD error) { return {ErrorText(error)}; }
-
-// Small pieces are gathered into one buffer of this size before they are
-// written, so that a file of many short records takes few WriteFile calls.
-constexpr size_t kGatherBytes = 64 * 1024;
-
-bool WriteAll(HANDLE file, std::span<const std::string_view> pieces, const WriteFault* fault) {
-  size_t budget = fault ? fault->fail_after_bytes : SIZE_MAX;
-  std::string gathered;
-  auto write = [&](std::string_view bytes) {
-    while (!bytes.empty()) {
-      if (budget == 0) {
-        SetLastError(ERROR_DISK_FULL);
-        return false;
-      }
-      DWORD chunk = static_cast<DWORD>(std::min<size_t>({bytes.size(), budget, 1u << 30}));
-      DWORD written = 0;
-      if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
-      budget -= written;
-      bytes.remove_prefix(written);
-    }
-    return true;
-  };
-  auto flush = [&] {
-    bool ok = write(gathered);
-    gathered.clear();
-    return ok;
-  };
-  for (std::string_view piece : pieces) {
-    if (gathered.size() + piece.size() > kGatherBytes && !flush()) return false;
-    if (piece.size() >= kGatherBytes) {
-      if (!write(piece)) return false;
-    } else {
-      gathered.append(piece);
-    }
-  }
-  return flush();
+  return Status::Ok();
 }
 
 // True when a program holds the file open without letting others rename or
@@ -185,11 +127,11 @@ void RemoveLeftTemporariesOnce(const std::wstring& target) {
 
 }  // namespace
 
-ReplaceOutcome ReplaceFileAtomically(const std::string& path, std::span<const std::string_view> pieces,
-                                     const WriteFault* fault) {
-  if (path.empty()) return {"the path is empty"};
+Status ReplaceFileAtomically(const std::string& path, std::span<const std::string_view> pieces,
+                             const FileWriter& writer) {
+  if (path.empty()) return Status::Failure(Status::Code::kNotFound, "the path is empty", "replace", path);
   Target target;
-  if (ReplaceOutcome found = FindTarget(WideFromUtf8(path), &target); !found) return found;
+  if (Status found = FindTarget(path, &target); !found) return found;
   RemoveLeftTemporariesOnce(target.path);
   std::wstring temp;
   HANDLE created = INVALID_HANDLE_VALUE;
@@ -197,26 +139,25 @@ ReplaceOutcome ReplaceFileAtomically(const std::string& path, std::span<const st
     temp = TemporaryName(target.path);
     // Written only by us, shared with no one, until it takes the target's place.
     created = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return Failed(GetLastError());
+    if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return LastSystemError("replace", path);
   }
   Win32Handle file(created);
-  if (!file.valid()) return Failed(ERROR_FILE_EXISTS);
-  bool ok = WriteAll(file.get(), pieces, fault);
-  DWORD error = GetLastError();
+  if (!file.valid()) return SystemError(ERROR_FILE_EXISTS, "replace", path);
+  Status replaced = writer.Write(reinterpret_cast<SystemFile>(file.get()), pieces).About("replace", path);
   // No FlushFileBuffers, as on Linux no fsync: the move already gives old-or-new
   // against a crashed process, and the file is rewritten after every row.
-  if (!file.Close() && ok) ok = false, error = GetLastError();
-  if (ok && !MoveFileExW(temp.c_str(), target.path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    ok = false;
-    error = GetLastError();
+  if (!file.Close() && replaced) replaced = LastSystemError("replace", path);
+  if (replaced && !MoveFileExW(temp.c_str(), target.path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DWORD error = GetLastError();
     if (error == ERROR_ACCESS_DENIED && HeldByAnotherProgram(target.path)) error = ERROR_SHARING_VIOLATION;
+    replaced = SystemError(error, "replace", path);
   }
-  if (!ok) {
+  if (!replaced) {
     DeleteFileW(temp.c_str());
-    return Failed(error);
+    return replaced;
   }
   if (target.exists && (target.attributes & kKeptAttributes)) {
     SetFileAttributesW(target.path.c_str(), target.attributes & kKeptAttributes);
   }
-  return {};
+  return Status::Ok();
 }

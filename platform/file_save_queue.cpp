@@ -1,3 +1,5 @@
+// FileSaveQueue (platform/file_save_queue.h): one thread that replaces the files
+// in the order asked for.
 #include "platform/file_save_queue.h"
 
 #include <algorithm>
@@ -56,18 +58,20 @@ void FileSaveQueue::Write(std::unique_lock<std::mutex>& lock, const Job& job) {
   lock.unlock();
   std::vector<std::string_view> pieces;
   job.content.gather(pieces);
-  const ReplaceOutcome outcome = ReplaceFileAtomically(job.path, pieces);
+  const Status replaced = ReplaceFileAtomically(job.path, pieces);
   lock.lock();
-  if (!outcome) {
-    auto same = [&](const FailedSave& f) { return f.path == job.path && f.reason == outcome.error; };
+  if (!replaced) {
+    auto same = [&](const FailedSave& f) {
+      return f.status.subject() == replaced.subject() && f.status.reason() == replaced.reason();
+    };
     auto known = std::find_if(report_.failures.begin(), report_.failures.end(), same);
     if (known != report_.failures.end()) {
       ++known->saves;
     } else {
-      report_.failures.push_back({job.path, outcome.error});
+      report_.failures.push_back({replaced});
     }
   }
-  if (observer_) observer_(job.path, static_cast<bool>(outcome));
+  if (observer_) observer_(job.path, replaced.ok());
 }
 
 void FileSaveQueue::Loop() {

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/status.h"
+
 // A file's bytes as pieces, written one after another. `gather` appends them
 // on the queue's thread when the write begins, and never for a save that a
 // later one superseded; what it holds keeps the memory the pieces point into
@@ -20,11 +22,11 @@ struct FileContent {
   std::function<void(std::vector<std::string_view>& pieces)> gather;
 };
 
-// A file that could not be replaced, and why (ReplaceOutcome's text); `saves`
-// counts the saves of that file that failed so for the same reason.
+// A file that could not be replaced, and why: ReplaceFileAtomically's status,
+// whose subject is the path (UTF-8) as given to Replace; `saves` counts the
+// saves of that file that failed for the same reason.
 struct FailedSave {
-  std::string path;  // UTF-8, as given to Replace
-  std::string reason;
+  Status status;
   int saves = 1;
 };
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-enum class FileRead { kOk, kCannotOpen, kNotAFile, kCannotRead };
+#include "platform/status.h"
 
 // Whom a read lets at the file while it is open, where the system keeps such
 // rules (Windows): other readers and writers, or writers only. The table file's
@@ -12,12 +12,10 @@ enum class FileRead { kOk, kCannotOpen, kNotAFile, kCannotRead };
 enum class ReadSharing { kReadersAndWriters, kWritersOnly };
 
 // Reads the regular file at `path` (UTF-8; on Windows it reaches the system as UTF-16).
-// A folder, FIFO, socket or device is refused at once with kNotAFile, without
-// reading from it or waiting for a writer. `data` holds the file on kOk and is
-// empty otherwise. A file that grows or shrinks while it is read gives what it
-// held when the read reached its end.
-FileRead ReadWholeFile(const std::string& path, std::string* data,
-                       ReadSharing sharing = ReadSharing::kReadersAndWriters);
-
-// A short English description of a failed read ("cannot open the file", ...).
-const char* FileReadProblem(FileRead result);
+// A folder, FIFO, socket or device is refused at once, without reading from
+// it or waiting for a writer. `data` holds the file on success and is empty
+// otherwise. A file that grows or shrinks while it is read gives what it held
+// when the read reached its end. A failure names the operation "read" and
+// `path`; its reason is "cannot open the file", "not a regular file" or
+// "cannot read the file", its code and system text the system's error's.
+Status ReadWholeFile(const std::string& path, std::string* data, ReadSharing sharing = ReadSharing::kReadersAndWriters);

@@ -1,3 +1,5 @@
+// ReadWholeFile (platform/read_file.h) on POSIX: looked at with stat before it
+// is opened, then read with read until it gives no more.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,8 +11,8 @@
 
 namespace {
 
-FileRead ReadAll(int fd, const struct stat& info, std::string* data) {
-  return ReadUntilEnd(static_cast<size_t>(info.st_size), data, [fd](char* buffer, size_t room) -> long {
+Status ReadAll(const std::string& path, int fd, const struct stat& info, std::string* data) {
+  return ReadUntilEnd(path, static_cast<size_t>(info.st_size), data, [fd](char* buffer, size_t room) -> long {
     for (;;) {
       ssize_t n = ::read(fd, buffer, room);
       if (n < 0 && errno == EINTR) continue;
@@ -22,19 +24,19 @@ FileRead ReadAll(int fd, const struct stat& info, std::string* data) {
 }  // namespace
 
 // Processes here keep no sharing rules between them, so the sharing asked for changes nothing.
-FileRead ReadWholeFile(const std::string& path, std::string* data, ReadSharing) {
+Status ReadWholeFile(const std::string& path, std::string* data, ReadSharing) {
   data->clear();
   struct stat info {};
   // Checked before opening, since opening a device or a FIFO can itself act on it.
-  if (::stat(path.c_str(), &info) != 0) return FileRead::kCannotOpen;
-  if (!S_ISREG(info.st_mode)) return FileRead::kNotAFile;
+  if (::stat(path.c_str(), &info) != 0) return CannotOpenFile(path);
+  if (!S_ISREG(info.st_mode)) return NotARegularFile(path);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return FileRead::kCannotOpen;
+  if (fd < 0) return CannotOpenFile(path);
   // The path may have been replaced since it was looked at; what was opened counts.
-  FileRead result = ::fstat(fd, &info) != 0  ? FileRead::kCannotRead
-                    : !S_ISREG(info.st_mode) ? FileRead::kNotAFile
-                                             : ReadAll(fd, info, data);
+  Status result = ::fstat(fd, &info) != 0  ? CannotReadFile(path)
+                  : !S_ISREG(info.st_mode) ? NotARegularFile(path)
+                                           : ReadAll(path, fd, info, data);
   ::close(fd);
-  if (result != FileRead::kOk) data->clear();
+  if (!result) data->clear();
   return result;
 }

@@ -1,5 +1,6 @@
-// Reading a whole file on Windows, opened by its UTF-16 path. Others may write
-// to the file while it is read, but not read it.
+// ReadWholeFile (platform/read_file.h) on Windows, opened by its UTF-16 path.
+// Others may write to the file while it is read, and read it unless the
+// caller asked for writers only.
 #include <windows.h>
 
 #include <algorithm>
@@ -11,10 +12,10 @@
 
 namespace {
 
-FileRead ReadAll(HANDLE file, std::string* data) {
+Status ReadAll(const std::string& path, HANDLE file, std::string* data) {
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(file, &size) || size.QuadPart < 0) return FileRead::kCannotRead;
-  return ReadUntilEnd(static_cast<size_t>(size.QuadPart), data, [file](char* buffer, size_t room) -> long {
+  if (!GetFileSizeEx(file, &size) || size.QuadPart < 0) return CannotReadFile(path);
+  return ReadUntilEnd(path, static_cast<size_t>(size.QuadPart), data, [file](char* buffer, size_t room) -> long {
     DWORD read = 0;
     DWORD chunk = static_cast<DWORD>(std::min<size_t>(room, 1u << 30));
     return ReadFile(file, buffer, chunk, &read, nullptr) ? static_cast<long>(read) : -1;
@@ -23,18 +24,18 @@ FileRead ReadAll(HANDLE file, std::string* data) {
 
 }  // namespace
 
-FileRead ReadWholeFile(const std::string& path, std::string* data, ReadSharing sharing) {
+Status ReadWholeFile(const std::string& path, std::string* data, ReadSharing sharing) {
   data->clear();
   std::wstring wide = WideFromUtf8(path);
   DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return FileRead::kCannotOpen;
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileRead::kNotAFile;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return CannotOpenFile(path);
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return NotARegularFile(path);
   DWORD share = sharing == ReadSharing::kWritersOnly ? FILE_SHARE_WRITE : FILE_SHARE_READ | FILE_SHARE_WRITE;
   Win32Handle file(
       CreateFileW(wide.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return FileRead::kCannotOpen;
+  if (!file.valid()) return CannotOpenFile(path);
   // A device or pipe under a file's name is not read from.
-  FileRead result = GetFileType(file.get()) != FILE_TYPE_DISK ? FileRead::kNotAFile : ReadAll(file.get(), data);
-  if (result != FileRead::kOk) data->clear();
+  Status result = GetFileType(file.get()) != FILE_TYPE_DISK ? NotARegularFile(path) : ReadAll(path, file.get(), data);
+  if (!result) data->clear();
   return result;
 }

@@ -1,31 +1,41 @@
-// The read loop of both ReadWholeFile back-ends: reads until a read gives no
-// more, into a buffer that starts one byte larger than the file's size, so that
-// a file read whole ends in a read of 0, and doubles when it fills.
+// What both ReadWholeFile back-ends share: the failures in ReadWholeFile's
+// words, and the read loop, which reads until a read gives no more into a
+// buffer that starts one byte larger than the file's size, so that a file read
+// whole ends in a read of 0, and doubles when it fills.
 #pragma once
 
 #include <cstddef>
 #include <new>
 #include <string>
 
-#include "platform/read_file.h"
+#include "platform/status.h"
 
-// `read_some(buffer, room)` reads at most `room` bytes and gives how many,
-// 0 at the end and less than 0 on failure.
+// The failures of a read of `path`. CannotOpenFile and CannotReadFile take
+// their code and system text from the error the last failed system call of
+// this thread left, so they are made right after it.
+Status CannotOpenFile(const std::string& path);
+Status NotARegularFile(const std::string& path);
+Status CannotReadFile(const std::string& path);
+// The file is larger than the memory to be had for it.
+Status NoMemoryToReadFile(const std::string& path);
+
+// `read_some(buffer, room)` reads at most `room` bytes of the file at `path`
+// and gives how many, 0 at the end and less than 0 on failure.
 template <typename ReadSome>
-FileRead ReadUntilEnd(size_t size, std::string* data, ReadSome read_some) {
+Status ReadUntilEnd(const std::string& path, size_t size, std::string* data, ReadSome read_some) {
   try {
     data->resize(size + 1);
     size_t done = 0;
     for (;;) {
       if (done == data->size()) data->resize(data->size() * 2);
       long n = read_some(data->data() + done, data->size() - done);
-      if (n < 0) return FileRead::kCannotRead;
+      if (n < 0) return CannotReadFile(path);
       if (n == 0) break;
       done += static_cast<size_t>(n);
     }
     data->resize(done);
-    return FileRead::kOk;
+    return Status::Ok();
   } catch (const std::bad_alloc&) {
-    return FileRead::kCannotRead;
+    return NoMemoryToReadFile(path);
   }
 }

@@ -19,7 +19,7 @@ constexpr DWORD kAcceptedChainErrors =
 
 HCERTSTORE LoadAuthorities(const std::string& path) {
   std::string pem;
-  if (ReadWholeFile(path, &pem) != FileRead::kOk) return nullptr;
+  if (!ReadWholeFile(path, &pem)) return nullptr;
   HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
   if (!store) return nullptr;
   static const std::string kEnd = "-----END CERTIFICATE-----";

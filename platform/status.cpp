@@ -20,6 +20,13 @@ Status Status::About(std::string operation, std::string subject) const {
   return status;
 }
 
+Status Status::Because(std::string reason) const {
+  if (ok()) return *this;
+  Status status = *this;
+  status.reason_ = std::move(reason);
+  return status;
+}
+
 std::string Status::ToString() const {
   if (ok()) return {};
   return subject_.empty() ? reason_ : subject_ + ": " + reason_;

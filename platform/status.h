@@ -43,6 +43,9 @@ class Status {
   // The same failure about `operation` on `subject`, for a caller that knows
   // them better than the call that failed; success stays success.
   Status About(std::string operation, std::string subject) const;
+  // The same failure with `reason` in place of its own, for a caller whose
+  // words tell a person more than the system's error does; success stays success.
+  Status Because(std::string reason) const;
   // "SUBJECT: REASON", or the reason alone without a subject; empty on success.
   std::string ToString() const;
 

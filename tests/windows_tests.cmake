@@ -3,6 +3,8 @@
 # pool service, which a CTest fixture starts and stops around them.
 add_library(limitup_test_support STATIC
   support/downloaded_table.cpp
+  support/full_disk_error_win32.cpp
+  support/full_disk_writer.cpp
   support/loopback_socket_win32.cpp
   support/old_table_files.cpp
   support/pool_json.cpp

@@ -13,6 +13,7 @@
 
 #include "app/board_table.h"
 #include "grid/grid_model.h"
+#include "platform/atomic_file.h"
 #include "platform/encoding.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pool_service.h"

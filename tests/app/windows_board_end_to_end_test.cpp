@@ -58,7 +58,7 @@ std::vector<std::string> RunForLines(const std::vector<std::string>& argv, const
 std::optional<GridModel> WaitForTable(const std::string& path, int rows, std::chrono::milliseconds timeout = 30s) {
   for (auto deadline = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < deadline;) {
     GridModel g;
-    if (DecodeTableFile(ReadFileBytes(path), g).ok && g.RowCount() == rows) return g;
+    if (DecodeTableFile(ReadFileBytes(path), g).ok() && g.RowCount() == rows) return g;
     std::this_thread::sleep_for(50ms);
   }
   return std::nullopt;
@@ -284,7 +284,7 @@ TEST_F(WindowsBoard, DownloadWritesTheLinuxBuildsTableFileAndTheSecondFollowsThe
   // very bytes: a fresh table filled as the download fills it, with the Linux
   // run's other cells.
   GridModel linux_table;
-  ASSERT_TRUE(DecodeTableFile(linux_file, linux_table).ok);
+  ASSERT_TRUE(DecodeTableFile(linux_file, linux_table).ok());
   ASSERT_EQ(linux_table.RowCount(), 85);
   auto expected = MakeBoardTable();
   WriteTableHeader(*expected);

@@ -63,7 +63,7 @@ TEST(EditDuringDownload, AnUntouchedEditorLeavesTheDownloadsCodeForTheTerminal) 
   EXPECT_FALSE(grid.IsEditing());
   EXPECT_EQ(table->CellAt(2, 1).text, "000777");
   GridModel saved;
-  ASSERT_TRUE(LoadTableFile(saved, board.table_path).ok);
+  ASSERT_TRUE(LoadTableFile(saved, board.table_path).ok());
   EXPECT_EQ(saved.CellAt(2, 1).text, "000777");
 
   DoubleClick(grid.viewport(), CodeCell(2));

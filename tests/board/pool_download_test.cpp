@@ -79,7 +79,7 @@ TEST_F(PoolDownload, FirstClickFillsOneRowPerStockAndSavesTheTable) {
   EXPECT_EQ(Cell(1, 6), "2023/11/14 10:25:12");
   for (int r = 4; r < 8; ++r) EXPECT_EQ(Cell(r, 1), "");
   GridModel saved;
-  ASSERT_TRUE(DecodeTableFile(TableFile(), saved).ok);
+  ASSERT_TRUE(DecodeTableFile(TableFile(), saved).ok());
   // Reading marks the non-empty data cells that had no state modified: 5 + 5 + 4 new state records.
   EXPECT_EQ(EncodeTableFile(saved).size(), EncodeTableFile(*table_).size() + 12 * 14);
   for (int r = 0; r < 8; ++r) {

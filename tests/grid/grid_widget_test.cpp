@@ -44,7 +44,7 @@ TEST_F(GridWidgetEditor, ACellOfFortyThousandCharactersSurvivesTheEditorWhole) {
   table_->SetCellData(1, 4, kDataText, cell);
   ASSERT_TRUE(table_->SaveToFile(Utf8ToGbk(dir.File("t"))));
   GridModel read;
-  ASSERT_TRUE(LoadTableFile(read, Utf8ToGbk(dir.File("t"))).ok);
+  ASSERT_TRUE(LoadTableFile(read, Utf8ToGbk(dir.File("t"))).ok());
   ASSERT_EQ(read.CellAt(1, 4).text, cell);  // the file holds it
 
   struct Case {

@@ -320,7 +320,7 @@ TEST(TableFileFixture, ReaderGivesBackEveryFieldOfTheVersion6File) {
   const std::string fixture = Version6Fixture();
   GridModel loaded;
   TableLoadResult result = DecodeTableFile(fixture, loaded);
-  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_TRUE(result.ok()) << result.status.reason();
   ExpectSameGrid(loaded, Version6Grid());
   // Every loaded text outside row 0 has a state record, so the file comes back unchanged.
   const std::string again = EncodeTableFile(loaded);
@@ -408,7 +408,7 @@ TEST(TableFileFixture, OlderVersionsReadFieldByField) {
     SCOPED_TRACE(testing::Message() << "version " << v.version);
     GridModel g;
     TableLoadResult result = DecodeTableFile(OldVersionFixture(v), g);
-    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_TRUE(result.ok()) << result.status.reason();
     GridModel want = GridWith(OldVersionSettings(v));
     for (int32_t r = 0; r < 3; ++r) want.SetRowHeight(r, 23 - r);
     for (int32_t c = 0; c < 2; ++c) want.SetColumnWidth(c, 61 + c);

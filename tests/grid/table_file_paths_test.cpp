@@ -50,9 +50,9 @@ TEST(TableFilePaths, LoadOfAFolderFifoOrDeviceIsRefusedAtOnce) {
     table->SetFocusCell(5, 1);
     const std::string before = EncodeTableFile(*table);
     TableLoadResult result = LoadTableFile(*table, Utf8ToGbk(c.path));
-    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.ok());
     EXPECT_FALSE(result.grid_changed);
-    EXPECT_EQ(result.error, "not a regular file");
+    EXPECT_EQ(result.status.reason(), "not a regular file");
     EXPECT_FALSE(table->LoadFromFile(Utf8ToGbk(c.path)));
     EXPECT_EQ(EncodeTableFile(*table), before);
     EXPECT_EQ(table->GetCursorRow(), 5);
@@ -82,7 +82,7 @@ TEST(TableFilePaths, LoadFollowsASymbolicLinkToATableFile) {
   ASSERT_TRUE(SaveTableFile(*TableWithOneStock(), dir.File("target")));
   std::filesystem::create_symlink("target", dir.File("link"));
   GridModel loaded;
-  ASSERT_TRUE(LoadTableFile(loaded, dir.File("link")).ok);
+  ASSERT_TRUE(LoadTableFile(loaded, dir.File("link")).ok());
   EXPECT_EQ(loaded.CellAt(5, 1).text, "600519");
 }
 

@@ -48,7 +48,7 @@ TEST(TableFile, ProcessKilledDuringSavesLeavesAWholeFile) {
     std::string now = ReadFileBytes(path);
     EXPECT_TRUE(now == small_bytes || now == large_bytes) << "round " << round << ": " << now.size() << " bytes";
     GridModel g;
-    EXPECT_TRUE(DecodeTableFile(now, g).ok);
+    EXPECT_TRUE(DecodeTableFile(now, g).ok());
   }
 }
 

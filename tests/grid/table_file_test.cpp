@@ -8,6 +8,7 @@
 #include "grid/table_format.h"
 #include "platform/encoding.h"
 #include "tests/support/downloaded_table.h"
+#include "tests/support/full_disk_writer.h"
 #include "tests/support/old_table_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -75,7 +76,7 @@ TEST(TableFile, SaveLoadSaveAddsOnlyModifiedStates) {
   auto original = DownloadedTable(3);
   std::string first = EncodeTableFile(*original);
   GridModel loaded;
-  ASSERT_TRUE(DecodeTableFile(first, loaded).ok);
+  ASSERT_TRUE(DecodeTableFile(first, loaded).ok());
   std::string second = EncodeTableFile(loaded);
 
   ValueRecords f1, s1, f2, s2;
@@ -122,7 +123,7 @@ TEST(TableFile, EverySectionRoundTrips) {
   cell.check = 1;
   cell.picture = "BM" + std::string(40, 'x');
   GridModel loaded;
-  ASSERT_TRUE(DecodeTableFile(EncodeTableFile(*t), loaded).ok);
+  ASSERT_TRUE(DecodeTableFile(EncodeTableFile(*t), loaded).ok());
   ASSERT_EQ(loaded.column_types().size(), 1u);
   EXPECT_EQ(loaded.column_types()[0].text_a, "abcdefgh");  // the field holds 8 bytes
   EXPECT_EQ(loaded.column_types()[0].items[1], Gbk("二"));
@@ -155,7 +156,7 @@ TEST(TableFile, OlderVersionsLoadWithTheirBlockSizes) {
     std::string file = version == 6 ? v6 : DowngradeTableFile(v6, version);
     GridModel g;
     TableLoadResult result = DecodeTableFile(file, g);
-    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_TRUE(result.ok()) << result.status.reason();
     EXPECT_EQ(g.RowCount(), 7);
     EXPECT_EQ(g.CellAt(1, 3).text, Gbk("贵州茅台"));
     EXPECT_EQ(g.CellAt(1, 7).text.size(), version == 6 ? 300u : 256u);
@@ -172,7 +173,7 @@ TEST(TableFile, MinimumSizesAppliedOnLoad) {
   std::string file = EncodeTableFile(*t);
   EXPECT_EQ(IntAt(file, 12 + 464 + 4 * 6 + 4), 3);
   GridModel g;
-  ASSERT_TRUE(DecodeTableFile(file, g).ok);
+  ASSERT_TRUE(DecodeTableFile(file, g).ok());
   EXPECT_EQ(g.ColumnWidth(1), 6);
   EXPECT_EQ(g.RowHeight(1), 6);
   EXPECT_EQ(g.ColumnWidth(7), 2000);
@@ -212,9 +213,9 @@ TEST(TableFile, RejectedFilesLeaveTheGridUnchanged) {
     grid->SetFocusCell(1, 1);
     std::string before = EncodeTableFile(*grid);
     TableLoadResult result = DecodeTableFile(c.file, *grid);
-    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.ok());
     EXPECT_FALSE(result.grid_changed);
-    EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
+    EXPECT_NE(result.status.reason().find(c.reason), std::string::npos) << result.status.reason();
     EXPECT_EQ(EncodeTableFile(*grid), before);
     EXPECT_EQ(grid->GetCursorRow(), 1);
   }
@@ -254,7 +255,7 @@ TEST(TableFile, TheGridGrowsOnlyAsFarAsTheFileItSavesCanBeRead) {
   const std::string saved = EncodeTableFile(grid);
   EXPECT_EQ(saved.size(), 1040u);
   GridModel loaded;
-  ASSERT_TRUE(DecodeTableFile(saved, loaded).ok);
+  ASSERT_TRUE(DecodeTableFile(saved, loaded).ok());
   EXPECT_EQ(loaded.RowCount(), 41);
   EXPECT_EQ(loaded.ColumnCount(), 100);
   grid.SetRowCount(40);
@@ -272,11 +273,12 @@ TEST(TableFile, TheGridGrowsOnlyAsFarAsTheFileItSavesCanBeRead) {
     SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns << " + " << c.padding);
     GridModel g;
     TableLoadResult result = DecodeTableFile(EmptyGridFile(c.rows, c.columns, c.padding), g);
-    EXPECT_EQ(result.ok, c.read) << result.error;
+    EXPECT_EQ(result.ok(), c.read) << result.status.reason();
     if (!c.read) {
       EXPECT_FALSE(result.grid_changed);
-      EXPECT_NE(result.error.find("grid of " + std::to_string(c.rows) + " x 100 cells is more than"), std::string::npos)
-          << result.error;
+      EXPECT_NE(result.status.reason().find("grid of " + std::to_string(c.rows) + " x 100 cells is more than"),
+                std::string::npos)
+          << result.status.reason();
     }
   }
 }
@@ -297,7 +299,7 @@ TEST(TableFile, DamagedRecordsStopTheLoadWithoutOverreading) {
     SCOPED_TRACE(c.name);
     GridModel g;
     TableLoadResult result = DecodeTableFile(c.file, g);
-    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.grid_changed);
     EXPECT_EQ(g.RowCount(), 8);  // settings and sizes were applied before the failure
     EXPECT_EQ(g.GetCursorRow(), -1);
@@ -314,7 +316,7 @@ TEST(TableFile, PictureSizeOfZeroOrBelowMeansNoPicture) {
     SCOPED_TRACE(size);
     GridModel g;
     TableLoadResult result = DecodeTableFile(WithInt(good, picture_size, size), g);
-    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_TRUE(result.ok()) << result.status.reason();
     EXPECT_TRUE(g.CellAt(0, 0).picture.empty());
     EXPECT_EQ(g.CellAt(0, 0).text, Gbk("序号"));
     EXPECT_EQ(g.CellAt(1, 1).text, "600511");  // the records after it are read as before
@@ -329,7 +331,7 @@ TEST(TableFile, RecordsOutsideTheGridAreSkipped) {
   // Point the first content record (row 0, column 0) at row 10.
   file = WithInt(file, 12 + 464 + 20 + 32, 10);
   GridModel g;
-  ASSERT_TRUE(DecodeTableFile(file, g).ok);
+  ASSERT_TRUE(DecodeTableFile(file, g).ok());
   EXPECT_EQ(g.CellAt(0, 0).text, "");
   EXPECT_EQ(g.CellAt(0, 1).text, Gbk("股票代码"));
   EXPECT_EQ(g.CellAt(3, 4).text, "after");
@@ -343,8 +345,7 @@ TEST(TableFile, AWriteThatFailsPartWayKeepsThePreviousFile) {
   auto new_table = DownloadedTable(3);
   for (size_t fail_after : {size_t{0}, size_t{100}, old_bytes.size() + 10}) {
     SCOPED_TRACE(fail_after);
-    WriteFault fault{fail_after};
-    EXPECT_FALSE(SaveTableFile(*new_table, path, &fault));
+    EXPECT_FALSE(SaveTableFile(*new_table, path, FullDiskWriter(fail_after)));
     EXPECT_EQ(ReadFileBytes(path), old_bytes);
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no temporary left

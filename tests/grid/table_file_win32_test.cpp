@@ -68,13 +68,13 @@ TEST(TableFile, LoadingSharesWritingButNotReading) {
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
   GridModel grid;
-  EXPECT_FALSE(LoadTableFile(grid, path).ok);
+  EXPECT_FALSE(LoadTableFile(grid, path).ok());
   // Other files (an authorities file that several programs read at once) keep
   // admitting readers.
   std::string data;
-  EXPECT_EQ(ReadWholeFile(path, &data), FileRead::kOk);
+  EXPECT_TRUE(ReadWholeFile(path, &data));
   CloseHandle(other);
-  EXPECT_TRUE(LoadTableFile(grid, path).ok);
+  EXPECT_TRUE(LoadTableFile(grid, path).ok());
 }
 
 TEST(TableFile, ASaveRemovesTheTemporaryFilesOfAProcessThatNoLongerRuns) {
@@ -106,14 +106,14 @@ TEST(TableFile, AFailedSaveSaysWhy) {
   const std::string path = dir.File("table");
   ASSERT_TRUE(SaveTableFile(*DownloadedTable(1), path));
   ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(dir.File("folder")).c_str(), nullptr));
-  EXPECT_EQ(SaveTableFile(*DownloadedTable(1), dir.File("folder")).error, "the path names a folder");
+  EXPECT_EQ(SaveTableFile(*DownloadedTable(1), dir.File("folder")).reason(), "the path names a folder");
   ASSERT_TRUE(SetFileAttributesW(WideFromUtf8(path).c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(SaveTableFile(*DownloadedTable(1), path).error, "the file is read-only");
+  EXPECT_EQ(SaveTableFile(*DownloadedTable(1), path).reason(), "the file is read-only");
   ASSERT_TRUE(SetFileAttributesW(WideFromUtf8(path).c_str(), FILE_ATTRIBUTE_NORMAL));
   HANDLE reader = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(SaveTableFile(*DownloadedTable(1), path).error, "another program holds the file");
+  EXPECT_EQ(SaveTableFile(*DownloadedTable(1), path).reason(), "another program holds the file");
   CloseHandle(reader);
 }
 

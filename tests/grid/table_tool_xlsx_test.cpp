@@ -199,7 +199,7 @@ TEST_F(TableToolXlsx, BoardTableKeepsHeaderFixedColumnAndWidths) {
   table->SetColumnWidth(4, 2000);
   ASSERT_TRUE(SaveTableFile(*table, dir_.File("table")));
   GridModel saved;
-  ASSERT_TRUE(LoadTableFile(saved, dir_.File("table")).ok);
+  ASSERT_TRUE(LoadTableFile(saved, dir_.File("table")).ok());
 
   dir_.Write("out.xlsx", "an older export");
   ASSERT_EQ(RunXlsx(dir_.File("table"), dir_.File("out.xlsx")), 0);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/full_disk_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -174,9 +175,9 @@ TEST(AtomicFile, AFailedReplaceSaysWhy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    ReplaceOutcome outcome = ReplaceFileAtomically(c.path, "bytes");
+    Status outcome = ReplaceFileAtomically(c.path, "bytes");
     EXPECT_FALSE(outcome);
-    EXPECT_EQ(outcome.error, c.reason);
+    EXPECT_EQ(outcome.reason(), c.reason);
   }
 }
 
@@ -193,9 +194,9 @@ TEST(AtomicFile, PiecesAreWrittenOneAfterAnotherWhateverTheirNumberAndSize) {
   ASSERT_TRUE(ReplaceFileAtomically(path, pieces));
   EXPECT_EQ(ReadFileBytes(path), whole);
   // A write that fails part way, as a full disk makes it, replaces nothing.
-  WriteFault fault{whole.size() / 2};
-  ReplaceOutcome failed = ReplaceFileAtomically(path, std::span<const std::string_view>(pieces).subspan(1), &fault);
-  EXPECT_EQ(failed.error, "the disk is full");
+  const FullDiskWriter full_disk(whole.size() / 2);
+  Status failed = ReplaceFileAtomically(path, std::span<const std::string_view>(pieces).subspan(1), full_disk);
+  EXPECT_EQ(failed.reason(), "the disk is full");
   EXPECT_EQ(ReadFileBytes(path), whole);
 }
 

@@ -88,8 +88,8 @@ TEST(FileSaveQueue, FinishTellsWhichFileFailedAndWhyOnceAndLaterSavesGoOn) {
   SaveReport report = saves.Finish();
   EXPECT_FALSE(report);
   ASSERT_EQ(report.failures.size(), 1u);
-  EXPECT_EQ(report.failures[0].path, folder);
-  EXPECT_EQ(report.failures[0].reason, "the path names a folder");
+  EXPECT_EQ(report.failures[0].status.subject(), folder);
+  EXPECT_EQ(report.failures[0].status.reason(), "the path names a folder");
   EXPECT_EQ(report.failures[0].saves, 1);
   EXPECT_EQ(ReadFileBytes(path), "two");
   EXPECT_TRUE(std::filesystem::is_directory(folder));

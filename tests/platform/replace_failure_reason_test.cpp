@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/atomic_file.h"
+#include "tests/support/full_disk_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -13,22 +14,22 @@ TEST(ReplaceFailureReason, EachFailureSaysWhyAndKeepsTheFile) {
   TempDir dir;
   std::filesystem::create_directory(std::filesystem::u8path(dir.File("folder")));
   dir.Write("table", "kept");
-  const WriteFault full_disk{3};
+  const FullDiskWriter full_disk(3);
   struct Case {
     const char* name;
     std::string path;
-    const WriteFault* fault;
+    const FileWriter& writer;
     const char* reason;
   } cases[] = {
-      {"a full disk", dir.File("table"), &full_disk, "the disk is full"},
-      {"a folder", dir.File("folder"), nullptr, "the path names a folder"},
-      {"a missing folder", dir.File("missing/table"), nullptr, "the folder does not exist"},
+      {"a full disk", dir.File("table"), full_disk, "the disk is full"},
+      {"a folder", dir.File("folder"), SystemFileWriter(), "the path names a folder"},
+      {"a missing folder", dir.File("missing/table"), SystemFileWriter(), "the folder does not exist"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ReplaceOutcome outcome = ReplaceFileAtomically(c.path, "new bytes", c.fault);
+    const Status outcome = ReplaceFileAtomically(c.path, "new bytes", c.writer);
     EXPECT_FALSE(outcome);
-    EXPECT_EQ(outcome.error, c.reason);
+    EXPECT_EQ(outcome.reason(), c.reason);
   }
   EXPECT_EQ(dir.Read("table"), "kept");
 }

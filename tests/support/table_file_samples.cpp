@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   bool ok = SaveTableFile(*DownloadedTable(3), folder + "/3-stocks.egrd") &&
             SaveTableFile(*DownloadedTable(200), folder + "/200-stocks.egrd");
   GridModel reloaded;
-  ok = ok && LoadTableFile(reloaded, folder + "/3-stocks.egrd").ok &&
+  ok = ok && LoadTableFile(reloaded, folder + "/3-stocks.egrd").ok() &&
        SaveTableFile(reloaded, folder + "/3-stocks-reloaded.egrd");
   if (!ok) std::fputs("table-file-samples: a save or load failed\n", stderr);
   return ok ? 0 : 1;

@@ -6,6 +6,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/read_file.h"
+#include "platform/status.h"
 #include "tools/table_tool/table_report.h"
 #include "tools/table_tool/xlsx_export.h"
 
@@ -32,6 +33,12 @@ int PrintOut(const std::string& text) {
   return 1;
 }
 
+// Names the failure on stderr as "limitup-table: PATH: REASON"; status 1.
+int Fail(const Status& failure) {
+  std::fprintf(stderr, "limitup-table: %s: %s\n", failure.subject().c_str(), failure.reason().c_str());
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,32 +59,19 @@ int main(int argc, char** argv) {
   }
   std::string data;
   // Paths on the command line are already in the filesystem's encoding.
-  if (FileRead read = ReadWholeFile(path, &data); read != FileRead::kOk) {
-    std::fprintf(stderr, "limitup-table: %s: %s\n", path.c_str(), FileReadProblem(read));
-    return 1;
-  }
+  if (Status read = ReadWholeFile(path, &data); !read) return Fail(read);
   GridModel grid;
-  TableLoadResult result = DecodeTableFile(data, grid);
-  if (!result.ok) {
-    std::fprintf(stderr, "limitup-table: %s: %s\n", path.c_str(), result.error.c_str());
-    return 1;
-  }
+  if (TableLoadResult decoded = DecodeTableFile(data, grid); !decoded) return Fail(decoded.status.About("load", path));
   if (xlsx) {
-    if (std::string problem = ExportXlsx(grid, argv[3]); !problem.empty()) {
-      std::fprintf(stderr, "limitup-table: %s: %s\n", argv[3], problem.c_str());
-      return 1;
-    }
-    return 0;
+    const Status exported = ExportXlsx(grid, argv[3]);
+    return exported ? 0 : Fail(exported);
   }
   std::string report = command == "info"   ? InfoReport(SummariseTableFile(data), grid)
                        : command == "dump" ? DumpReport(grid)
                                            : CsvReport(grid);
   if (argc == 4) {
-    if (!ReplaceFileAtomically(argv[3], report)) {
-      std::fprintf(stderr, "limitup-table: %s: cannot write the file\n", argv[3]);
-      return 1;
-    }
-    return 0;
+    const Status written = ReplaceFileAtomically(argv[3], report);
+    return written ? 0 : Fail(written.Because("cannot write the file"));
   }
   return PrintOut(report);
 }

@@ -5,11 +5,12 @@
 #include <string>
 
 #include "grid/grid_model.h"
+#include "platform/status.h"
 
 // Writes `grid` to `path` (UTF-8) as one sheet named 涨停原因: each non-empty
 // cell a string cell with the cell's text in UTF-8 (never a number or a
 // formula), the fixed rows bold and frozen, the column widths the grid's
-// pixel widths. The file at `path` is replaced whole or not at all. Returns
-// the reason in English when nothing was written, the empty text on success;
-// a build without an xlsx writer always answers that it has none.
-std::string ExportXlsx(const GridModel& grid, const std::string& path);
+// pixel widths. The file at `path` is replaced whole or not at all. A failure
+// (nothing written) names the operation "export" and `path`, its reason in
+// English; a build without an xlsx writer always answers that it has none.
+Status ExportXlsx(const GridModel& grid, const std::string& path);

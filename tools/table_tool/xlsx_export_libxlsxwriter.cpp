@@ -1,4 +1,4 @@
-// ExportXlsx over libxlsxwriter.
+// ExportXlsx (tools/table_tool/xlsx_export.h) over libxlsxwriter.
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -79,11 +79,16 @@ std::string EscapeCharacterCodes(const std::string& text) {
   return out;
 }
 
-std::string Problem(const char* what, lxw_error error) { return std::string(what) + ": " + lxw_strerror(error); }
+// A failure of the export, to be told about its file by the caller.
+Status Failed(Status::Code code, std::string reason) { return Status::Failure(code, std::move(reason), "export"); }
 
-// Puts the grid's cells, widths and header into the sheet; the reason when the
+Status Problem(const char* what, lxw_error error) {
+  return Failed(Status::Code::kOther, std::string(what) + ": " + lxw_strerror(error));
+}
+
+// Puts the grid's cells, widths and header into the sheet; why not when the
 // sheet cannot hold them.
-std::string FillSheet(const GridModel& grid, lxw_workbook* workbook, lxw_worksheet* sheet) {
+Status FillSheet(const GridModel& grid, lxw_workbook* workbook, lxw_worksheet* sheet) {
   // Text format on every written cell: a code typed into the sheet later stays text too.
   lxw_format* text = workbook_add_format(workbook);
   format_set_num_format(text, "@");
@@ -108,40 +113,48 @@ std::string FillSheet(const GridModel& grid, lxw_workbook* workbook, lxw_workshe
       lxw_error e =
           worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), utf8.c_str(), format);
       if (e == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED) {
-        return "the cell in row " + std::to_string(r) + ", column " + std::to_string(c) +
-               " is longer than a sheet's cell may be (32767 characters)";
+        return Failed(Status::Code::kTooLarge, "the cell in row " + std::to_string(r) + ", column " +
+                                                   std::to_string(c) +
+                                                   " is longer than a sheet's cell may be (32767 characters)");
       }
       if (e) return Problem("cannot write a cell", e);
     }
   }
   if (header_rows > 0) worksheet_freeze_panes(sheet, static_cast<lxw_row_t>(header_rows), 0);
-  return {};
+  return Status::Ok();
+}
+
+// The workbook made in a scratch folder and then put in place whole.
+Status WriteWorkbook(const GridModel& grid, const std::string& path) {
+  using Code = Status::Code;
+  if (grid.RowCount() > LXW_ROW_MAX) {
+    return Failed(Code::kTooLarge, "the table has " + std::to_string(grid.RowCount()) +
+                                       " rows, more than a sheet holds (" + std::to_string(LXW_ROW_MAX) + ")");
+  }
+  if (grid.ColumnCount() > LXW_COL_MAX) {
+    return Failed(Code::kTooLarge, "the table has " + std::to_string(grid.ColumnCount()) +
+                                       " columns, more than a sheet holds (" + std::to_string(LXW_COL_MAX) + ")");
+  }
+  ScratchFolder scratch;
+  if (!scratch.ok()) return Failed(Code::kOther, "cannot make a temporary folder");
+  const std::string draft = scratch.File("table.xlsx");
+  Workbook workbook(workbook_new(draft.c_str()));
+  if (!workbook) return Failed(Code::kOther, "cannot start a workbook");
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), "涨停原因");
+  if (!sheet) return Failed(Code::kOther, "cannot add the sheet");
+  if (Status filled = FillSheet(grid, workbook.get(), sheet); !filled) return filled;
+  if (lxw_error e = workbook_close(workbook.release())) return Problem("cannot write the workbook", e);
+
+  std::string bytes;
+  if (Status read = ReadWholeFile(draft, &bytes); !read) {
+    return read.Because("cannot read the workbook back: " + read.reason());
+  }
+  if (Status written = ReplaceFileAtomically(path, bytes); !written) return written.Because("cannot write the file");
+  return Status::Ok();
 }
 
 }  // namespace
 
-std::string ExportXlsx(const GridModel& grid, const std::string& path) {
-  if (grid.RowCount() > LXW_ROW_MAX) {
-    return "the table has " + std::to_string(grid.RowCount()) + " rows, more than a sheet holds (" +
-           std::to_string(LXW_ROW_MAX) + ")";
-  }
-  if (grid.ColumnCount() > LXW_COL_MAX) {
-    return "the table has " + std::to_string(grid.ColumnCount()) + " columns, more than a sheet holds (" +
-           std::to_string(LXW_COL_MAX) + ")";
-  }
-  ScratchFolder scratch;
-  if (!scratch.ok()) return "cannot make a temporary folder";
-  const std::string draft = scratch.File("table.xlsx");
-  Workbook workbook(workbook_new(draft.c_str()));
-  if (!workbook) return "cannot start a workbook";
-  lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), "涨停原因");
-  if (!sheet) return "cannot add the sheet";
-  if (std::string problem = FillSheet(grid, workbook.get(), sheet); !problem.empty()) return problem;
-  if (lxw_error e = workbook_close(workbook.release())) return Problem("cannot write the workbook", e);
-
-  std::string bytes;
-  if (FileRead read = ReadWholeFile(draft, &bytes); read != FileRead::kOk)
-    return std::string("cannot read the workbook back: ") + FileReadProblem(read);
-  if (!ReplaceFileAtomically(path, bytes)) return "cannot write the file";
-  return {};
+Status ExportXlsx(const GridModel& grid, const std::string& path) {
+  return WriteWorkbook(grid, path).About("export", path);
 }
