@@ -1,4 +1,4 @@
-// SystemError of platform/status.h on POSIX: errno values in the program's words.
+// SystemError (platform/status.h) on POSIX: errno values in the program's words.
 #include <cerrno>
 #include <cstring>
 #include <system_error>

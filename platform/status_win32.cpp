@@ -1,4 +1,4 @@
-// SystemError of platform/status.h on Windows: GetLastError's values in the
+// SystemError (platform/status.h) on Windows: GetLastError's values in the
 // program's words, the system's own text from FormatMessageW in UTF-8.
 #include <windows.h>
 

@@ -183,6 +183,29 @@ TEST_F(PoolDownload, ReopeningReplacesTheTableWithTheFile) {
   EXPECT_EQ(Cell(1, 3), Gbk("替换"));
 }
 
+// A table file that cannot be read leaves the table as it was; the window
+// shows nothing, and one line on stderr names the file and the reason.
+TEST_F(PoolDownload, ReopeningAFileThatCannotBeReadSaysWhyOnStderr) {
+  struct Case {
+    const char* name;
+    const char* bytes;  // nullptr: no file at all
+    const char* reason;
+  } cases[] = {
+      {"no file", nullptr, "cannot open the file"},
+      {"a short file", "EGRD", "file too short: 4 bytes, a table file has at least 540"},
+  };
+  const std::string before = EncodeTableFile(*table_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.bytes) dir_.Write("涨停原因.txt", c.bytes);
+    testing::internal::CaptureStderr();
+    OnOpenClicked(board_);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "limitup-board: the table file could not be read: " + dir_.File("涨停原因.txt") + ": " + c.reason + "\n");
+    EXPECT_EQ(EncodeTableFile(*table_), before);
+  }
+}
+
 TEST_F(PoolDownload, AClickDuringTheFetchRunsAWholeDownloadOfItsOwn) {
   Serve(PoolJson(3), {"--delay-ms", "400"});
   QTimer::singleShot(100, [&] { OnFetchClicked(board_); });
