@@ -87,6 +87,7 @@ void OnOpenClicked(const Board& board) {
   // As with a failed download, the window shows nothing; a trader who started
   // the board from a terminal learns why from one line there.
   TableLoadResult loaded = board.table->LoadFromFile(before_first_save ? board.fallback_table_path : board.table_path);
-  if (!loaded)
+  if (!loaded) {
     std::fprintf(stderr, "limitup-board: the table file could not be read: %s\n", loaded.status.ToString().c_str());
+  }
 }
