@@ -351,6 +351,32 @@ TEST(TableFile, AWriteThatFailsPartWayKeepsThePreviousFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no temporary left
 }
 
+// A load that fails names the kind of failure, the file and the reason,
+// whether the read or the decode refused it, and leaves the grid alone.
+TEST(TableFile, AFailedLoadNamesTheFileAndWhy) {
+  TempDir dir;
+  dir.Write("short", "EGRD");
+  std::filesystem::create_directory(std::filesystem::u8path(dir.File("folder")));
+  struct Case {
+    const char* name;
+    Status::Code code;
+    const char* reason;
+  } cases[] = {
+      {"missing", Status::Code::kNotFound, "cannot open the file"},
+      {"folder", Status::Code::kNotAFile, "not a regular file"},
+      {"short", Status::Code::kBadData, "file too short: 4 bytes, a table file has at least 540"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GridModel grid;
+    const TableLoadResult loaded = LoadTableFile(grid, dir.File(c.name));
+    EXPECT_EQ(loaded.status.code(), c.code);
+    EXPECT_EQ(loaded.status.reason(), c.reason);
+    EXPECT_EQ(loaded.status.subject(), dir.File(c.name));
+    EXPECT_FALSE(loaded.grid_changed);
+  }
+}
+
 TEST(TableFile, SaveAndLoadAtAChinesePath) {
   TempDir dir;
   Text path = Utf8ToGbk(dir.path()) + "/" + Gbk("涨停原因.txt");
