@@ -39,10 +39,14 @@ int32_t MarketPrefixedCode(const Text& code) {
   return static_cast<int32_t>(value);
 }
 
+bool MatchTerminalWindow(const BoardServices& services, WindowHandle window) {
+  return IsTerminalWindow(services.window_title(window), services.window_class(window));
+}
+
 std::optional<WindowHandle> FindTerminalWindow(const BoardServices& services) {
   std::optional<WindowHandle> found;
   for (WindowHandle window : services.top_level_windows()) {
-    if (IsTerminalWindow(services.window_title(window), services.window_class(window))) found = window;
+    if (MatchTerminalWindow(services, window)) found = window;
   }
   return found;
 }

@@ -17,8 +17,9 @@ void OnTableDoubleClicked(const Board& board);
 // its leading run of digits (full-width GBK digits included).
 int32_t MarketPrefixedCode(const Text& code);
 
-// The last top-level window whose title holds "通达信" and whose class holds
-// "TdxW_MainFrame_Class"; none when no window matches.
+// True when the window's title holds "通达信" and its class "TdxW_MainFrame_Class".
+bool MatchTerminalWindow(const BoardServices& services, WindowHandle window);
+// The last top-level window that MatchTerminalWindow accepts; none when no window matches.
 std::optional<WindowHandle> FindTerminalWindow(const BoardServices& services);
 // Posts the code to the terminal window FindTerminalWindow finds, else to one
 // under Wine, or shows the warning box when neither has one.
