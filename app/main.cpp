@@ -1,6 +1,7 @@
-// limitup-board: downloads the day's limit-up pool into a table, keeps it in a
-// table file (beside the executable, or in the user's data folder) and links
-// the table to the trading terminal.
+// The main of limitup-board over Qt (main_win32.cpp is the Win32 one): it
+// downloads the day's limit-up pool into a table, keeps it in a table file
+// (beside the executable, or in the user's data folder) and links the table to
+// the trading terminal.
 #include <QApplication>
 #include <cstdlib>
 #include <exception>

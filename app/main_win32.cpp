@@ -1,7 +1,7 @@
-// limitup-board.exe: downloads the day's limit-up pool into a table, keeps it
-// in a table file (beside the executable, or in %LOCALAPPDATA%) and links the
-// table to the trading terminal. Windows' own window system, WinInet and
-// script control.
+// The main of limitup-board.exe over Win32 (main.cpp is the Qt one): it
+// downloads the day's limit-up pool into a table, keeps it in a table file
+// (beside the executable, or in %LOCALAPPDATA%) and links the table to the
+// trading terminal. Windows' own window system, WinInet and script control.
 #include <ole2.h>
 #include <windows.h>
 

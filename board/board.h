@@ -1,9 +1,10 @@
 // What the board's handlers work on: the table, the global script engine, the
-// table file and the pool service.
+// table file, the pool service and the services that reach out of the program.
 #pragma once
 
 #include <memory>
 
+#include "board/board_services.h"
 #include "grid/grid_model.h"
 #include "platform/file_save_queue.h"
 #include "platform/types.h"
@@ -15,8 +16,8 @@ struct Board {
   // wait with nothing) and so writes nothing; the table is never gone.
   std::shared_ptr<GridModel> table;
   ScriptEngine* script_engine = nullptr;
-  Text table_path;  // GBK; saves go here
-  Text pool_url;    // GBK
+  Text table_path{};  // GBK; saves go here
+  Text pool_url{};    // GBK
   // Writes the table file while the download reads the next row; a click
   // returns once its last save is written.
   std::shared_ptr<FileSaveQueue> table_saves = std::make_shared<FileSaveQueue>();
@@ -25,6 +26,8 @@ struct Board {
   Text fallback_table_path{};
   // Made before a download's first save; empty when the table is kept beside the executable.
   Text table_folder{};
+  // The fetch, the terminal search and posts, and the message box the handlers use.
+  BoardServices services = PlatformServices();
 };
 
 // "涨停原因.txt" in `folder`, joined with the platform's separator (a backslash on Windows).

@@ -40,8 +40,8 @@ void DownloadPool(const Board& board) {
   if (board.script_engine) board.script_engine->ExecuteStatement(kGetLocalTimeSource);
   // The parse's new engine and its helper library are made ready while the
   // reply is on its way.
-  FetchOutcome fetched =
-      FetchUrlOutcome(board.pool_url, FetchOptions::FromEnvironment(), [&document] { document.PrepareNextParse(); });
+  FetchOutcome fetched = board.services.fetch(board.pool_url, FetchOptions::FromEnvironment(),
+                                              [&document] { document.PrepareNextParse(); });
   Text reply = PoolReplyText(fetched.body);
   bool parsed = document.Parse(reply);
   int32_t count = document.GetArrayCount("data");
@@ -62,7 +62,7 @@ void DownloadPool(const Board& board) {
 
 // A table that is not kept must not pass for kept: on Windows nobody sees
 // stderr, so one box per click names the file and the first failure's reason.
-void ReportFailedSaves(const SaveReport& saves) {
+void ReportFailedSaves(const SaveReport& saves, const BoardServices& services) {
   if (saves) return;
   const Status& first = saves.failures.front().status;
   int failed = 0;
@@ -71,7 +71,7 @@ void ReportFailedSaves(const SaveReport& saves) {
                failed, first.subject().c_str(), first.reason().c_str());
   std::string text = "表格没有保存到文件：\n" + first.subject() + "\n原因：" + first.reason();
   if (failed > 1) text += "\n（这次点击有 " + std::to_string(failed) + " 次保存失败）";
-  ShowMessageBox(Gbk(text), Gbk("信息："), MessageBoxIcon::kNone);
+  services.show_message_box(Gbk(text), Gbk("信息："), MessageBoxIcon::kNone);
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ void ReportFailedSaves(const SaveReport& saves) {
 void OnFetchClicked(const Board& board) {
   DownloadPool(board);
   // The table file holds every row before the click returns.
-  ReportFailedSaves(board.table_saves->Finish());
+  ReportFailedSaves(board.table_saves->Finish(), board.services);
 }
 
 void OnOpenClicked(const Board& board) {

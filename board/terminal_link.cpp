@@ -4,11 +4,8 @@
 
 #include "platform/encoding.h"
 #include "platform/terminal_window.h"
-#include "platform/wine_bridge.h"
 
 namespace {
-
-WindowHandle found_window = 0;
 
 // The digit value of the character at `pos` and its length, or -1.
 int DigitAt(const Text& text, size_t pos, size_t* length) {
@@ -42,27 +39,34 @@ int32_t MarketPrefixedCode(const Text& code) {
   return static_cast<int32_t>(value);
 }
 
-void MatchTerminalWindow(WindowHandle window) {
-  if (IsTerminalWindow(GetWindowTitle(window), GetWindowClass(window))) found_window = window;
+bool MatchTerminalWindow(const BoardServices& services, WindowHandle window) {
+  return IsTerminalWindow(services.window_title(window), services.window_class(window));
 }
 
-void SendToTerminal(int32_t code) {
-  found_window = 0;
-  for (WindowHandle window : EnumTopLevelWindows()) MatchTerminalWindow(window);
-  if (found_window != 0) {
-    PostWindowMessage(found_window, RegisterWindowMessage("Stock"), code, 0);
+std::optional<WindowHandle> FindTerminalWindow(const BoardServices& services) {
+  std::optional<WindowHandle> found;
+  for (WindowHandle window : services.top_level_windows()) {
+    if (MatchTerminalWindow(services, window)) found = window;
+  }
+  return found;
+}
+
+void SendToTerminal(const BoardServices& services, int32_t code) {
+  if (std::optional<WindowHandle> terminal = FindTerminalWindow(services)) {
+    services.post_registered_message(*terminal, "Stock", code, 0);
     return;
   }
   // A terminal under Wine is a Win32 window that no X11 message reaches: its
   // own session's search and post, asked only when the desktop has none.
-  if (PostToWineTerminal(code)) return;
-  ShowMessageBox(Gbk("请打开通达信！"), Gbk("信息："), MessageBoxIcon::kNone);
+  if (services.post_to_wine_terminal(code)) return;
+  services.show_message_box(Gbk("请打开通达信！"), Gbk("信息："), MessageBoxIcon::kNone);
 }
 
-void OnTableDoubleClicked(const GridModel& table) {
+void OnTableDoubleClicked(const Board& board) {
+  const GridModel& table = *board.table;
   CellValue value = table.GetCellData(table.GetCursorRow(), 1);
   const Text* code = std::get_if<Text>(&value);
   // No focus cell, or one of the empty rows at the end: there is no stock to show.
   if (code == nullptr || code->empty()) return;
-  SendToTerminal(MarketPrefixedCode(*code));
+  SendToTerminal(board.services, MarketPrefixedCode(*code));
 }

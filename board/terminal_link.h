@@ -4,18 +4,23 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
-#include "grid/grid_model.h"
-#include "platform/desktop.h"
+#include "board/board.h"
+#include "board/board_services.h"
 
-void OnTableDoubleClicked(const GridModel& table);
+// Sends the code of the board's table at its cursor row; nothing without a
+// cursor row or on a row with no code.
+void OnTableDoubleClicked(const Board& board);
 
 // "7" in front of a code starting with "6", else "6", read as an integer from
 // its leading run of digits (full-width GBK digits included).
 int32_t MarketPrefixedCode(const Text& code);
 
-// Posts the code to the last matching terminal window on the desktop, else to
-// one under Wine, or shows the warning box when neither has one.
-void SendToTerminal(int32_t code);
-// Remembers `window` when its title holds "通达信" and its class "TdxW_MainFrame_Class".
-void MatchTerminalWindow(WindowHandle window);
+// True when the window's title holds "通达信" and its class "TdxW_MainFrame_Class".
+bool MatchTerminalWindow(const BoardServices& services, WindowHandle window);
+// The last top-level window that MatchTerminalWindow accepts; none when no window matches.
+std::optional<WindowHandle> FindTerminalWindow(const BoardServices& services);
+// Posts the code to the terminal window FindTerminalWindow finds, else to one
+// under Wine, or shows the warning box when neither has one.
+void SendToTerminal(const BoardServices& services, int32_t code);

@@ -70,6 +70,9 @@ limitup_windows_test(grid_control_tests DESKTOP
 limitup_windows_test(grid_control_edit_tests DESKTOP
   SOURCES grid/grid_control_edit_win32_test.cpp
   LIBS limitup_grid_control limitup_board limitup_board_table)
+limitup_windows_test(board_services_tests COM
+  SOURCES board/board_services_test.cpp
+  LIBS limitup_board limitup_board_table)
 limitup_windows_test(board_tests COM SERVERS DESKTOP
   SOURCES board/save_failure_box_win32_test.cpp
   LIBS limitup_board limitup_board_table)

@@ -37,7 +37,7 @@ TEST(EditDuringDownload, AnUntouchedEditorLeavesTheDownloadsCodeForTheTerminal) 
   Board board{table, &engine, Utf8ToGbk(dir.File("涨停原因.txt")), {}};
   GridWidget grid(table);
   grid.SetDoubleClickHandler([&](int, int, int) {
-    OnTableDoubleClicked(*table);
+    OnTableDoubleClicked(board);
     return std::nullopt;
   });
   grid.resize(800, 400);

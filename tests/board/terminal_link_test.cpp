@@ -97,9 +97,10 @@ TEST_F(TerminalLink, TheStandInReceivesTheMarketPrefixedCode) {
   WriteTableHeader(*table);
   table->SetCellData(1, 1, kDataText, Text("600519"));
   table->SetCellData(2, 1, kDataText, Text("000001"));
+  const Board board{.table = table};
   for (auto [row, expected] : {std::pair{1, "7600519"}, std::pair{2, "6000001"}}) {
     table->SetFocusCell(row, 4);
-    OnTableDoubleClicked(*table);
+    OnTableDoubleClicked(board);
     EXPECT_EQ(terminal.Received(), expected);
   }
   EXPECT_TRUE(boxes.seen().empty());
@@ -110,9 +111,10 @@ TEST_F(TerminalLink, EmptyCodeOrNoFocusSendsNothing) {
   BoxCloser boxes;
   auto table = MakeBoardTable();
   WriteTableHeader(*table);
-  OnTableDoubleClicked(*table);  // no focus cell
-  table->SetFocusCell(3, 1);     // an empty row
-  OnTableDoubleClicked(*table);
+  const Board board{.table = table};
+  OnTableDoubleClicked(board);  // no focus cell
+  table->SetFocusCell(3, 1);    // an empty row
+  OnTableDoubleClicked(board);
   QApplication::processEvents();
   EXPECT_EQ(terminal.Received(300ms), std::nullopt);
   EXPECT_TRUE(boxes.seen().empty());
@@ -125,7 +127,7 @@ TEST_F(TerminalLink, OnlyTheLastMatchingWindowReceives) {
     if (w == first.window() || w == second.window()) last = w;
   }
   ASSERT_NE(last, 0u);
-  SendToTerminal(7600519);
+  SendToTerminal(PlatformServices(), 7600519);
   X11Terminal& winner = last == first.window() ? first : second;
   X11Terminal& loser = last == first.window() ? second : first;
   EXPECT_EQ(winner.Received(), "7600519");
@@ -148,8 +150,9 @@ TEST_F(TerminalLink, WithoutATerminalEachDoubleClickShowsTheBoxOnce) {
   WriteTableHeader(*table);
   table->SetCellData(1, 1, kDataText, Text("600519"));
   table->SetFocusCell(1, 1);
-  OnTableDoubleClicked(*table);
-  OnTableDoubleClicked(*table);
+  const Board board{.table = table};
+  OnTableDoubleClicked(board);
+  OnTableDoubleClicked(board);
   ASSERT_EQ(boxes.seen().size(), 2u);
   EXPECT_EQ(boxes.seen()[0], "信息：|请打开通达信！");
   EXPECT_EQ(boxes.icons()[0], QMessageBox::NoIcon);
@@ -161,7 +164,7 @@ TEST_F(TerminalLink, UnderAWindowManagerThatListsClients) {
   X11Terminal terminal;
   ASSERT_TRUE(terminal.Listed());
   BoxCloser boxes;
-  SendToTerminal(7600519);
+  SendToTerminal(PlatformServices(), 7600519);
   EXPECT_EQ(terminal.Received(), "7600519");
 }
 
@@ -173,7 +176,7 @@ TEST_F(TerminalLink, AStaleClientListOfAnEndedWindowManagerIsIgnored) {
   ASSERT_NE(RootProperty(display.name(), "_NET_SUPPORTING_WM_CHECK").find("window id"), std::string::npos);
   X11Terminal terminal;
   BoxCloser boxes;
-  SendToTerminal(6000001);
+  SendToTerminal(PlatformServices(), 6000001);
   EXPECT_EQ(terminal.Received(), "6000001");
   EXPECT_TRUE(boxes.seen().empty());
 }

@@ -51,7 +51,7 @@ void KillBridgeHelpers() {
 // no helper runs afterwards.
 void ExpectTheBoxAndNoHelper(const BoxCloser& boxes) {
   const size_t before = boxes.seen().size();
-  SendToTerminal(6000001);
+  SendToTerminal(PlatformServices(), 6000001);
   QApplication::processEvents();
   ASSERT_EQ(boxes.seen().size(), before + 1);
   EXPECT_EQ(boxes.seen().back(), "信息：|请打开通达信！");
@@ -87,9 +87,10 @@ TEST_F(WineTerminalLink, DoubleClicksReachTheStandInWithItsTitleReadInGbk) {
   WriteTableHeader(*table);
   table->SetCellData(1, 1, kDataText, Text("600519"));
   table->SetCellData(2, 1, kDataText, Text("000001"));
+  const Board board{.table = table};
   for (auto [row, expected] : {std::pair{1, "7600519 1 1"}, std::pair{2, "6000001 1 1"}}) {
     table->SetFocusCell(row, 3);
-    OnTableDoubleClicked(*table);
+    OnTableDoubleClicked(board);
     EXPECT_EQ(terminal.Received(), expected);
   }
   EXPECT_TRUE(boxes.seen().empty());
@@ -111,7 +112,7 @@ TEST_F(WineTerminalLink, WhichWindowsMatch) {
 TEST_F(WineTerminalLink, OfTwoMatchingWindowsTheLastListedReceives) {
   WineTerminal terminal({"--windows", "2"});
   BoxCloser boxes;
-  SendToTerminal(7600519);
+  SendToTerminal(PlatformServices(), 7600519);
   std::optional<std::string> line = terminal.Received();
   ASSERT_TRUE(line);
   std::istringstream fields(*line);
@@ -126,7 +127,7 @@ TEST_F(WineTerminalLink, TheDesktopsOwnTerminalIsAskedFirst) {
   WineTerminal wine_terminal;
   X11Terminal x11_terminal;
   BoxCloser boxes;
-  SendToTerminal(7600519);
+  SendToTerminal(PlatformServices(), 7600519);
   EXPECT_EQ(x11_terminal.Received(), "7600519");
   EXPECT_EQ(wine_terminal.Received(500ms), std::nullopt);
 }
@@ -135,7 +136,7 @@ TEST_F(WineTerminalLink, AnEndedSessionShowsTheBoxAndIsNotStartedAgain) {
   BoxCloser boxes;
   {
     WineTerminal terminal;
-    SendToTerminal(7600519);
+    SendToTerminal(PlatformServices(), 7600519);
     ASSERT_EQ(terminal.Received(), "7600519 1 1");
     ASSERT_EQ(RunToEnd({"wineserver", "-k"}), 0);
     ExpectTheBoxAndNoHelper(boxes);
@@ -146,7 +147,7 @@ TEST_F(WineTerminalLink, AnEndedSessionShowsTheBoxAndIsNotStartedAgain) {
 
   // Once a session runs again, so does the helper.
   WineTerminal terminal;
-  SendToTerminal(6000001);
+  SendToTerminal(PlatformServices(), 6000001);
   EXPECT_EQ(terminal.Received(), "6000001 1 1");
 }
 
@@ -162,12 +163,12 @@ TEST_F(WineTerminalLink, AMissingPrefixIsNeitherCreatedNorStarted) {
 TEST_F(WineTerminalLink, AKilledHelperComesBack) {
   WineTerminal terminal;
   BoxCloser boxes;
-  SendToTerminal(7600519);
+  SendToTerminal(PlatformServices(), 7600519);
   ASSERT_EQ(terminal.Received(), "7600519 1 1");
   std::vector<pid_t> first = BridgeHelpers();
   ASSERT_EQ(first.size(), 1u);
   KillBridgeHelpers();
-  SendToTerminal(6000001);
+  SendToTerminal(PlatformServices(), 6000001);
   EXPECT_EQ(terminal.Received(), "6000001 1 1");
   std::vector<pid_t> second = BridgeHelpers();
   ASSERT_EQ(second.size(), 1u);
@@ -183,7 +184,7 @@ TEST_F(WineTerminalLink, AHelperThatDoesNotAnswerIsEndedAfterTwoSeconds) {
   setenv("LIMITUP_WINE", hung.c_str(), 1);
   BoxCloser boxes;
   auto start = Clock::now();
-  SendToTerminal(7600519);
+  SendToTerminal(PlatformServices(), 7600519);
   auto waited = Clock::now() - start;
   QApplication::processEvents();
   EXPECT_GE(waited, 1900ms);
@@ -208,11 +209,11 @@ TEST_F(WineTerminalLink, EmptyOrMissingLimitupWineStartsNoHelper) {
 TEST_F(WineTerminalLink, TheCachedHelperIsWrittenAgainWhenItsBytesDiffer) {
   WineTerminal terminal;
   BoxCloser boxes;
-  SendToTerminal(7600519);
+  SendToTerminal(PlatformServices(), 7600519);
   ASSERT_EQ(terminal.Received(), "7600519 1 1");
   KillBridgeHelpers();
   WriteFileBytes(CachedHelper(), "MZ, but not the helper");
-  SendToTerminal(6000001);
+  SendToTerminal(PlatformServices(), 6000001);
   EXPECT_EQ(terminal.Received(), "6000001 1 1");
   EXPECT_EQ(ReadFileBytes(CachedHelper()), ReadFileBytes(BinaryPath("terminal-bridge.exe")));
 }

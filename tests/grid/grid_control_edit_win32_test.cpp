@@ -57,11 +57,12 @@ TEST(GridControlEditor, AnUntouchedEditorLeavesTheDownloadsCodeForTheTerminal) {
   ASSERT_NE(parent, nullptr);
   auto table = MakeBoardTable();
   WriteTableHeader(*table);
+  const Board board{.table = table};
   {
     GridControl grid(table, parent, 1, 0, 0, 800, 400);
     ASSERT_NE(grid.hwnd(), nullptr);
     grid.SetDoubleClickHandler([&](int, int, int) {
-      OnTableDoubleClicked(*table);
+      OnTableDoubleClicked(board);
       return std::nullopt;
     });
     auto click = [&](int row, UINT second) {

@@ -75,7 +75,7 @@ void ExpectMatches(const std::vector<MatchCase>& cases, std::chrono::millisecond
     SCOPED_TRACE(c.args[1].substr(0, 24));
     Terminal terminal(c.args);
     BoxCloser boxes;
-    SendToTerminal(6000001);
+    SendToTerminal(PlatformServices(), 6000001);
     QApplication::processEvents();
     EXPECT_EQ(terminal.Received(c.matches ? wait : wait / 10).has_value(), c.matches);
     EXPECT_EQ(boxes.seen().size(), c.matches ? 0u : 1u);

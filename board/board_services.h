@@ -1,0 +1,31 @@
+// The board's ways out of the program: the pool fetch, the desktop's windows,
+// the posts to the trading terminal and the message box, held as values so
+// that a test can make any one of them fail without a server or a display.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/desktop.h"
+#include "platform/fetch.h"
+#include "platform/types.h"
+
+struct BoardServices {
+  // FetchUrlOutcome's contract: `while_waiting` runs once while the request is on its way.
+  std::function<FetchOutcome(const Text& url, const FetchOptions& options, const std::function<void()>& while_waiting)>
+      fetch;
+  // The desktop's top-level windows in its order, with their titles and classes (GBK).
+  std::function<std::vector<WindowHandle>()> top_level_windows;
+  std::function<Text(WindowHandle)> window_title;
+  std::function<Text(WindowHandle)> window_class;
+  // Posts the message registered under `message_name`; false when it could not be sent.
+  std::function<bool(WindowHandle window, const Text& message_name, int64_t wparam, int64_t lparam)>
+      post_registered_message;
+  // PostToWineTerminal's contract: true when a terminal under Wine got the code.
+  std::function<bool(int32_t code)> post_to_wine_terminal;
+  std::function<void(const Text& text, const Text& caption, MessageBoxIcon icon)> show_message_box;
+};
+
+// The platform's own: the real fetch, desktop, Wine side and message box.
+BoardServices PlatformServices();
