@@ -202,7 +202,7 @@ TEST(BoardServices, TheDownloadOverAFetchOfValues) {
       EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::u8path(c.table_file)));
     } else {
       GridModel saved;
-      ASSERT_TRUE(DecodeTableFile(ReadFileBytes(c.table_file), saved).ok);
+      ASSERT_TRUE(DecodeTableFile(ReadFileBytes(c.table_file), saved).ok());
       EXPECT_EQ(saved.CellAt(2, 1).text, c.saved_code);
     }
     if (!c.box) {
