@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+// Xlib.h defines a macro Status (int): a file that includes it and this header
+// undefines the macro after Xlib's headers (bench/terminal_link_bench.cpp does).
 class Status {
  public:
   enum class Code {
