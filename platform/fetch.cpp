@@ -37,6 +37,8 @@ struct Request {
   FetchOutcome outcome;
 };
 
+// The outcome of a fetch whose wait ended so. Unless the worker was done, it
+// is abandoned: it runs on to its own end against its own record.
 FetchOutcome Ended(Request& request, const DispatchingWait::Result& result) {
   switch (result.end) {
     case DispatchingWait::End::kWorkerDone:
@@ -45,7 +47,6 @@ FetchOutcome Ended(Request& request, const DispatchingWait::Result& result) {
       return FailedFetch("no input or window message for " + std::to_string(request.options.quiet_wait_timeout_ms) +
                          " ms: the wait gave up");
     case DispatchingWait::End::kRequestClocks:
-      // The abandoned worker runs on to its own end against its own record.
       return FailedFetch(result.expired_clock + ": the HTTP stack overran it and the wait ended");
     case DispatchingWait::End::kQuitting:
       // The program is ending (its window was closed during the wait): the
@@ -72,8 +73,9 @@ FetchOutcome Fetch(const Text& url, const FetchOptions& options, const std::func
     std::thread([request] {
       request->outcome = HttpGet(request->url, request->headers, request->options, request->clocks);
       request->clocks.Enter(RequestClocks::Phase::kIdle);
-      request->wait.WorkerDone();
+      // Counted out first: a fetch that was not abandoned leaves none in flight.
       --in_flight;
+      request->wait.WorkerDone();
     }).detach();
   } catch (const std::system_error&) {
     --in_flight;
