@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/status.h"
 #include "platform/types.h"
 
 struct FetchOptions {
@@ -39,33 +40,19 @@ struct FetchOptions {
 struct FetchOutcome {
   Bytes body;
   int http_status = 0;  // of the last reply; 0 when no reply arrived
-  std::string error;    // one line (UTF-8) saying why the request or the wait failed; empty when neither did
+  // Success, or why the request or the wait failed: operation "fetch", the URL
+  // (UTF-8, without user name and password) as subject, the reason one line;
+  // kTooLarge for a body past max_body_bytes, else kNetwork.
+  Status error;
 };
 
+// The URL is the program's GBK text; white space in front of it is dropped.
 Bytes FetchUrl(const Text& url, const FetchOptions& options = FetchOptions::FromEnvironment());
 // FetchUrl with the status and the reason of a failure. `while_waiting`, when
 // given, runs once on the calling thread as soon as the request is on its way,
 // before the wait: work that would otherwise come after the reply.
 FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options = FetchOptions::FromEnvironment(),
                              const std::function<void()>& while_waiting = {});
-
-// Shared by both back-ends: a fetch that failed before or without a reply.
-FetchOutcome FailedFetch(std::string why);
-// Redirects followed in one fetch, at most; one more fails it.
-constexpr int kMaxRedirects = 10;
-// The reasons of a fetch that met more redirects than that, or a body longer
-// than `limit` bytes.
-std::string TooManyRedirects();
-std::string BodyTooLarge(size_t limit);
-
-// `url` without the white space in front of it, as it is requested and sent as
-// the Referer; empty when nothing else is left.
-Text TrimmedUrl(const Text& url);
-
-// Request headers as the program sends them for `url` (already trimmed): each
-// of User-Agent, Accept, Referer and Accept-Language is added only when
-// `caller_headers` lacks it. Lines end in CR LF.
-std::string BuildRequestHeaders(const std::string& url, const std::string& caller_headers = {});
 
 // Fetches still running on a worker, abandoned ones included.
 int FetchesInFlight();

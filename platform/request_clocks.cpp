@@ -1,3 +1,4 @@
+// The clocks of one HTTP request (request_clocks.h).
 #include "platform/request_clocks.h"
 
 #include <chrono>
@@ -11,11 +12,10 @@ int64_t NowMs() {
 
 }  // namespace
 
-RequestClocks::RequestClocks(const FetchOptions& options, int slack_ms)
+RequestClocks::RequestClocks(const FetchOptions& options)
     : connect_ms_(options.connect_timeout_ms),
       send_ms_(options.send_timeout_ms),
-      receive_ms_(options.receive_timeout_ms),
-      slack_ms_(slack_ms) {}
+      receive_ms_(options.receive_timeout_ms) {}
 
 int RequestClocks::TimeoutMs(Phase phase) const {
   switch (phase) {
@@ -37,16 +37,16 @@ void RequestClocks::Enter(Phase phase) {
   phase_.store(static_cast<int>(phase));
 }
 
-int64_t RequestClocks::MsLeft() const {
+int64_t RequestClocks::MsLeft(int slack_ms) const {
   Phase now_in = phase();
   if (now_in == Phase::kIdle) return -1;
-  int64_t left = phase_start_ms_.load() + TimeoutMs(now_in) + slack_ms_ - NowMs();
+  int64_t left = phase_start_ms_.load() + TimeoutMs(now_in) + slack_ms - NowMs();
   return left > 0 ? left : 0;
 }
 
-std::string RequestClocks::Expired() const {
+std::string RequestClocks::Expired(int slack_ms) const {
   Phase now_in = phase();
-  if (now_in == Phase::kIdle || MsLeft() > 0) return {};
+  if (now_in == Phase::kIdle || MsLeft(slack_ms) > 0) return {};
   std::string ms = std::to_string(TimeoutMs(now_in));
   switch (now_in) {
     case Phase::kConnecting:

@@ -1,3 +1,4 @@
+// The certificate check of server_certificate_win32.h over the system's CryptoAPI.
 #include "platform/server_certificate_win32.h"
 
 #include <cstdio>

@@ -79,6 +79,7 @@ limitup_windows_test(board_tests COM SERVERS DESKTOP
 limitup_windows_test(platform_tests SERVERS
   SOURCES platform/encoding_test.cpp platform/encoding_win32_test.cpp platform/fetch_test.cpp platform/fetch_wininet_test.cpp
           platform/fetch_tls_test.cpp
+          platform/dispatching_wait_test.cpp
           platform/program_folder_win32_test.cpp platform/desktop_win32_test.cpp platform/file_save_queue_test.cpp
           platform/data_folder_test.cpp platform/data_folder_win32_test.cpp
           platform/replace_failure_reason_test.cpp

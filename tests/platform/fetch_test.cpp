@@ -10,6 +10,7 @@
 #include <future>
 #include <thread>
 
+#include "platform/fetch_internal.h"
 #include "tests/platform/quick_fetch.h"
 #include "tests/support/raw_http_server.h"
 
@@ -29,24 +30,37 @@ std::vector<std::string> HeaderNames(const std::string& request) {
   return names;
 }
 
+// The URL is the program's GBK text; the request carries it in UTF-8, every
+// byte past 0x7F of the path and query escaped, on both builds alike.
 TEST(FetchUrl, SendsTheProgramsRequest) {
-  RawHttpServer server([](const std::string&) { return RawHttpServer::Response(200, "ok"); });
-  std::string url = server.url("/api/pool/detail?pool_name=limit_up");
-  EXPECT_EQ(FetchUrl("   " + url, Quick()), "ok");
-  ASSERT_EQ(server.requests().size(), 1u);
-  const std::string request = server.requests()[0];
-  EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET /api/pool/detail?pool_name=limit_up HTTP/1.1");
-  EXPECT_EQ(HeaderNames(request),
-            (std::vector<std::string>{"Host", "User-Agent", "Accept", "Referer", "Accept-Language"}));
-  EXPECT_NE(request.find("\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 5.1; SV1; .NET CLR "
-                         "2.0.50727) VududAROR\r\n"),
-            std::string::npos);
-  EXPECT_NE(request.find("\r\nAccept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, "
-                         "application/x-shockwave-flash, application/vnd.ms-excel, application/vnd.ms-powerpoint, "
-                         "application/msword, */*\r\n"),
-            std::string::npos);
-  EXPECT_NE(request.find("\r\nReferer: " + url + "\r\n"), std::string::npos);
-  EXPECT_NE(request.find("\r\nAccept-Language: zh-cn\r\n"), std::string::npos);
+  struct Case {
+    const char* name;
+    std::string path;    // as the program holds it
+    std::string target;  // as the request line and the Referer carry it
+  } cases[] = {
+      {"the pool's path", "/api/pool/detail?pool_name=limit_up", "/api/pool/detail?pool_name=limit_up"},
+      // 池 in the path and 涨停 in the query: GBK B3 D8, D5 C7 CD A3; UTF-8 E6 B1 A0, E6 B6 A8 E5 81 9C.
+      {"Chinese in the path and the query", "/\xb3\xd8?n=\xd5\xc7\xcd\xa3", "/%E6%B1%A0?n=%E6%B6%A8%E5%81%9C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawHttpServer server([](const std::string&) { return RawHttpServer::Response(200, "ok"); });
+    EXPECT_EQ(FetchUrl("   " + server.url(c.path), Quick()), "ok");
+    ASSERT_EQ(server.requests().size(), 1u);
+    const std::string request = server.requests()[0];
+    EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET " + c.target + " HTTP/1.1");
+    EXPECT_EQ(HeaderNames(request),
+              (std::vector<std::string>{"Host", "User-Agent", "Accept", "Referer", "Accept-Language"}));
+    EXPECT_NE(request.find("\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 5.1; SV1; .NET CLR "
+                           "2.0.50727) VududAROR\r\n"),
+              std::string::npos);
+    EXPECT_NE(request.find("\r\nAccept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, "
+                           "application/x-shockwave-flash, application/vnd.ms-excel, application/vnd.ms-powerpoint, "
+                           "application/msword, */*\r\n"),
+              std::string::npos);
+    EXPECT_NE(request.find("\r\nReferer: " + server.url(c.target) + "\r\n"), std::string::npos) << request;
+    EXPECT_NE(request.find("\r\nAccept-Language: zh-cn\r\n"), std::string::npos);
+  }
 }
 
 TEST(FetchUrl, TheWorkWhileWaitingRunsOnceOnTheCallersThreadBeforeTheReply) {
@@ -69,7 +83,7 @@ TEST(FetchUrl, TheWorkWhileWaitingRunsOnceOnTheCallersThreadBeforeTheReply) {
 }
 
 TEST(FetchUrl, HeadersAreAddedOnlyWhenMissing) {
-  std::string text = BuildRequestHeaders("http://h/", "Accept: text/plain\r\n");
+  std::string text = BuildRequestHeaders(Utf8Url{"http://h/"}, "Accept: text/plain\r\n");
   EXPECT_EQ(text.find("Accept: image/gif"), std::string::npos);
   EXPECT_NE(text.find("User-Agent: "), std::string::npos);
 }
@@ -122,7 +136,7 @@ TEST(FetchUrl, AnEmptyBodyIsNoErrorAndKeepsItsStatus) {
   FetchOutcome fetched = FetchUrlOutcome(server.url("/"), Quick());
   EXPECT_EQ(fetched.body, "");
   EXPECT_EQ(fetched.http_status, 204);
-  EXPECT_EQ(fetched.error, "");
+  EXPECT_EQ(fetched.error.reason(), "");
 }
 
 TEST(FetchUrl, AServerThatNeverAnswersEndsWithTheTimeOut) {
@@ -165,7 +179,7 @@ TEST(FetchUrl, FollowsTenRedirectsAndGivesUpOnTheEleventh) {
     RawHttpServer server(&Hops);
     FetchOutcome fetched = FetchUrlOutcome(server.url("/hop/" + std::to_string(c.redirects)), Quick());
     EXPECT_EQ(fetched.body, c.body);
-    EXPECT_EQ(fetched.error, c.error);
+    EXPECT_EQ(fetched.error.reason(), c.error);
     EXPECT_EQ(server.requests().size(), 11u);  // the first request and ten redirects, never more
   }
 }
@@ -174,7 +188,7 @@ TEST(FetchUrl, ARedirectLoopEndsWithAReasonAndLeavesNoWorker) {
   RawHttpServer server([](const std::string&) { return RawHttpServer::Response(302, "", "Location: /again\r\n"); });
   FetchOutcome fetched = FetchUrlOutcome(server.url("/again"), Quick());
   EXPECT_EQ(fetched.body, "");
-  EXPECT_EQ(fetched.error, "more than 10 redirects: the request was given up");
+  EXPECT_EQ(fetched.error.reason(), "more than 10 redirects: the request was given up");
   EXPECT_EQ(server.requests().size(), 11u);
   for (int i = 0; i < 100 && FetchesInFlight() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(FetchesInFlight(), 0);
@@ -207,7 +221,38 @@ TEST(FetchUrl, AReplyLargerThanAPoolIsStoppedDuringTheTransfer) {
     FetchOutcome fetched = FetchUrlOutcome(server.url("/"), Quick(15000, 15000));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));  // not the 15 s receive clock
     EXPECT_EQ(fetched.body.size(), c.arrives ? c.sent : 0u);  // sizes: the bodies are too long to print
-    EXPECT_EQ(fetched.error, c.arrives ? "" : too_large);
+    EXPECT_EQ(fetched.error.reason(), c.arrives ? "" : too_large);
+    EXPECT_EQ(fetched.error.code(), c.arrives ? Status::Code::kOk : Status::Code::kTooLarge);
+  }
+}
+
+// A failure names the fetch and the URL it was for, in UTF-8 and without the
+// user name and password; the reason alone is the program's one line.
+TEST(FetchUrl, AFailureIsAStatusNamingTheFetchAndItsUrl) {
+  int closed_port;
+  {
+    RawHttpServer gone([](const std::string&) { return Reply{}; });
+    closed_port = gone.port();
+  }
+  const std::string closed = "http://127.0.0.1:" + std::to_string(closed_port);
+  struct Case {
+    const char* name;
+    std::string url;      // as the program holds it
+    std::string subject;  // UTF-8
+  } cases[] = {
+      {"nothing listens", "  " + closed + "/", closed + "/"},
+      {"a user name and password", closed.substr(0, 7) + "trader:s3cret@" + closed.substr(7) + "/", closed + "/"},
+      {"Chinese in the path", closed + "/\xb3\xd8", closed + "/\xe6\xb1\xa0"},
+      {"no URL", "  ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FetchOutcome fetched = FetchUrlOutcome(c.url, Quick());
+    EXPECT_EQ(fetched.error.code(), Status::Code::kNetwork);
+    EXPECT_EQ(fetched.error.operation(), "fetch");
+    EXPECT_EQ(fetched.error.subject(), c.subject);
+    EXPECT_NE(fetched.error.reason(), "");
+    EXPECT_EQ(fetched.error.reason().find("s3cret"), std::string::npos);
   }
 }
 

@@ -39,10 +39,10 @@ TEST(FetchTlsRedirects, EveryHopsCertificateIsChecked) {
     FetchOutcome fetched = FetchUrlOutcome(FindTestServer(c.server).Url(), options);
     if (c.arrives) {
       EXPECT_TRUE(fetched.body == reply) << fetched.body.size() << " bytes";
-      EXPECT_EQ(fetched.error, "");
+      EXPECT_EQ(fetched.error.reason(), "");
     } else {
       EXPECT_EQ(fetched.body.size(), 0u);
-      EXPECT_NE(fetched.error.find("certificate"), std::string::npos) << fetched.error;
+      EXPECT_NE(fetched.error.reason().find("certificate"), std::string::npos) << fetched.error.reason();
     }
   }
 }

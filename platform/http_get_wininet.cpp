@@ -1,22 +1,17 @@
-// FetchUrl over WinInet on a worker thread, while the calling thread waits in
-// MsgWaitForMultipleObjects and dispatches its window messages. Redirects are
-// followed here, one request per hop, so that every hop's certificate is
-// checked before anything it sends is used: with an authorities file against
-// that file alone (server_certificate_win32.h), without one by WinInet against
-// the system's trust.
+// HttpGet (http_get.h) over WinInet. Redirects are followed here, one request
+// per hop, so that every hop's certificate is checked before anything it sends
+// is used: with an authorities file against that file alone
+// (server_certificate_win32.h), without one by WinInet against the system's
+// trust. The URL and the headers reach the ANSI calls as ASCII: the front
+// escaped every other byte of the path and query.
 #include <windows.h>
 // After windows.h, which they need.
 #include <wincrypt.h>
 #include <wininet.h>
 
-#include <atomic>
-#include <chrono>
-#include <memory>
-#include <optional>
 #include <vector>
 
-#include "platform/fetch.h"
-#include "platform/request_clocks.h"
+#include "platform/http_get.h"
 #include "platform/server_certificate_win32.h"
 #include "platform/wide_text_win32.h"
 #include "platform/wininet_win32.h"
@@ -24,24 +19,13 @@
 namespace {
 
 constexpr DWORD kReadBlock = 1024;
-constexpr DWORD kSleepBetweenBatchesMs = 10;
-// WinInet's own time-outs end a request first, with their own reasons; the
-// request's clocks end the wait for one whose stack overran them.
-constexpr int kClockSlackMs = 2000;
 
-std::atomic<int> in_flight{0};
-
-// The request record. The caller keeps one reference and the worker another,
-// so an abandoned worker never touches anything the caller still uses. The
-// clocks are the one part both read while the worker runs.
+// One request on the worker: what it sends, its clocks, and what arrived.
 struct Request {
-  Request(std::string u, const FetchOptions& o)
-      : url(std::move(u)), headers(BuildRequestHeaders(url)), options(o), clocks(o, kClockSlackMs) {}
-  std::string url;
-  std::string headers;
-  FetchOptions options;
-  RequestClocks clocks;
-  FetchOutcome outcome;
+  const std::string& headers;
+  const FetchOptions& options;
+  RequestClocks& clocks;
+  FetchOutcome& outcome;
 };
 
 struct UrlParts {
@@ -145,25 +129,24 @@ std::string Resolved(const std::string& base, const std::string& location) {
   return std::string(url.data(), size);
 }
 
-// One hop of a request; returns why it failed, or empty. `next` is set to
+// One hop of a request; returns why it failed, or success. `next` is set to
 // where a redirect leads, and left empty when this reply is the answer (its
 // body then read into the outcome).
-std::string RunHop(Request& request, HINTERNET root, const std::string& hop_url, HCERTSTORE authorities,
-                   std::string* next) {
+Status RunHop(Request& request, HINTERNET root, const std::string& hop_url, HCERTSTORE authorities, std::string* next) {
   FetchOutcome& outcome = request.outcome;
   UrlParts url;
-  if (std::string why = CrackUrl(hop_url, &url); !why.empty()) return why;
+  if (std::string why = CrackUrl(hop_url, &url); !why.empty()) return FetchFailure(why);
   auto context = reinterpret_cast<DWORD_PTR>(&request.clocks);
   request.clocks.Enter(RequestClocks::Phase::kConnecting);
   Internet connection(InternetConnectA(root, url.host.c_str(), url.port, url.user.empty() ? nullptr : url.user.c_str(),
                                        url.user.empty() ? nullptr : url.password.c_str(), INTERNET_SERVICE_HTTP, 0,
                                        context));
-  if (!connection) return WinInetFailure("InternetConnectA");
+  if (!connection) return FetchFailure(WinInetFailure("InternetConnectA"));
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT;
   if (url.secure) flags |= INTERNET_FLAG_SECURE;
   Internet http(
       HttpOpenRequestA(connection.get(), "GET", url.object.c_str(), "HTTP/1.1", nullptr, nullptr, flags, context));
-  if (!http) return WinInetFailure("HttpOpenRequestA");
+  if (!http) return FetchFailure(WinInetFailure("HttpOpenRequestA"));
   // Child handles take the root's time-outs on Windows, but not under Wine.
   SetTimeouts(http.get(), request.options);
   if (authorities && url.secure) {
@@ -177,11 +160,11 @@ std::string RunHop(Request& request, HINTERNET root, const std::string& hop_url,
     InternetSetOptionA(http.get(), INTERNET_OPTION_SECURITY_FLAGS, &security, sizeof security);
   }
   if (!HttpSendRequestA(http.get(), request.headers.c_str(), static_cast<DWORD>(request.headers.size()), nullptr, 0)) {
-    return WinInetFailure("HttpSendRequestA");
+    return FetchFailure(WinInetFailure("HttpSendRequestA"));
   }
   request.clocks.Enter(RequestClocks::Phase::kReceiving);
   if (authorities && url.secure) {
-    if (std::string why = ChainRefusal(http.get(), authorities, url.host); !why.empty()) return why;
+    if (std::string why = ChainRefusal(http.get(), authorities, url.host); !why.empty()) return FetchFailure(why);
   }
   DWORD status = 0;
   DWORD size = sizeof status;
@@ -192,147 +175,63 @@ std::string RunHop(Request& request, HINTERNET root, const std::string& hop_url,
     std::string location = LocationOf(http.get());
     if (!location.empty()) {
       std::string target = Resolved(hop_url, location);
-      if (target.empty()) return "the redirect to " + location + " cannot be followed";
+      if (target.empty()) return FetchFailure("the redirect to " + location + " cannot be followed");
       *next = target;
-      return {};
+      return Status::Ok();
     }
   }
   char block[kReadBlock];
   DWORD read = 0;
   for (;;) {
     if (!InternetReadFile(http.get(), block, kReadBlock, &read)) {
-      return WinInetFailure("InternetReadFile") + ": the body ends after " + std::to_string(outcome.body.size()) +
-             " bytes";
+      return FetchFailure(WinInetFailure("InternetReadFile") + ": the body ends after " +
+                          std::to_string(outcome.body.size()) + " bytes");
     }
     request.clocks.Enter(RequestClocks::Phase::kReceiving);
-    if (read == 0) return {};
+    if (read == 0) return Status::Ok();
     if (read > request.options.max_body_bytes - outcome.body.size()) {
       outcome.body.clear();
-      return BodyTooLarge(request.options.max_body_bytes);
+      return FetchFailure(BodyTooLarge(request.options.max_body_bytes), Status::Code::kTooLarge);
     }
     outcome.body.append(block, read);
   }
 }
 
 // The request's hops, redirects followed up to the limit; returns why it
-// failed, or empty. What arrived of the body is in the outcome either way.
-std::string RunRequest(Request& request) {
+// failed, or success. What arrived of the body is in the outcome either way.
+Status RunRequest(Request& request, const std::string& first_url) {
   CertificateStore authorities(request.options.ca_file.empty() ? nullptr : LoadAuthorities(request.options.ca_file));
   if (!request.options.ca_file.empty() && !authorities.get()) {  // never fall back to other trust
-    return "no certificate can be read from the authorities file " + request.options.ca_file;
+    return FetchFailure("no certificate can be read from the authorities file " + request.options.ca_file);
   }
   Internet root(InternetOpenA(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-  if (!root) return WinInetFailure("InternetOpenA");
+  if (!root) return FetchFailure(WinInetFailure("InternetOpenA"));
   SetTimeouts(root.get(), request.options);
   InternetSetStatusCallbackA(root.get(), &OnStatus);
-  std::string url = request.url;
+  std::string url = first_url;
   for (int redirects = 0;; ++redirects) {
     std::string next;
-    std::string why = RunHop(request, root.get(), url, authorities.get(), &next);
-    if (!why.empty() || next.empty()) return why;
-    if (redirects == kMaxRedirects) return TooManyRedirects();
+    Status hop = RunHop(request, root.get(), url, authorities.get(), &next);
+    if (!hop.ok() || next.empty()) return hop;
+    if (redirects == kMaxRedirects) return FetchFailure(TooManyRedirects());
     url = next;
   }
 }
 
-DWORD WINAPI Worker(void* parameter) {
-  std::unique_ptr<std::shared_ptr<Request>> request(static_cast<std::shared_ptr<Request>*>(parameter));
-  Request& r = **request;
-  r.outcome.error = RunRequest(r);
-  r.clocks.Enter(RequestClocks::Phase::kIdle);
-  --in_flight;
-  return 0;
-}
-
-// Takes every queued message of the thread and dispatches it through the wide
-// calls, as the main loop does: the ANSI ones would turn a character typed
-// meanwhile that the code page lacks into "?". A WM_QUIT is kept back and its
-// exit code returned, for the caller to post again once the wait has ended.
-std::optional<WPARAM> DispatchQueuedMessages() {
-  std::optional<WPARAM> quit;
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      quit = message.wParam;
-      continue;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  return quit;
-}
-
 }  // namespace
+
+void PrepareHttpGet() {}
+
+FetchOutcome HttpGet(const Utf8Url& url, const std::string& headers, const FetchOptions& options,
+                     RequestClocks& clocks) {
+  FetchOutcome outcome;
+  Request request{headers, options, clocks, outcome};
+  outcome.error = RunRequest(request, url.value);
+  return outcome;
+}
 
 FetchOptions FetchOptions::FromEnvironment() {
   FetchOptions options;
   options.ca_file = Utf8FromWide(EnvironmentWide(L"LIMITUP_CA_FILE"));
   return options;
-}
-
-int FetchesInFlight() { return in_flight.load(); }
-
-FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options, const std::function<void()>& while_waiting) {
-  Text trimmed = TrimmedUrl(url);
-  if (trimmed.empty()) return FailedFetch("the URL is empty");
-  auto request = std::make_shared<Request>(trimmed, options);
-  // The connect clock runs from here: the worker's start and its set-up (the
-  // root handle, the authorities) are part of connecting, so a worker that
-  // never gets as far as a connection still ends the wait by that clock.
-  request->clocks.Enter(RequestClocks::Phase::kConnecting);
-
-  auto worker_reference = std::make_unique<std::shared_ptr<Request>>(request);
-  ++in_flight;
-  HANDLE worker = CreateThread(nullptr, 0, &Worker, worker_reference.get(), 0, nullptr);
-  if (!worker) {
-    --in_flight;
-    return FailedFetch("the worker thread could not be started");
-  }
-  worker_reference.release();  // the worker owns it now
-  if (while_waiting) while_waiting();
-
-  // Every message that reaches the thread, timers and paints included, starts
-  // a new quiet wait; the request's own clocks end the wait whatever arrives.
-  using Clock = std::chrono::steady_clock;
-  auto quiet_since = Clock::now();
-  bool finished = false;
-  std::string stalled;
-  std::optional<WPARAM> quit;
-  for (;;) {
-    auto quiet_ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - quiet_since).count();
-    long long wait_ms = options.quiet_wait_timeout_ms - quiet_ms;
-    if (wait_ms <= 0) break;  // a whole wait without the worker or a message: give up
-    long long request_ms = request->clocks.MsLeft();
-    if (request_ms == 0) {
-      stalled = request->clocks.Expired();
-      if (!stalled.empty()) break;
-    }
-    if (request_ms > 0 && request_ms < wait_ms) wait_ms = request_ms;
-    DWORD woke = MsgWaitForMultipleObjects(1, &worker, FALSE, static_cast<DWORD>(wait_ms), QS_ALLINPUT);
-    if (woke == WAIT_OBJECT_0) {
-      finished = true;
-      break;
-    }
-    if (woke == WAIT_TIMEOUT) continue;
-    if (woke != WAIT_OBJECT_0 + 1) break;
-    quiet_since = Clock::now();
-    quit = DispatchQueuedMessages();
-    // The program is ending (its window was closed during the wait): the
-    // handler resumes to nothing, as on every desktop, rather than writing a
-    // table whose window is gone once a slow reply arrives.
-    if (quit) break;
-    Sleep(kSleepBetweenBatchesMs);
-  }
-  // A worker that ended just as its clocks ran out has its outcome.
-  if (!finished && WaitForSingleObject(worker, 0) == WAIT_OBJECT_0 && !quit) finished = true;
-  CloseHandle(worker);
-  if (quit) {
-    PostQuitMessage(static_cast<int>(*quit));
-    return FailedFetch("the program is quitting: the wait ended");
-  }
-  if (finished) return std::move(request->outcome);
-  // The abandoned worker runs on to its own end against its own record.
-  if (!stalled.empty()) return FailedFetch(stalled + ": the HTTP stack overran it and the wait ended");
-  return FailedFetch("no input or window message for " + std::to_string(options.quiet_wait_timeout_ms) +
-                     " ms: the wait gave up");
 }

@@ -1,24 +1,14 @@
+// HttpGet (http_get.h) over libcurl: one easy handle per request, libcurl
+// following the redirects, cookies shared by every request of the process.
 #include <curl/curl.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
-#include <atomic>
 #include <cstdlib>
-#include <functional>
-#include <memory>
 #include <mutex>
 #include <string_view>
-#include <thread>
 
-#include "platform/encoding.h"
-#include "platform/fetch.h"
-#include "platform/request_clocks.h"
+#include "platform/http_get.h"
 
 namespace {
-
-std::atomic<int> in_flight{0};
 
 // Cookies that replies set are kept for the life of the process and shared by
 // every request, including ones running at the same time on other workers.
@@ -47,34 +37,16 @@ class CookieJar {
   std::mutex mutex_;
 };
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    CookieJar::Instance();
-  });
-}
-
-// The request record: the worker writes only `outcome` and `done`, under the
-// mutex, and tells the waiting caller through `waiter` while it still waits.
-struct Request {
-  std::string url;
-  std::string headers;
-  FetchOptions options;
-  std::mutex mutex;
-  bool done = false;
-  FetchOutcome outcome;
-  QEventLoop* waiter = nullptr;  // cleared by the caller, under the mutex, before the loop goes
-};
-
 // The transfer of one request on the worker: the body so far, and the send
-// and receive clocks (the connect clock is libcurl's own). Sending runs from
-// the connection being ready until the request's header block has gone out;
-// receiving then restarts with every byte of the reply. Each request of a
-// redirect chain starts them again.
+// and receive clocks (the connect clock is libcurl's own, so the phase stays
+// connecting until the connection is ready). Sending runs from the connection
+// being ready until the request's header block has gone out; receiving then
+// restarts with every byte of the reply. Each request of a redirect chain
+// starts them again.
 class Transfer {
  public:
-  explicit Transfer(const FetchOptions& options) : clocks_(options), max_body_bytes_(options.max_body_bytes) {}
+  Transfer(const FetchOptions& options, RequestClocks& clocks)
+      : clocks_(clocks), max_body_bytes_(options.max_body_bytes) {}
 
   Bytes& body() { return body_; }
   // Which clock ended the transfer, or empty.
@@ -102,16 +74,17 @@ class Transfer {
   }
   // A byte of the reply also tells that the request went out.
   void Received() {
-    if (clocks_.phase() != RequestClocks::Phase::kIdle) clocks_.Enter(RequestClocks::Phase::kReceiving);
+    if (clocks_.phase() != RequestClocks::Phase::kConnecting) clocks_.Enter(RequestClocks::Phase::kReceiving);
   }
   // True when the send or the receive clock has run out.
   bool Expired() {
+    if (clocks_.phase() == RequestClocks::Phase::kConnecting) return false;
     expired_ = clocks_.Expired();
     return !expired_.empty();
   }
 
  private:
-  RequestClocks clocks_;
+  RequestClocks& clocks_;
   size_t max_body_bytes_;
   Bytes body_;
   std::string sent_tail_;
@@ -151,23 +124,34 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-void RunRequest(const std::shared_ptr<Request>& request) {
-  const FetchOptions& options = request->options;
-  Transfer transfer(options);
+}  // namespace
+
+void PrepareHttpGet() {
+  // libcurl is set up before any thread starts.
+  static std::once_flag once;
+  std::call_once(once, [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    CookieJar::Instance();
+  });
+}
+
+FetchOutcome HttpGet(const Utf8Url& url, const std::string& headers, const FetchOptions& options,
+                     RequestClocks& clocks) {
+  Transfer transfer(options, clocks);
   FetchOutcome outcome;
+  std::string why;
   CURL* curl = curl_easy_init();
   curl_slist* header_list = nullptr;
   if (curl) {
     size_t start = 0;
-    const std::string& h = request->headers;
-    while (start < h.size()) {
-      size_t end = h.find("\r\n", start);
-      if (end == std::string::npos) end = h.size();
-      if (end > start) header_list = curl_slist_append(header_list, h.substr(start, end - start).c_str());
+    while (start < headers.size()) {
+      size_t end = headers.find("\r\n", start);
+      if (end == std::string::npos) end = headers.size();
+      if (end > start) header_list = curl_slist_append(header_list, headers.substr(start, end - start).c_str());
       start = end + 2;
     }
     char error[CURL_ERROR_SIZE] = "";
-    curl_easy_setopt(curl, CURLOPT_URL, request->url.c_str());
+    curl_easy_setopt(curl, CURLOPT_URL, url.value.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, header_list);
@@ -197,119 +181,30 @@ void RunRequest(const std::shared_ptr<Request>& request) {
     // before any body arrived yields nothing; either way the reason is kept.
     CURLcode code = curl_easy_perform(curl);
     if (transfer.too_large()) {
-      outcome.error = BodyTooLarge(options.max_body_bytes);
+      why = BodyTooLarge(options.max_body_bytes);
       transfer.body().clear();
     } else if (code == CURLE_TOO_MANY_REDIRECTS) {
-      outcome.error = TooManyRedirects();
+      why = TooManyRedirects();
     } else if (code != CURLE_OK) {
-      outcome.error = !transfer.expired().empty() ? transfer.expired() : *error ? error : curl_easy_strerror(code);
+      why = !transfer.expired().empty() ? transfer.expired() : *error ? error : curl_easy_strerror(code);
     }
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     outcome.http_status = static_cast<int>(status);
     curl_easy_cleanup(curl);
   } else {
-    outcome.error = "the HTTP stack could not be set up";
+    why = "the HTTP stack could not be set up";
   }
   curl_slist_free_all(header_list);
-  outcome.error = OneLine(outcome.error);
+  if (!why.empty()) {
+    outcome.error = FetchFailure(OneLine(why), transfer.too_large() ? Status::Code::kTooLarge : Status::Code::kNetwork);
+  }
   outcome.body = std::move(transfer.body());
-
-  std::lock_guard lock(request->mutex);
-  request->outcome = std::move(outcome);
-  request->done = true;
-  if (request->waiter) QMetaObject::invokeMethod(request->waiter, "quit", Qt::QueuedConnection);
+  return outcome;
 }
-
-// The wait's give-up clock. It counts the quiet time only: every input event
-// and window message (the events that come from the window system, which Qt
-// marks spontaneous) starts it again; the toolkit's own timers, posted events
-// and repaints, such as a cell editor's blinking caret, do not.
-class QuietClock : public QObject {
- public:
-  QuietClock(int timeout_ms, std::function<void()> on_quiet) : timeout_ms_(timeout_ms), on_quiet_(std::move(on_quiet)) {
-    quiet_.start();
-    QCoreApplication::instance()->installEventFilter(this);
-    alarm_.setSingleShot(true);
-    QObject::connect(&alarm_, &QTimer::timeout, this, [this] {
-      qint64 left = timeout_ms_ - quiet_.elapsed();
-      if (left <= 0) {
-        on_quiet_();
-      } else {
-        alarm_.start(static_cast<int>(left));
-      }
-    });
-    alarm_.start(timeout_ms_);
-  }
-  ~QuietClock() override {
-    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    // Qt marks every paint spontaneous, also those its own timers ask for.
-    if (event->spontaneous() && event->type() != QEvent::Paint) quiet_.restart();
-    return false;
-  }
-
- private:
-  int timeout_ms_;
-  std::function<void()> on_quiet_;
-  QElapsedTimer quiet_;
-  QTimer alarm_;
-};
-
-}  // namespace
 
 FetchOptions FetchOptions::FromEnvironment() {
   FetchOptions options;
   if (const char* ca = std::getenv("LIMITUP_CA_FILE")) options.ca_file = ca;
   return options;
-}
-
-int FetchesInFlight() { return in_flight.load(); }
-
-FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options, const std::function<void()>& while_waiting) {
-  if (QCoreApplication::instance() == nullptr) return FailedFetch("no application to wait in");
-  InitCurlOnce();
-  Text trimmed = TrimmedUrl(url);
-  if (trimmed.empty()) return FailedFetch("the URL is empty");
-  auto request = std::make_shared<Request>();
-  request->url = GbkToUtf8(trimmed);
-  request->headers = BuildRequestHeaders(request->url);
-  request->options = options;
-
-  QEventLoop loop;
-  {
-    std::lock_guard lock(request->mutex);
-    request->waiter = &loop;
-  }
-  ++in_flight;
-  try {
-    std::thread([request] {
-      RunRequest(request);
-      --in_flight;
-    }).detach();
-  } catch (const std::system_error&) {
-    --in_flight;
-    return FailedFetch("the worker thread could not be started");
-  }
-
-  if (while_waiting) while_waiting();
-  bool gave_up = false;
-  QuietClock quiet(options.quiet_wait_timeout_ms, [&] {
-    gave_up = true;
-    loop.quit();
-  });
-  // Returns when the worker is done, the wait gave up, or at once when the
-  // application is already quitting; only `done` tells them apart.
-  loop.exec();
-  std::lock_guard lock(request->mutex);
-  request->waiter = nullptr;
-  if (request->done) return std::move(request->outcome);
-  if (gave_up) {
-    return FailedFetch("no input or window message for " + std::to_string(options.quiet_wait_timeout_ms) +
-                       " ms: the wait gave up");
-  }
-  return FailedFetch("the program is quitting: the wait ended");
 }
