@@ -1,7 +1,7 @@
-#include "platform/com.h"
-
+// The COM layer (platform/com.h) built in for Linux: counted objects, the class registry and Variant conversions.
 #include <cmath>
 
+#include "platform/com.h"
 #include "platform/com_class_table.h"
 #include "platform/number_text.h"
 

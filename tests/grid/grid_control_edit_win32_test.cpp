@@ -58,7 +58,7 @@ TEST(GridControlEditor, AnUntouchedEditorLeavesTheDownloadsCodeForTheTerminal) {
   auto table = MakeBoardTable();
   WriteTableHeader(*table);
   {
-    GridControl grid(table, parent, 1, 0, 0, 800, 400);
+    Win32GridControl grid(table, parent, 1, 0, 0, 800, 400);
     ASSERT_NE(grid.hwnd(), nullptr);
     grid.SetDoubleClickHandler([&](int, int, int) {
       OnTableDoubleClicked(*table);

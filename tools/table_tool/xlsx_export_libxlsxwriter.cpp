@@ -1,4 +1,4 @@
-// ExportXlsx over libxlsxwriter.
+// ExportXlsx (tools/table_tool/xlsx_export.h) over libxlsxwriter.
 #include <xlsxwriter.h>
 
 #include <algorithm>

@@ -13,15 +13,15 @@
 #include "grid/grid_interaction.h"
 #include "grid/grid_model.h"
 
-class GridWidget : public QAbstractScrollArea {
+class QtGridWidget : public QAbstractScrollArea {
   Q_OBJECT
  public:
   // Runs before the grid's own double-click handling with the key state
   // (GridKeyState bits); returning false cancels it.
   using DoubleClickHandler = std::function<std::optional<bool>(int x, int y, int key_state)>;
 
-  explicit GridWidget(std::shared_ptr<GridModel> model, QWidget* parent = nullptr);
-  ~GridWidget() override;
+  explicit QtGridWidget(std::shared_ptr<GridModel> model, QWidget* parent = nullptr);
+  ~QtGridWidget() override;
 
   GridModel& model() { return *model_; }
   const std::shared_ptr<GridModel>& shared_model() const { return model_; }
