@@ -1,5 +1,6 @@
-// The board's one window: the fetch button, the open-table button and the
-// table, laid out by the layout rule, with the three events bound to handlers.
+// The board's one window on Qt Widgets (the Win32 one is main_window_win32.h):
+// the controls of app/main_window_layout.h, with the three events bound to
+// handlers.
 #pragma once
 
 #include <QPushButton>

@@ -1,6 +1,6 @@
-// The board's one window on Win32, made with the window system's wide calls:
-// the fetch button, the open-table button and the table, laid out by the
-// layout rule, with the three events bound to handlers.
+// The board's one window on Win32 (the Qt one is main_window_qt.h), made with
+// the window system's wide calls: the controls of app/main_window_layout.h,
+// with the three events bound to handlers.
 #pragma once
 
 #include <windows.h>

@@ -1,7 +1,8 @@
-// The on-screen table on Win32: a child window that paints a GridModel with
-// GDI, scrolls it, lets the user move the focus, drag dividers, edit cells in
-// an EDIT control and copy a cell's text. What each event does is
-// GridInteraction's; this class draws and wires window messages.
+// The on-screen table on Win32 (the Qt one is grid_widget_qt.h): a child window
+// that paints a GridModel with GDI, scrolls it, lets the user move the focus,
+// drag dividers, edit cells in an EDIT control and copy a cell's text. What
+// each event does is GridInteraction's; this class draws and wires window
+// messages.
 #pragma once
 
 #include <windows.h>

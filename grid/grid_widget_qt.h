@@ -1,6 +1,7 @@
-// The on-screen table on Qt: paints a GridModel, scrolls it, lets the user move
-// the focus, drag dividers, edit cells in place and copy a cell's text. What
-// each event does is GridInteraction's; this class draws and wires events.
+// The on-screen table on Qt Widgets (the Win32 one is grid_control_win32.h):
+// paints a GridModel, scrolls it, lets the user move the focus, drag dividers,
+// edit cells in place and copy a cell's text. What each event does is
+// GridInteraction's; this class draws and wires events.
 #pragma once
 
 #include <QAbstractScrollArea>
