@@ -13,7 +13,7 @@
 #include "app/exit_hooks.h"
 #include "app/fatal_error.h"
 #include "app/main_window_qt.h"
-#include "app/quit_signals.h"
+#include "app/quit_signals_posix.h"
 #include "platform/encoding.h"
 #include "platform/program_folder.h"
 #include "platform/script_control.h"
