@@ -1,4 +1,5 @@
-// The COM layer (platform/com.h) built in for Linux: counted objects, the class registry and Variant conversions.
+// The COM layer (platform/com.h) built in for Linux: Variant conversions,
+// creation through the class table and CoInitialize counting.
 #include <cmath>
 
 #include "platform/com.h"
