@@ -13,8 +13,8 @@
 #include "app/command_line.h"
 #include "app/exit_hooks.h"
 #include "app/fatal_error.h"
-#include "app/main_window.h"
-#include "app/quit_signals.h"
+#include "app/main_window_qt.h"
+#include "app/quit_signals_posix.h"
 #include "platform/encoding.h"
 #include "platform/program_folder.h"
 #include "platform/script_control.h"
@@ -48,9 +48,9 @@ int main(int argc, char** argv) {
   EnterProgramFolder();
 
   Board board = MakeBoard(StartGlobalScriptEngine());
-  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<QtMainWindow> window;
   try {
-    window = std::make_unique<MainWindow>(BoardHandlers(board));
+    window = std::make_unique<QtMainWindow>(BoardHandlers(board));
     board.table = window->table_model();
     window->Load();
   } catch (const std::exception&) {

@@ -1,10 +1,11 @@
+// Win32MainWindow (app/main_window_win32.h): the main window of app/main_window_layout.h on Win32.
 #include "app/main_window_win32.h"
 
 #include <cstring>
 
 #include "app/board_icon.h"
 #include "app/board_table.h"
-#include "app/layout_rule.h"
+#include "app/main_window_layout.h"
 #include "platform/encoding.h"
 #include "platform/wide_text_win32.h"
 
@@ -57,12 +58,14 @@ bool RegisterMainWindowClass(WNDPROC procedure) {
   return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-HWND MakeButton(HWND parent, const char* utf8_text, int id, int x, int y, int width, int height) {
+HWND MakeButton(HWND parent, const ControlLayout& layout, int id) {
   // The caption as UTF-16, whatever the system's ANSI code page.
-  const std::wstring text = WideFromUtf8(utf8_text);
-  return CreateWindowExW(
-      0, L"BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER, x, y,
-      width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+  const std::wstring text = WideFromUtf8(layout.caption);
+  const ControlPlace& place = layout.place;
+  return CreateWindowExW(0, L"BUTTON", text.c_str(),
+                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER, place.left,
+                         place.top, place.width, place.height, parent,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
 }
 
 bool FocusWantsMessage(HWND focus, const MSG& msg) {
@@ -88,21 +91,23 @@ Win32MainWindow::~Win32MainWindow() {
 bool Win32MainWindow::Load() {
   icon_ = MakeBoardIcon();
   if (!RegisterMainWindowClass(&Win32MainWindow::WindowProc)) return false;
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
-  const int top = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - kMainWindowWidth) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - kMainWindowHeight) / 2;
   // Created hidden; an empty title, a resizable frame, minimise and maximise
   // buttons, a sunken client edge and a taskbar button of its own.
   CreateWindowExW(
       WS_EX_CLIENTEDGE | WS_EX_APPWINDOW, kClassName, L"",
       WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN, left,
-      top, kWidth, kHeight, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+      top, kMainWindowWidth, kMainWindowHeight, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (!hwnd_) return false;
   SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
 
-  button1_ = MakeButton(hwnd_, "按钮", kFetchButtonId, 8, 8, 80, 32);
-  button2_ = MakeButton(hwnd_, "打开表格", kOpenButtonId, 504, 8, 136, 40);
-  table_ = std::make_unique<GridControl>(table_model_, hwnd_, kTableId, 8, 56, 936, 328);
+  button1_ = MakeButton(hwnd_, kFetchButtonLayout, kFetchButtonId);
+  button2_ = MakeButton(hwnd_, kOpenButtonLayout, kOpenButtonId);
+  const ControlPlace& table = kTableLayout.place;
+  table_ = std::make_unique<Win32GridControl>(table_model_, hwnd_, kTableId, table.left, table.top, table.width,
+                                              table.height);
   if (!button1_ || !button2_ || !table_->hwnd()) return false;
   HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
   for (HWND control : {hwnd_, button1_, button2_, table_->hwnd()}) {

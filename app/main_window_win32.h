@@ -1,6 +1,6 @@
-// The board's one window on Win32, made with the window system's wide calls:
-// the fetch button, the open-table button and the table, laid out by the
-// layout rule, with the three events bound to handlers.
+// The board's one window on Win32 (the Qt one is main_window_qt.h), made with
+// the window system's wide calls: the controls of app/main_window_layout.h,
+// with the three events bound to handlers.
 #pragma once
 
 #include <windows.h>
@@ -12,8 +12,6 @@
 
 class Win32MainWindow {
  public:
-  static constexpr int kWidth = 958;
-  static constexpr int kHeight = 423;
   // Control ids; IDOK (1) and IDCANCEL (2) stay with the keyboard rules.
   static constexpr int kFetchButtonId = 101;
   static constexpr int kOpenButtonId = 102;
@@ -33,7 +31,7 @@ class Win32MainWindow {
   HWND hwnd() const { return hwnd_; }
   HWND fetch_button() const { return button1_; }
   HWND open_button() const { return button2_; }
-  GridControl* table() const { return table_.get(); }
+  Win32GridControl* table() const { return table_.get(); }
   const std::shared_ptr<GridModel>& table_model() const { return table_model_; }
   // The size-changed handler for an outer window size.
   void ApplyLayout(int outer_width, int outer_height);
@@ -54,7 +52,7 @@ class Win32MainWindow {
   HWND button1_ = nullptr;
   HWND button2_ = nullptr;
   std::shared_ptr<GridModel> table_model_;
-  std::unique_ptr<GridControl> table_;
+  std::unique_ptr<Win32GridControl> table_;
   HWND focus_to_restore_ = nullptr;
   HICON icon_ = nullptr;
   HHOOK keyboard_hook_ = nullptr;

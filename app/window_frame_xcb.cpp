@@ -1,3 +1,4 @@
+// IsFrameChangeEvent (app/window_frame.h) on xcb: _NET_FRAME_EXTENTS changes.
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>

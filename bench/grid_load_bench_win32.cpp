@@ -59,7 +59,7 @@ int main() {
   HWND parent = CreateWindowExW(0, L"STATIC", L"grid load", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 600, nullptr,
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
   auto model = MakeBoardTable();
-  GridControl grid(model, parent, 1, 0, 0, 880, 560);
+  Win32GridControl grid(model, parent, 1, 0, 0, 880, 560);
   DispatchWaitingMessages();
   std::vector<double> load_ms, messages_ms;
   for (int round = 0; round <= kRounds; ++round) {  // round 0 warms up

@@ -1,3 +1,4 @@
+// Win32GridControl (grid/grid_control_win32.h): the on-screen table over GridInteraction on Win32 and GDI.
 #include "grid/grid_control_win32.h"
 
 #include <windowsx.h>
@@ -113,20 +114,21 @@ ScrollAction ScrollActionOf(WORD request) {
 
 }  // namespace
 
-void GridControl::RegisterWindowClass() {
+void Win32GridControl::RegisterWindowClass() {
   static bool registered = false;
   if (registered) return;
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = &GridControl::WindowProc;
+  wc.lpfnWndProc = &Win32GridControl::WindowProc;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.lpszClassName = kClassName;
   registered = RegisterClassExW(&wc) != 0;
 }
 
-GridControl::GridControl(std::shared_ptr<GridModel> model, HWND parent, int id, int x, int y, int width, int height)
+Win32GridControl::Win32GridControl(std::shared_ptr<GridModel> model, HWND parent, int id, int x, int y, int width,
+                                   int height)
     : model_(std::move(model)), interaction_(*model_) {
   RegisterWindowClass();
   CreateWindowExW(ExtendedStyleForBorder(model_->settings().border), kClassName, L"",
@@ -137,19 +139,19 @@ GridControl::GridControl(std::shared_ptr<GridModel> model, HWND parent, int id, 
   UpdateScrollBars();
 }
 
-GridControl::~GridControl() {
+Win32GridControl::~Win32GridControl() {
   if (hwnd_) DestroyWindow(hwnd_);
   model_->SetObserver(nullptr);
   ReleaseFonts();
 }
 
-LRESULT CALLBACK GridControl::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK Win32GridControl::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    auto* self = static_cast<GridControl*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    auto* self = static_cast<Win32GridControl*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     self->hwnd_ = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
-  auto* self = reinterpret_cast<GridControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = reinterpret_cast<Win32GridControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!self) return DefWindowProcW(hwnd, message, wparam, lparam);
   if (message == WM_NCDESTROY) {
     self->model_->SetObserver(nullptr);
@@ -161,7 +163,7 @@ LRESULT CALLBACK GridControl::WindowProc(HWND hwnd, UINT message, WPARAM wparam,
   return self->Handle(message, wparam, lparam);
 }
 
-LRESULT GridControl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT Win32GridControl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_PAINT:
       Paint();
@@ -231,7 +233,7 @@ LRESULT GridControl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(hwnd_, message, wparam, lparam);
 }
 
-void GridControl::ModelChanged() {
+void Win32GridControl::ModelChanged() {
   if (!hwnd_) return;
   InvalidateRect(hwnd_, nullptr, FALSE);
   // A load or a download changes thousands of cells in a row; the scroll
@@ -240,7 +242,7 @@ void GridControl::ModelChanged() {
   scroll_update_pending_ = PostMessageA(hwnd_, kUpdateScrollBars, 0, 0) != 0;
 }
 
-void GridControl::UpdateScrollBars() {
+void Win32GridControl::UpdateScrollBars() {
   if (!hwnd_) return;
   interaction_.ClampOffset();
   auto apply = [this](int bar, const ScrollRange& range, int64_t position) {
@@ -263,7 +265,7 @@ void GridControl::UpdateScrollBars() {
   }
 }
 
-void GridControl::ShowOffset() {
+void Win32GridControl::ShowOffset() {
   if (!hwnd_) return;
   SetScrollPos(hwnd_, SB_HORZ, static_cast<int>(interaction_.offset().x), TRUE);
   SetScrollPos(hwnd_, SB_VERT, static_cast<int>(interaction_.offset().y), TRUE);
@@ -274,7 +276,7 @@ void GridControl::ShowOffset() {
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-void GridControl::OnScroll(ScrollAxis axis, WORD request) {
+void Win32GridControl::OnScroll(ScrollAxis axis, WORD request) {
   if (request == SB_ENDSCROLL) return;
   int64_t position = 0;
   if (request == SB_THUMBTRACK || request == SB_THUMBPOSITION) {
@@ -288,7 +290,7 @@ void GridControl::OnScroll(ScrollAxis axis, WORD request) {
   ShowOffset();
 }
 
-void GridControl::OnWheel(int delta) {
+void Win32GridControl::OnWheel(int delta) {
   // Fine-step wheels and touchpads send parts of a notch (WHEEL_DELTA); they add
   // up, the rest waiting for the next one, and a turn the other way starts afresh.
   UINT lines_per_notch = 3;
@@ -309,7 +311,7 @@ void GridControl::OnWheel(int delta) {
   ShowOffset();
 }
 
-void GridControl::OnDoubleClick(int x, int y, WPARAM keys) {
+void Win32GridControl::OnDoubleClick(int x, int y, WPARAM keys) {
   std::optional<bool> verdict;
   // The handler may show a box whose own message loop lets the user close
   // the window; the window is then gone, though this object lives on.
@@ -318,7 +320,7 @@ void GridControl::OnDoubleClick(int x, int y, WPARAM keys) {
   if (interaction_.DoubleClickOpensEditor(x, y)) StartEditing();
 }
 
-void GridControl::OnKeyDown(WPARAM key) {
+void Win32GridControl::OnKeyDown(WPARAM key) {
   const int key_state = CurrentKeyState();
   if (key == 'C' && key_state == kKeyCtrl) {
     if (std::optional<Text> text = interaction_.CopyText()) CopyToClipboard(*text);
@@ -336,7 +338,7 @@ void GridControl::OnKeyDown(WPARAM key) {
   }
 }
 
-void GridControl::CopyToClipboard(const Text& text) {
+void Win32GridControl::CopyToClipboard(const Text& text) {
   // As UTF-16, so that the text comes through whatever the reader's code page.
   std::u16string wide = GbkToUtf16(text);
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(char16_t));
@@ -353,7 +355,7 @@ void GridControl::CopyToClipboard(const Text& text) {
   if (memory) GlobalFree(memory);
 }
 
-bool GridControl::StartEditing() {
+bool Win32GridControl::StartEditing() {
   if (!hwnd_ || editor_ || !interaction_.BeginEdit()) return false;
   RECT r = ToRect(interaction_.EditorRect());
   editor_ = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, r.left, r.top, r.right - r.left,
@@ -371,14 +373,14 @@ bool GridControl::StartEditing() {
   SetWindowTextW(editor_, editor_opened_text_.c_str());
   SetWindowLongPtrW(editor_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   editor_default_proc_ = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(editor_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GridControl::EditorProc)));
+      SetWindowLongPtrW(editor_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32GridControl::EditorProc)));
   const int length = GetWindowTextLengthW(editor_);
   SendMessageW(editor_, EM_SETSEL, length, length);  // the caret after the text
   SetFocus(editor_);
   return true;
 }
 
-void GridControl::FinishEditing(bool commit) {
+void Win32GridControl::FinishEditing(bool commit) {
   if (!editor_) return;
   HWND editor = std::exchange(editor_, nullptr);
   std::optional<Text> text;
@@ -396,12 +398,12 @@ void GridControl::FinishEditing(bool commit) {
   if (had_focus && hwnd_) SetFocus(hwnd_);
 }
 
-LRESULT CALLBACK GridControl::EditorProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* self = reinterpret_cast<GridControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+LRESULT CALLBACK Win32GridControl::EditorProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = reinterpret_cast<Win32GridControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   return self->HandleEditor(hwnd, message, wparam, lparam);
 }
 
-LRESULT GridControl::HandleEditor(HWND editor, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT Win32GridControl::HandleEditor(HWND editor, UINT message, WPARAM wparam, LPARAM lparam) {
   const WNDPROC base = editor_default_proc_;
   switch (message) {
     case WM_GETDLGCODE:
@@ -427,7 +429,7 @@ LRESULT GridControl::HandleEditor(HWND editor, UINT message, WPARAM wparam, LPAR
   return CallWindowProcW(base, editor, message, wparam, lparam);
 }
 
-HFONT GridControl::FontFor(bool bold, bool italic, bool underline) {
+HFONT Win32GridControl::FontFor(bool bold, bool italic, bool underline) {
   HFONT& font = variants_[(bold ? 1 : 0) | (italic ? 2 : 0) | (underline ? 4 : 0)];
   if (!font) {
     LOGFONTW lf{};
@@ -440,14 +442,14 @@ HFONT GridControl::FontFor(bool bold, bool italic, bool underline) {
   return font;
 }
 
-void GridControl::ReleaseFonts() {
+void Win32GridControl::ReleaseFonts() {
   for (HFONT& font : variants_) {
     if (font) DeleteObject(font);
     font = nullptr;
   }
 }
 
-void GridControl::Paint() {
+void Win32GridControl::Paint() {
   PAINTSTRUCT ps;
   HDC target = BeginPaint(hwnd_, &ps);
   const RECT dirty = ps.rcPaint;

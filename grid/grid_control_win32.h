@@ -1,7 +1,8 @@
-// The on-screen table on Win32: a child window that paints a GridModel with
-// GDI, scrolls it, lets the user move the focus, drag dividers, edit cells in
-// an EDIT control and copy a cell's text. What each event does is
-// GridInteraction's; this class draws and wires window messages.
+// The on-screen table on Win32 (the Qt one is grid_widget_qt.h): a child window
+// that paints a GridModel with GDI, scrolls it, lets the user move the focus,
+// drag dividers, edit cells in an EDIT control and copy a cell's text. What
+// each event does is GridInteraction's; this class draws and wires window
+// messages.
 #pragma once
 
 #include <windows.h>
@@ -14,7 +15,7 @@
 #include "grid/grid_interaction.h"
 #include "grid/grid_model.h"
 
-class GridControl {
+class Win32GridControl {
  public:
   // Runs before the grid's own double-click handling with the pointer in
   // client pixels and the key state (GridKeyState bits); false cancels it.
@@ -23,10 +24,10 @@ class GridControl {
   // Creates the control's window as a child of `parent` with an outer size
   // and position in the parent's client pixels. The object must outlive the
   // window; the window may be destroyed with its parent at any time.
-  GridControl(std::shared_ptr<GridModel> model, HWND parent, int id, int x, int y, int width, int height);
-  ~GridControl();
-  GridControl(const GridControl&) = delete;
-  GridControl& operator=(const GridControl&) = delete;
+  Win32GridControl(std::shared_ptr<GridModel> model, HWND parent, int id, int x, int y, int width, int height);
+  ~Win32GridControl();
+  Win32GridControl(const Win32GridControl&) = delete;
+  Win32GridControl& operator=(const Win32GridControl&) = delete;
 
   // Null when the window could not be created or has been destroyed.
   HWND hwnd() const { return hwnd_; }

@@ -1,7 +1,8 @@
-#include "platform/com.h"
-
+// The COM layer (platform/com.h) built in for Linux: Variant conversions,
+// creation through the class table and CoInitialize counting.
 #include <cmath>
 
+#include "platform/com.h"
 #include "platform/com_class_table.h"
 #include "platform/number_text.h"
 

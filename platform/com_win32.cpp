@@ -1,8 +1,9 @@
-// The COM layer on Windows, over the system's COM and OLE Automation. Objects
-// the system creates (by ProgID or class id, CoCreateInstance) are wrapped so
-// that the call layer binds their members through their type information
-// (ITypeComp::Bind) and calls them through IDispatch::Invoke with VARIANTs.
-// Conversions are VariantChangeTypeEx's, in the invariant locale.
+// The COM layer (platform/com.h) on Windows, over the system's COM and OLE
+// Automation. Objects the system creates (by ProgID or class id,
+// CoCreateInstance) are wrapped so that the call layer binds their members
+// through their type information (ITypeComp::Bind) and calls them through
+// IDispatch::Invoke with VARIANTs. Conversions are VariantChangeTypeEx's, in
+// the invariant locale.
 #include <ole2.h>
 #include <oleauto.h>
 #include <windows.h>

@@ -1,5 +1,5 @@
-// The board's data folder and the folder questions on Linux: the XDG base
-// directory rules, mkstemp for the write test, mkdir and lstat.
+// The data folder and the folder questions (platform/data_folder.h) on Linux:
+// the XDG base directory rules, mkstemp for the write test, mkdir and lstat.
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,5 +1,6 @@
-// The board's data folder and the folder questions on Windows: %LOCALAPPDATA%,
-// a file that deletes itself for the write test, and the wide file calls.
+// The data folder and the folder questions (platform/data_folder.h) on Windows:
+// %LOCALAPPDATA%, a file that deletes itself for the write test, and the wide
+// file calls.
 #include <windows.h>
 
 #include <string>

@@ -1,7 +1,8 @@
-// The desktop on Windows: the top-level windows as the Win32 search of the
-// terminal link reads them (the same source as the Wine bridge's), registered
-// messages posted with PostMessageA, and message boxes. Texts reach the window
-// system as UTF-16 converted from GBK, whatever the ANSI code page.
+// The desktop (platform/desktop.h) on Windows: the top-level windows as the
+// Win32 search of the terminal link reads them (the same source as the Wine
+// bridge's), registered messages posted with PostMessageA, and message boxes.
+// Texts reach the window system as UTF-16 converted from GBK, whatever the ANSI
+// code page.
 #include "platform/window_search_win32.h"
 // windows.h names RegisterWindowMessageA so; here it is desktop.h's.
 #undef RegisterWindowMessage

@@ -1,3 +1,4 @@
+// ConvertEncoding and the GBK helpers (platform/encoding.h) over the C library's iconv.
 #include <errno.h>
 #include <iconv.h>
 

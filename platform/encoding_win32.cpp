@@ -1,7 +1,7 @@
-// Encoding conversion over the system's code pages: every conversion goes
-// through UTF-16 with MultiByteToWideChar and WideCharToMultiByte. The names
-// known are UTF-8 and GBK (also called CP936), in any case of letters; a target
-// may carry "//IGNORE" or "//TRANSLIT".
+// ConvertEncoding and the GBK helpers (platform/encoding.h) over the system's
+// code pages: every conversion goes through UTF-16 with MultiByteToWideChar and
+// WideCharToMultiByte. The names known are UTF-8 and GBK (also called CP936),
+// in any case of letters; a target may carry "//IGNORE" or "//TRANSLIT".
 #include <windows.h>
 
 #include <optional>

@@ -1,3 +1,4 @@
+// LineProcess (platform/line_process_posix.h) over posix_spawn and pipes.
 #include "platform/line_process_posix.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// ShowMessageBox (platform/desktop.h) with Qt: a modal QMessageBox without owner.
 #include <QMessageBox>
 
 #include "platform/desktop.h"

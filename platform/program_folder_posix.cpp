@@ -1,3 +1,4 @@
+// The program folder (platform/program_folder.h) on Linux: the folder of /proc/self/exe.
 #include <unistd.h>
 
 #include <climits>

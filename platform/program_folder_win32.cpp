@@ -1,7 +1,7 @@
-// The program folder on Windows: the folder of GetModuleFileNameW's path. A
-// folder whose name GBK cannot spell is given by its short (8.3) name, which
-// names the same folder in plain ASCII, or, on a volume without short names,
-// as the current directory.
+// The program folder (platform/program_folder.h) on Windows: the folder of
+// GetModuleFileNameW's path. A folder whose name GBK cannot spell is given by
+// its short (8.3) name, which names the same folder in plain ASCII, or, on a
+// volume without short names, as the current directory.
 #include <windows.h>
 
 #include <string>

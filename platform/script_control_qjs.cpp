@@ -1,5 +1,4 @@
-#include "platform/script_control.h"
-
+// The script-control component (platform/script_control.h) over QJSEngine, for the Linux COM layer.
 #include <QDateTime>
 #include <QJSEngine>
 #include <QJSManagedValue>
@@ -16,6 +15,7 @@
 #include "platform/com.h"
 #include "platform/json_grammar.h"
 #include "platform/json_parse_script.h"
+#include "platform/script_control.h"
 #include "platform/script_watchdog_qjs.h"
 
 namespace com {

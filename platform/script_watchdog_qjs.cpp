@@ -1,3 +1,4 @@
+// ScriptDeadline (platform/script_watchdog_qjs.h): one watchdog thread that interrupts QJSEngine.
 #include "platform/script_watchdog_qjs.h"
 
 #include <QJSEngine>

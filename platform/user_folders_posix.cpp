@@ -1,3 +1,4 @@
+// The user's folders (platform/user_folders_posix.h) from HOME, the password database and XDG.
 #include "platform/user_folders_posix.h"
 
 #include <pwd.h>

@@ -1,3 +1,4 @@
+// The Win32 window search (platform/window_search_win32.h) with EnumWindows and the wide calls.
 #include "platform/window_search_win32.h"
 
 #include <iterator>

@@ -1,5 +1,6 @@
-// The Wine side on Linux: the embedded helper is written to the user's cache,
-// run under wine in the running session and kept running between calls.
+// PostToWineTerminal (platform/wine_bridge.h) on Linux: the embedded helper is
+// written to the user's cache, run under wine in the running session and kept
+// running between calls.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>

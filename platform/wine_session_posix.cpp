@@ -1,3 +1,4 @@
+// WinePrefixFolder and WineSessionRuns (platform/wine_session_posix.h): the wineserver's socket and lock.
 #include "platform/wine_session_posix.h"
 
 #include <fcntl.h>

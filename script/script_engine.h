@@ -1,5 +1,8 @@
 // ScriptEngine: one script-control instance used to define and call script
 // functions. Made, used and destroyed on the user-interface thread only.
+// The component behind it is platform/script_control.h: QJSEngine in
+// platform/script_control_qjs.cpp on Linux; on Windows the system's own
+// "MSScriptControl.ScriptControl" (platform/script_control_win32.cpp).
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,7 @@
-#include "app/layout_rule.h"
-
 #include <gtest/gtest.h>
 
 #include "app/exit_hooks.h"
+#include "app/main_window_layout.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "app/board_table.h"
 #include "board/pool_download.h"
 #include "board/terminal_link.h"
-#include "grid/grid_widget.h"
+#include "grid/grid_widget_qt.h"
 #include "grid/table_file.h"
 #include "platform/encoding.h"
 #include "tests/support/pool_service.h"
@@ -35,7 +35,7 @@ TEST(EditDuringDownload, AnUntouchedEditorLeavesTheDownloadsCodeForTheTerminal) 
   WriteTableHeader(*table);
   ScriptEngine engine;
   Board board{table, &engine, Utf8ToGbk(dir.File("涨停原因.txt")), {}};
-  GridWidget grid(table);
+  QtGridWidget grid(table);
   grid.SetDoubleClickHandler([&](int, int, int) {
     OnTableDoubleClicked(board);
     return std::nullopt;

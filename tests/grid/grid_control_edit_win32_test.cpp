@@ -59,7 +59,7 @@ TEST(GridControlEditor, AnUntouchedEditorLeavesTheDownloadsCodeForTheTerminal) {
   WriteTableHeader(*table);
   const Board board{.table = table};
   {
-    GridControl grid(table, parent, 1, 0, 0, 800, 400);
+    Win32GridControl grid(table, parent, 1, 0, 0, 800, 400);
     ASSERT_NE(grid.hwnd(), nullptr);
     grid.SetDoubleClickHandler([&](int, int, int) {
       OnTableDoubleClicked(board);

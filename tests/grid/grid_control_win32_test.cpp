@@ -88,7 +88,7 @@ class GridControlTest : public testing::Test {
     ASSERT_NE(parent_, nullptr);
     model_ = MakeBoardTable();
     WriteTableHeader(*model_);  // columns 60, 70, 50, 70, 80, 150, 150, 2000; rows 24
-    grid_ = std::make_unique<GridControl>(model_, parent_, 1, 0, 0, 800, 400);
+    grid_ = std::make_unique<Win32GridControl>(model_, parent_, 1, 0, 0, 800, 400);
     ASSERT_NE(grid_->hwnd(), nullptr);
     grid_->SetDoubleClickHandler([this](int x, int y, int keys) {
       handler_calls_++;
@@ -137,7 +137,7 @@ class GridControlTest : public testing::Test {
 
   static inline HWND parent_ = nullptr;
   std::shared_ptr<GridModel> model_;
-  std::unique_ptr<GridControl> grid_;
+  std::unique_ptr<Win32GridControl> grid_;
   std::optional<bool> verdict_;
   int handler_calls_ = 0;
   POINT handler_point_{};
@@ -328,7 +328,7 @@ TEST_F(GridControlTest, TheWheelAddsUpPartsOfANotch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     grid_.reset();  // a fresh control, with nothing left over from the case before
-    grid_ = std::make_unique<GridControl>(model_, parent_, 1, 0, 0, 800, 400);
+    grid_ = std::make_unique<Win32GridControl>(model_, parent_, 1, 0, 0, 800, 400);
     Pump();
     for (int i = 0; i < 10; ++i) SendMessageW(hwnd(), WM_VSCROLL, SB_LINEDOWN, 0);
     ASSERT_EQ(GetScrollPos(hwnd(), SB_VERT), 10 * 24);

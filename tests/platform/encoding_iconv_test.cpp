@@ -1,4 +1,5 @@
-// The Linux GBK decoder hands the converter only the stretches of a text that
+// ConvertEncoding over iconv: targets and suffixes that only iconv knows, and
+// the GBK decoder, which hands the converter only the stretches of a text that
 // are not plain ASCII: for any bytes whatever, it must give exactly what one
 // pass of the system's converter over the whole text gives.
 #include <gtest/gtest.h>
@@ -57,6 +58,22 @@ TEST(GbkToUtf16, EqualsOnePassOverTheWholeText) {
   for (const std::string& text : texts) {
     ASSERT_EQ(GbkToUtf16(text), WholeTextDecoded(text)) << testing::PrintToString(text);
   }
+}
+
+TEST(ConvertEncoding, SkippingInAConversionWhoseOutputGrows) {
+  std::string input = std::string(100000, 'a') + "\xF0\x9F\x9A\x80" + "b";
+  bool ok = false;
+  EXPECT_EQ(ConvertEncoding(input, "UTF-8", "UCS-2LE//IGNORE", &ok).size(), 2 * 100001u);
+  EXPECT_TRUE(ok);
+}
+
+TEST(ConvertEncoding, GrowsTheOutputForLongerTargets) {
+  std::string input(100000, 'a');
+  input += "\xE6\xB6\xA8";
+  Bytes utf32 = ConvertEncoding(input, "UTF-8", "UTF-32LE");
+  ASSERT_EQ(utf32.size(), 4 * 100001u);
+  EXPECT_EQ(utf32.substr(utf32.size() - 4), std::string("\xA8\x6D\0\0", 4));  // U+6DA8
+  EXPECT_EQ(ConvertEncoding(input, "UTF-8", "UTF-16LE").size(), 2 * 100001u);
 }
 
 }  // namespace

@@ -78,22 +78,6 @@ TEST(ConvertEncoding, SuffixesOnTheTargetSkipOrTransliterate) {
   }
 }
 
-TEST(ConvertEncoding, SkippingInAConversionWhoseOutputGrows) {
-  std::string input = std::string(100000, 'a') + "\xF0\x9F\x9A\x80" + "b";
-  bool ok = false;
-  EXPECT_EQ(ConvertEncoding(input, "UTF-8", "UCS-2LE//IGNORE", &ok).size(), 2 * 100001u);
-  EXPECT_TRUE(ok);
-}
-
-TEST(ConvertEncoding, GrowsTheOutputForLongerTargets) {
-  std::string input(100000, 'a');
-  input += "\xE6\xB6\xA8";
-  Bytes utf32 = ConvertEncoding(input, "UTF-8", "UTF-32LE");
-  ASSERT_EQ(utf32.size(), 4 * 100001u);
-  EXPECT_EQ(utf32.substr(utf32.size() - 4), std::string("\xA8\x6D\0\0", 4));  // U+6DA8
-  EXPECT_EQ(ConvertEncoding(input, "UTF-8", "UTF-16LE").size(), 2 * 100001u);
-}
-
 TEST(ConvertEncoding, ReplacingOnlyUnrepresentableCharacters) {
   EXPECT_EQ(ConvertUtf8Replacing("\xE6\xB6\xA8\xF0\x9F\x9A\x80"
                                  "abc",

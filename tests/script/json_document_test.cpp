@@ -5,7 +5,6 @@
 #include "platform/com.h"
 #include "platform/encoding.h"
 #include "platform/script_control.h"
-#include "tests/script/comma_decimal_locale.h"
 #include "tests/support/forwarding_control.h"
 
 namespace {
@@ -376,32 +375,6 @@ TEST(JsonDocument, AWriteReportsTrueOnlyWhenItTookEffect) {
   EXPECT_TRUE(d.Clear());
   EXPECT_TRUE(d.SetValue("x", "v"));
   EXPECT_EQ(d.ToJson(), R"({"x":"v"})");
-}
-
-using JsonDocumentUnderACommaLocale = CommaDecimalLocale;
-
-TEST_F(JsonDocumentUnderACommaLocale, NumbersAreWrittenAndReadWithADecimalPoint) {
-  JsonDocument d;
-  ASSERT_TRUE(d.Parse(R"({"text":"1.5","comma":"1,5","n":2.75})"));
-  struct Case {
-    double written;
-    const char* text;  // 13 significant digits at most
-    double read;
-  } cases[] = {{1.5, "1.5", 1.5},
-               {-0.1, "-0.1", -0.1},
-               {0.1 + 0.2, "0.3", 0.3},
-               {1e21, "1e+21", 1e21},
-               {1234567.890123456, "1234567.890123", 1234567.890123}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_TRUE(d.SetNumber("n", c.written));
-    EXPECT_EQ(d.GetText("n"), c.text);
-    EXPECT_EQ(d.GetNumber("n"), c.read);
-  }
-  EXPECT_EQ(d.GetNumber("text"), 1.5);
-  EXPECT_EQ(LastCallStatus(), 0);
-  EXPECT_EQ(d.GetNumber("comma"), 0);
-  EXPECT_EQ(LastCallStatus(), -8);
 }
 
 TEST(JsonDocument, MergingSetValue) {

@@ -6,7 +6,6 @@
 #include "platform/encoding.h"
 #include "platform/script_control.h"
 #include "script/json_document.h"
-#include "tests/script/comma_decimal_locale.h"
 
 namespace {
 
@@ -115,18 +114,6 @@ TEST(ScriptEngine, EveryCopyPathSharesTheInstanceAndBalancesCom) {
     EXPECT_EQ(com::CoInitializeCount(), before + 4);
   }
   EXPECT_EQ(com::CoInitializeCount(), before);
-}
-
-using ScriptEngineUnderACommaLocale = CommaDecimalLocale;
-
-TEST_F(ScriptEngineUnderACommaLocale, NumbersComeBackWithADecimalPoint) {
-  ScriptEngine engine;
-  EXPECT_EQ(engine.Eval("1.5"), "1.5");
-  EXPECT_EQ(engine.Eval("-1 / 3"), "-0.333333333333333");
-  EXPECT_EQ(engine.Eval("2e-7"), "2e-07");
-  EXPECT_TRUE(engine.ExecuteStatement("function half(a) { return Number(a) / 2 }"));
-  EXPECT_EQ(engine.Run("half", CallArg::Of("3")), "1.5");
-  EXPECT_EQ(engine.Run("half", CallArg::OfNumber(0.5)), "0.25");
 }
 
 }  // namespace

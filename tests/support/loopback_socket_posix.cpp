@@ -1,3 +1,4 @@
+// The loopback sockets of the test servers (tests/support/loopback_socket.h) over POSIX sockets.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>

@@ -1,3 +1,4 @@
+// The loopback sockets of the test servers (tests/support/loopback_socket.h) over Winsock.
 #include <winsock2.h>
 
 #include "tests/support/loopback_socket.h"

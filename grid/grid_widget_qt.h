@@ -1,6 +1,7 @@
-// The on-screen table on Qt: paints a GridModel, scrolls it, lets the user move
-// the focus, drag dividers, edit cells in place and copy a cell's text. What
-// each event does is GridInteraction's; this class draws and wires events.
+// The on-screen table on Qt Widgets (the Win32 one is grid_control_win32.h):
+// paints a GridModel, scrolls it, lets the user move the focus, drag dividers,
+// edit cells in place and copy a cell's text. What each event does is
+// GridInteraction's; this class draws and wires events.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -13,15 +14,15 @@
 #include "grid/grid_interaction.h"
 #include "grid/grid_model.h"
 
-class GridWidget : public QAbstractScrollArea {
+class QtGridWidget : public QAbstractScrollArea {
   Q_OBJECT
  public:
   // Runs before the grid's own double-click handling with the key state
   // (GridKeyState bits); returning false cancels it.
   using DoubleClickHandler = std::function<std::optional<bool>(int x, int y, int key_state)>;
 
-  explicit GridWidget(std::shared_ptr<GridModel> model, QWidget* parent = nullptr);
-  ~GridWidget() override;
+  explicit QtGridWidget(std::shared_ptr<GridModel> model, QWidget* parent = nullptr);
+  ~QtGridWidget() override;
 
   GridModel& model() { return *model_; }
   const std::shared_ptr<GridModel>& shared_model() const { return model_; }

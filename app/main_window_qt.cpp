@@ -1,4 +1,5 @@
-#include "app/main_window.h"
+// QtMainWindow (app/main_window_qt.h): the main window of app/main_window_layout.h on Qt Widgets.
+#include "app/main_window_qt.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -7,7 +8,7 @@
 
 #include "app/board_icon.h"
 #include "app/board_table.h"
-#include "app/layout_rule.h"
+#include "app/main_window_layout.h"
 #include "app/window_frame.h"
 #include "platform/desktop.h"
 
@@ -21,27 +22,33 @@ QIcon BoardIcon() {
   return QIcon(QPixmap::fromImage(image));
 }
 
+void Place(QWidget* control, const ControlLayout& layout) {
+  control->setObjectName(Q(layout.name));
+  const ControlPlace& place = layout.place;
+  control->setGeometry(place.left, place.top, place.width, place.height);
+}
+
+// An ordinary push button: neither the default button nor made one by focus.
+QPushButton* MakeButton(const ControlLayout& layout, QWidget* parent) {
+  auto* button = new QPushButton(Q(layout.caption), parent);
+  Place(button, layout);
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
 }  // namespace
 
-MainWindow::MainWindow(MainWindowHandlers handlers) : handlers_(std::move(handlers)) {
+QtMainWindow::QtMainWindow(MainWindowHandlers handlers) : handlers_(std::move(handlers)) {
   setWindowTitle(QString());
   setWindowIcon(BoardIcon());
-  resize(kWidth, kHeight);
+  resize(kMainWindowWidth, kMainWindowHeight);
 
-  button1_ = new QPushButton(Q("按钮"), this);
-  button1_->setObjectName(Q("按钮1"));
-  button1_->setGeometry(8, 8, 80, 32);
-  button2_ = new QPushButton(Q("打开表格"), this);
-  button2_->setObjectName(Q("按钮2"));
-  button2_->setGeometry(504, 8, 136, 40);
-  for (QPushButton* b : {button1_, button2_}) {
-    b->setAutoDefault(false);
-    b->setDefault(false);
-  }
+  button1_ = MakeButton(kFetchButtonLayout, this);
+  button2_ = MakeButton(kOpenButtonLayout, this);
 
-  table_ = new GridWidget(MakeBoardTable(), this);
-  table_->setObjectName(Q("高级表格1"));
-  table_->setGeometry(8, 56, 936, 328);
+  table_ = new QtGridWidget(MakeBoardTable(), this);
+  Place(table_, kTableLayout);
   table_->SetDoubleClickHandler([this](int, int, int) -> std::optional<bool> {
     if (handlers_.table_double_clicked) handlers_.table_double_clicked();
     return std::nullopt;
@@ -55,29 +62,29 @@ MainWindow::MainWindow(MainWindowHandlers handlers) : handlers_(std::move(handle
   });
 }
 
-void MainWindow::OnCreated() { WriteTableHeader(table_->model()); }
+void QtMainWindow::OnCreated() { WriteTableHeader(table_->model()); }
 
-void MainWindow::Load() {
+void QtMainWindow::Load() {
   OnCreated();
-  ApplyLayout(kWidth, kHeight);
+  ApplyLayout(kMainWindowWidth, kMainWindowHeight);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect area = screen->geometry();
-    move(area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - kHeight) / 2);
+    move(area.x() + (area.width() - kMainWindowWidth) / 2, area.y() + (area.height() - kMainWindowHeight) / 2);
   }
   show();
 }
 
-void MainWindow::ApplyLayout(int outer_width, int outer_height) {
+void QtMainWindow::ApplyLayout(int outer_width, int outer_height) {
   TableSize size = TableSizeForWindow(outer_width, outer_height, button1_->height());
   table_->resize(size.width, size.height);
 }
 
-QSize MainWindow::OuterSize() const {
+QSize QtMainWindow::OuterSize() const {
   QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
   return size().grownBy(frame);
 }
 
-void MainWindow::FitTable() {
+void QtMainWindow::FitTable() {
   if (isMinimized()) {
     ApplyLayout(0, 0);  // a minimised window has no size of its own
     return;
@@ -86,9 +93,9 @@ void MainWindow::FitTable() {
   ApplyLayout(outer.width(), outer.height());
 }
 
-void MainWindow::OnFrameChanged() {
+void QtMainWindow::OnFrameChanged() {
   if (keeping_stored_size_ && !isMinimized()) {
-    QSize client = QSize(kWidth, kHeight) - (OuterSize() - size());
+    QSize client = QSize(kMainWindowWidth, kMainWindowHeight) - (OuterSize() - size());
     if (client != size()) {
       requested_client_size_ = client;
       resize(client);  // its resize event fits the table
@@ -98,12 +105,12 @@ void MainWindow::OnFrameChanged() {
   FitTable();
 }
 
-void MainWindow::showEvent(QShowEvent* event) {
+void QtMainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!exposed_ && windowHandle()) windowHandle()->installEventFilter(this);
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
   // The first expose comes once the window manager, if there is one, has
   // framed the window: the first moment the outer size can be known.
   if (watched == windowHandle() && event->type() == QEvent::Expose && !exposed_ && windowHandle()->isExposed()) {
@@ -115,16 +122,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-bool MainWindow::nativeEvent(const QByteArray& event_type, void* message, qintptr* result) {
+bool QtMainWindow::nativeEvent(const QByteArray& event_type, void* message, qintptr* result) {
   // A window manager that starts late, or changes its theme, sets new extents
   // at any time. The toolkit reads them only after this event: look afterwards.
   if (IsFrameChangeEvent(event_type, message)) {
-    QMetaObject::invokeMethod(this, &MainWindow::OnFrameChanged, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &QtMainWindow::OnFrameChanged, Qt::QueuedConnection);
   }
   return QWidget::nativeEvent(event_type, message, result);
 }
 
-void MainWindow::resizeEvent(QResizeEvent* event) {
+void QtMainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // A size this window did not ask for is the user's or the window manager's;
   // from then on the outer size is theirs.
@@ -132,12 +139,12 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
   FitTable();
 }
 
-void MainWindow::changeEvent(QEvent* event) {
+void QtMainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) FitTable();
 }
 
-void MainWindow::keyPressEvent(QKeyEvent* event) {
+void QtMainWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     close();
     return;

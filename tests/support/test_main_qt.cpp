@@ -1,7 +1,8 @@
-// Test entry point for tests that need a Qt application (widgets on the
-// display given by DISPLAY). Without a display the application runs on Qt's
-// offscreen platform, so that the tests that need no window still run; those
-// that need one skip (tests/support/x_display.h).
+// The tests' main (limitup_test_main) on Linux, for tests that need a Qt
+// application or the script component (widgets on the display given by
+// DISPLAY). Without a display the application runs on Qt's offscreen platform,
+// so that the tests that need no window still run; those that need one skip
+// (tests/support/x_display.h).
 #include <gtest/gtest.h>
 
 #include <QApplication>

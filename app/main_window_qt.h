@@ -1,5 +1,6 @@
-// The board's one window: the fetch button, the open-table button and the
-// table, laid out by the layout rule, with the three events bound to handlers.
+// The board's one window on Qt Widgets (the Win32 one is main_window_win32.h):
+// the controls of app/main_window_layout.h, with the three events bound to
+// handlers.
 #pragma once
 
 #include <QPushButton>
@@ -7,15 +8,13 @@
 #include <memory>
 
 #include "app/main_window_handlers.h"
-#include "grid/grid_widget.h"
+#include "app/main_window_layout.h"
+#include "grid/grid_widget_qt.h"
 
-class MainWindow : public QWidget {
+class QtMainWindow : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kWidth = 958;
-  static constexpr int kHeight = 423;
-
-  explicit MainWindow(MainWindowHandlers handlers);
+  explicit QtMainWindow(MainWindowHandlers handlers);
 
   // Creates the controls' content (the created handler), fits the table once
   // (the size-changed handler) and shows the window centred on the screen.
@@ -23,7 +22,7 @@ class MainWindow : public QWidget {
 
   QPushButton* fetch_button() const { return button1_; }
   QPushButton* open_button() const { return button2_; }
-  GridWidget* table() const { return table_; }
+  QtGridWidget* table() const { return table_; }
   std::shared_ptr<GridModel> table_model() const { return table_->shared_model(); }
   // The size-changed handler for an outer window size.
   void ApplyLayout(int outer_width, int outer_height);
@@ -49,8 +48,8 @@ class MainWindow : public QWidget {
   MainWindowHandlers handlers_;
   QPushButton* button1_;
   QPushButton* button2_;
-  GridWidget* table_;
+  QtGridWidget* table_;
   bool exposed_ = false;
   bool keeping_stored_size_ = true;
-  QSize requested_client_size_{kWidth, kHeight};
+  QSize requested_client_size_{kMainWindowWidth, kMainWindowHeight};
 };

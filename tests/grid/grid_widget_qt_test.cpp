@@ -1,6 +1,6 @@
 // The Qt table's in-place editor on a real window: what it shows and what it
 // writes back when it closes.
-#include "grid/grid_widget.h"
+#include "grid/grid_widget_qt.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ class GridWidgetEditor : public testing::Test {
   QLineEdit* Editor() { return grid_.viewport()->findChild<QLineEdit*>(); }
 
   std::shared_ptr<GridModel> table_ = MakeBoardTable();
-  GridWidget grid_{table_};
+  QtGridWidget grid_{table_};
 };
 
 TEST_F(GridWidgetEditor, ACellOfFortyThousandCharactersSurvivesTheEditorWhole) {

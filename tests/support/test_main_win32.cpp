@@ -1,5 +1,6 @@
-// Test entry point for the script host's tests on Windows: the system's
-// script-control component, reachable under both of the program's ProgIDs.
+// The tests' main (limitup_test_main) on Windows, for tests that need the
+// script component: the system's script control, reachable under both of the
+// program's ProgIDs.
 #include <gtest/gtest.h>
 
 #include "platform/script_control.h"

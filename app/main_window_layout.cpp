@@ -1,4 +1,4 @@
-#include "app/layout_rule.h"
+#include "app/main_window_layout.h"
 
 #include <algorithm>
 

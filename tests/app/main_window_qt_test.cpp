@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "app/main_window_qt.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ class MainWindowTest : public testing::TestWithParam<WindowManagerKind> {
       cursor_row_at_double_click_ = window_->table_model()->GetCursorRow();
       editor_open_at_double_click_ = window_->table()->IsEditing();
     };
-    window_ = std::make_unique<MainWindow>(std::move(handlers));
+    window_ = std::make_unique<QtMainWindow>(std::move(handlers));
     window_->Load();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     // Lets the window manager settle the frame; StartsAsItsStoredDescriptionSays checks the outcome.
@@ -59,7 +59,7 @@ class MainWindowTest : public testing::TestWithParam<WindowManagerKind> {
   QWidget* Viewport() { return window_->table()->viewport(); }
 
   std::unique_ptr<WindowManager> window_manager_;
-  std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<QtMainWindow> window_;
   int fetches_ = 0, opens_ = 0;
   int cursor_row_at_double_click_ = -2;
   bool editor_open_at_double_click_ = true;

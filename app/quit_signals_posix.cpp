@@ -1,4 +1,5 @@
-#include "app/quit_signals.h"
+// CloseWindowsOnQuitSignals (app/quit_signals_posix.h): POSIX signals reach Qt's event loop through a socket pair.
+#include "app/quit_signals_posix.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

@@ -1,4 +1,5 @@
-#include "grid/grid_widget.h"
+// QtGridWidget (grid/grid_widget_qt.h): the on-screen table over GridInteraction on Qt Widgets.
+#include "grid/grid_widget_qt.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -70,7 +71,7 @@ GridKey GridKeyOf(int key) {
 
 }  // namespace
 
-GridWidget::GridWidget(std::shared_ptr<GridModel> model, QWidget* parent)
+QtGridWidget::QtGridWidget(std::shared_ptr<GridModel> model, QWidget* parent)
     : QAbstractScrollArea(parent), model_(std::move(model)), interaction_(*model_) {
   setFocusPolicy(Qt::StrongFocus);
   setFrameShape(QFrame::StyledPanel);
@@ -80,9 +81,9 @@ GridWidget::GridWidget(std::shared_ptr<GridModel> model, QWidget* parent)
   UpdateScrollBars();
 }
 
-GridWidget::~GridWidget() { model_->SetObserver(nullptr); }
+QtGridWidget::~QtGridWidget() { model_->SetObserver(nullptr); }
 
-void GridWidget::ModelChanged() {
+void QtGridWidget::ModelChanged() {
   viewport()->update();
   // A load or a download changes thousands of cells in a row; the scroll
   // ranges, which sum every row, are brought up to date once afterwards.
@@ -97,7 +98,7 @@ void GridWidget::ModelChanged() {
       Qt::QueuedConnection);
 }
 
-void GridWidget::UpdateScrollBars() {
+void QtGridWidget::UpdateScrollBars() {
   interaction_.SetViewportSize(viewport()->width(), viewport()->height());
   auto apply = [](QScrollBar* bar, const ScrollRange& range) {
     bar->setRange(0, static_cast<int>(range.maximum));
@@ -109,17 +110,17 @@ void GridWidget::UpdateScrollBars() {
   ShowOffset();
 }
 
-void GridWidget::ShowOffset() {
+void QtGridWidget::ShowOffset() {
   horizontalScrollBar()->setValue(static_cast<int>(interaction_.offset().x));
   verticalScrollBar()->setValue(static_cast<int>(interaction_.offset().y));
 }
 
-QRect GridWidget::VisualCellRect(int32_t row, int32_t column) const {
+QRect QtGridWidget::VisualCellRect(int32_t row, int32_t column) const {
   if (!model_->CellExists(row, column)) return {};
   return ToQRect(CellRect(*model_, interaction_.offset(), row, column));
 }
 
-void GridWidget::paintEvent(QPaintEvent* event) {
+void QtGridWidget::paintEvent(QPaintEvent* event) {
   const GridSettings& s = model_->settings();
   QPainter painter(viewport());
   const QRect dirty = event->rect();
@@ -156,14 +157,14 @@ void GridWidget::paintEvent(QPaintEvent* event) {
   }
 }
 
-void GridWidget::mousePressEvent(QMouseEvent* event) {
+void QtGridWidget::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   if (editor_) FinishEditing(true);
   QPoint p = event->position().toPoint();
   interaction_.Press(p.x(), p.y());
 }
 
-void GridWidget::mouseMoveEvent(QMouseEvent* event) {
+void QtGridWidget::mouseMoveEvent(QMouseEvent* event) {
   QPoint p = event->position().toPoint();
   switch (interaction_.Move(p.x(), p.y())) {
     case PointerShape::kResizeColumn:
@@ -178,19 +179,19 @@ void GridWidget::mouseMoveEvent(QMouseEvent* event) {
   }
 }
 
-void GridWidget::mouseReleaseEvent(QMouseEvent*) { interaction_.Release(); }
+void QtGridWidget::mouseReleaseEvent(QMouseEvent*) { interaction_.Release(); }
 
-void GridWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+void QtGridWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   QPoint p = event->position().toPoint();
-  QPointer<GridWidget> alive(this);
+  QPointer<QtGridWidget> alive(this);
   std::optional<bool> verdict;
   if (double_click_) verdict = double_click_(p.x(), p.y(), KeyStateOf(event->modifiers()));
   if (!alive || (verdict && !*verdict)) return;
   if (interaction_.DoubleClickOpensEditor(p.x(), p.y())) StartEditing();
 }
 
-bool GridWidget::StartEditing() {
+bool QtGridWidget::StartEditing() {
   if (editor_ || !interaction_.BeginEdit()) return false;
   editor_ = new QLineEdit(viewport());
   editor_->setFrame(false);
@@ -207,7 +208,7 @@ bool GridWidget::StartEditing() {
   return true;
 }
 
-void GridWidget::FinishEditing(bool commit) {
+void QtGridWidget::FinishEditing(bool commit) {
   if (!editor_) return;
   QPointer<QLineEdit> editor = editor_;
   editor_ = nullptr;
@@ -219,7 +220,7 @@ void GridWidget::FinishEditing(bool commit) {
   setFocus();
 }
 
-void GridWidget::keyPressEvent(QKeyEvent* event) {
+void QtGridWidget::keyPressEvent(QKeyEvent* event) {
   if (editor_ && event->key() == Qt::Key_Escape) {
     FinishEditing(false);
     return;
@@ -242,12 +243,12 @@ void GridWidget::keyPressEvent(QKeyEvent* event) {
   }
 }
 
-void GridWidget::resizeEvent(QResizeEvent* event) {
+void QtGridWidget::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   UpdateScrollBars();
 }
 
-void GridWidget::scrollContentsBy(int, int) {
+void QtGridWidget::scrollContentsBy(int, int) {
   interaction_.ScrollTo({horizontalScrollBar()->value(), verticalScrollBar()->value()});
   if (editor_) editor_->setGeometry(ToQRect(interaction_.EditorRect()));
   viewport()->update();
