@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 
 #include "app/board_table.h"
 #include "board/pool_download.h"
@@ -24,6 +25,8 @@ struct Case {
   const char* reason;
   bool ordinary_user;  // root could write there: the click runs as "nobody"
 };
+// Gives the cases the same names in every run (CTest shows them).
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 std::string TableIsAFolder(const TempDir& dir) {
   std::filesystem::create_directory(dir.File("涨停原因.txt"));
