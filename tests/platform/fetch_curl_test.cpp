@@ -1,4 +1,4 @@
-// FetchUrl's Linux back-end: libcurl's reasons for failures, its time-out
+// FetchUrl in the Linux build (libcurl's transfer, the Qt wait): libcurl's reasons for failures, its time-out
 // clocks, the nested Qt event loop it waits in, and TLS against a server with a
 // test authority.
 #include <arpa/inet.h>
