@@ -1,5 +1,5 @@
 // The check of a server's certificate against an authorities file of the
-// user's own, for the WinInet back-end of FetchUrl: one request at a time.
+// user's own, for the WinInet back-end of HttpGet: one request at a time.
 #pragma once
 
 #include <windows.h>

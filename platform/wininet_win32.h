@@ -1,5 +1,6 @@
-// What the WinInet back-end of FetchUrl and its certificate check share: a
-// handle that closes itself, and the one-line reason of a failed WinInet call.
+// What the WinInet back-end of HttpGet (http_get_wininet.cpp) and its
+// certificate check share: a handle that closes itself, and the one-line
+// reason of a failed WinInet call.
 #pragma once
 
 #include <windows.h>
