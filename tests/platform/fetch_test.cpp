@@ -136,7 +136,7 @@ TEST(FetchUrl, AnEmptyBodyIsNoErrorAndKeepsItsStatus) {
   FetchOutcome fetched = FetchUrlOutcome(server.url("/"), Quick());
   EXPECT_EQ(fetched.body, "");
   EXPECT_EQ(fetched.http_status, 204);
-  EXPECT_EQ(fetched.error.reason(), "");
+  EXPECT_TRUE(fetched.error.ok()) << fetched.error.ToString();
 }
 
 TEST(FetchUrl, AServerThatNeverAnswersEndsWithTheTimeOut) {

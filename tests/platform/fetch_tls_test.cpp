@@ -39,7 +39,7 @@ TEST(FetchTlsRedirects, EveryHopsCertificateIsChecked) {
     FetchOutcome fetched = FetchUrlOutcome(FindTestServer(c.server).Url(), options);
     if (c.arrives) {
       EXPECT_TRUE(fetched.body == reply) << fetched.body.size() << " bytes";
-      EXPECT_EQ(fetched.error.reason(), "");
+      EXPECT_TRUE(fetched.error.ok()) << fetched.error.ToString();
     } else {
       EXPECT_EQ(fetched.body.size(), 0u);
       EXPECT_NE(fetched.error.reason().find("certificate"), std::string::npos) << fetched.error.reason();

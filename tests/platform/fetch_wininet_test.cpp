@@ -70,7 +70,7 @@ TEST(FetchWinInet, CertificatesAreAlwaysVerified) {
     if (c.refusal == nullptr) {
       EXPECT_FALSE(fetched.body.empty());
       EXPECT_EQ(fetched.http_status, 200);
-      EXPECT_EQ(fetched.error.reason(), "");
+      EXPECT_TRUE(fetched.error.ok()) << fetched.error.ToString();
     } else {
       EXPECT_EQ(fetched.body, "");  // not a byte of the body before the check passed
       EXPECT_NE(fetched.error.reason().find(c.refusal), std::string::npos) << fetched.error.reason();
@@ -110,7 +110,7 @@ TEST(FetchWinInet, FailuresAreEmptyAndSayWhy) {
   TestServer not_found = FindTestServer("not-found");
   FetchOutcome page = FetchUrlOutcome(not_found.Url(), TrustOnly(not_found.ca_file));
   EXPECT_EQ(page.http_status, 404);
-  EXPECT_EQ(page.error.reason(), "");
+  EXPECT_TRUE(page.error.ok()) << page.error.ToString();
 }
 
 // Counts the WM_TIMER messages that reach the thread's timer while a fetch waits.
@@ -187,7 +187,7 @@ TEST(FetchWinInet, ASlowReplyWithinTheReceiveClockArrives) {
   options.receive_timeout_ms = 10000;
   FetchOutcome fetched = FetchUrlOutcome(late.url("/"), options);
   EXPECT_EQ(fetched.body, "late");
-  EXPECT_EQ(fetched.error.reason(), "");
+  EXPECT_TRUE(fetched.error.ok()) << fetched.error.ToString();
 }
 
 // A reason carries the system's own text for a WinInet error, in UTF-8
