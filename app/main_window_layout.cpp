@@ -1,3 +1,4 @@
+// The layout rule (app/main_window_layout.h): the table's size from the window's outer size and the button's height.
 #include "app/main_window_layout.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// PlatformServices (board/board_services.h): the real fetch, desktop, Wine side and message box.
 #include "board/board_services.h"
 
 #include "platform/wine_bridge.h"
