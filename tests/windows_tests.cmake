@@ -32,7 +32,7 @@ gtest_discover_tests(system_comma_locale_tests DISCOVERY_MODE PRE_TEST DISCOVERY
 # The window suites once more under a Western ANSI code page (1252, from an
 # English locale), where GBK through the ANSI calls would show other
 # characters. Alone, as the comma-locale test above.
-foreach(suite grid_control_tests main_window_tests)
+foreach(suite grid_control_tests main_window_tests desktop_tests)
   add_test(NAME ${suite}.UnderCodePage1252 COMMAND ${suite})
   set_tests_properties(${suite}.UnderCodePage1252 PROPERTIES RUN_SERIAL ON RESOURCE_LOCK x_desktop LABELS desktop
     ENVIRONMENT "LANG=en_US.UTF-8;LC_ALL=en_US.UTF-8;LIMITUP_TEST_ANSI_CODE_PAGE=1252"
