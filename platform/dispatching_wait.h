@@ -33,6 +33,10 @@ class DispatchingWait {
   DispatchingWait(const DispatchingWait&) = delete;
   DispatchingWait& operator=(const DispatchingWait&) = delete;
 
+  // False when the system could not give the wait what it waits on (Win32: an
+  // event); the worker then must not start.
+  bool ready() const;
+
   // On the worker, once its result is written: ends the wait, or, after the
   // wait ended, only records that.
   void WorkerDone();

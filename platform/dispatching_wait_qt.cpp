@@ -87,6 +87,8 @@ bool CanDispatchWhileWaiting() { return QCoreApplication::instance() != nullptr;
 DispatchingWait::DispatchingWait() : state_(std::make_unique<State>()) {}
 DispatchingWait::~DispatchingWait() = default;
 
+bool DispatchingWait::ready() const { return true; }
+
 void DispatchingWait::WorkerDone() {
   std::lock_guard lock(state_->mutex);
   state_->done = true;

@@ -44,6 +44,8 @@ DispatchingWait::~DispatchingWait() {
   if (state_->done) CloseHandle(state_->done);
 }
 
+bool DispatchingWait::ready() const { return state_->done != nullptr; }
+
 void DispatchingWait::WorkerDone() { SetEvent(state_->done); }
 
 DispatchingWait::Result DispatchingWait::Wait(int quiet_timeout_ms, const RequestClocks& clocks, int clock_slack_ms) {

@@ -68,6 +68,8 @@ FetchOutcome Fetch(const Text& url, const FetchOptions& options, const std::func
   // still ends the wait by that clock.
   request->clocks.Enter(RequestClocks::Phase::kConnecting);
 
+  if (!request->wait.ready()) return FailedFetch("the worker thread could not be started");
+
   ++in_flight;
   try {
     std::thread([request] {
