@@ -22,7 +22,7 @@ std::string WithStatus(const std::string& reason, int http_status) {
 // Why a download that wrote no rows failed; empty when the pool is simply empty.
 std::string FailureReason(const FetchOutcome& fetched, const Text& reply, bool parsed, JsonDocument& document) {
   if (fetched.body.empty()) {
-    if (!fetched.error.ok()) return fetched.error.reason();
+    if (!fetched.status.ok()) return fetched.status.reason();
     return "the reply's body is empty (HTTP status " + std::to_string(fetched.http_status) + ")";
   }
   if (reply.empty()) return WithStatus("the reply could not be converted from UTF-8 to GBK", fetched.http_status);

@@ -92,7 +92,7 @@ FetchOutcome Fetch(const Text& url, const FetchOptions& options, const std::func
 
 FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options, const std::function<void()>& while_waiting) {
   FetchOutcome outcome = Fetch(url, options, while_waiting);
-  outcome.error = outcome.error.About("fetch", WithoutCredentials(GbkToUtf8(TrimmedUrl(url))));
+  outcome.status = outcome.status.About("fetch", WithoutCredentials(GbkToUtf8(TrimmedUrl(url))));
   return outcome;
 }
 

@@ -43,7 +43,7 @@ struct FetchOutcome {
   // Success, or why the request or the wait failed: operation "fetch", the URL
   // (UTF-8, without user name and password) as subject, the reason one line;
   // kTooLarge for a body past max_body_bytes, else kNetwork.
-  Status error;
+  Status status;
 };
 
 // The URL is the program's GBK text; white space in front of it is dropped.

@@ -197,7 +197,7 @@ FetchOutcome HttpGet(const Utf8Url& url, const std::string& headers, const Fetch
   }
   curl_slist_free_all(header_list);
   if (!why.empty()) {
-    outcome.error = FetchFailure(OneLine(why), transfer.too_large() ? Status::Code::kTooLarge : Status::Code::kNetwork);
+    outcome.status = FetchFailure(OneLine(why), transfer.too_large() ? Status::Code::kTooLarge : Status::Code::kNetwork);
   }
   outcome.body = std::move(transfer.body());
   return outcome;

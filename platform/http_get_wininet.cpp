@@ -226,7 +226,7 @@ FetchOutcome HttpGet(const Utf8Url& url, const std::string& headers, const Fetch
                      RequestClocks& clocks) {
   FetchOutcome outcome;
   Request request{headers, options, clocks, outcome};
-  outcome.error = RunRequest(request, url.value);
+  outcome.status = RunRequest(request, url.value);
   return outcome;
 }
 

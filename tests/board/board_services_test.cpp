@@ -162,7 +162,7 @@ TEST(BoardServices, TheDownloadOverAFetchOfValues) {
   TempDir dir;
   std::filesystem::create_directory(std::filesystem::u8path(dir.File("a-folder")));
   FetchOutcome failed;
-  failed.error = Status::Failure(Status::Code::kNetwork, "the connection was refused", "fetch");
+  failed.status = Status::Failure(Status::Code::kNetwork, "the connection was refused", "fetch");
   FetchOutcome two_stocks;
   two_stocks.body = "{\"data\":[{\"symbol\":\"600519.SS\"},{\"symbol\":\"000001.SZ\"}]}";
   two_stocks.http_status = 200;

@@ -73,8 +73,8 @@ TEST(FetchUrl, FailuresAreEmptyAndSayWhy) {
     FetchOutcome fetched = FetchUrlOutcome(c.url, Quick());
     EXPECT_EQ(fetched.body, "");
     EXPECT_EQ(fetched.http_status, 0);
-    EXPECT_NE(fetched.error.reason().find(c.error), std::string::npos) << fetched.error.reason();
-    EXPECT_EQ(fetched.error.reason().find('\n'), std::string::npos);
+    EXPECT_NE(fetched.status.reason().find(c.error), std::string::npos) << fetched.status.reason();
+    EXPECT_EQ(fetched.status.reason().find('\n'), std::string::npos);
     EXPECT_EQ(FetchUrl(c.url, Quick()), "");
   }
 }
@@ -89,16 +89,16 @@ TEST(FetchUrl, EachTimeOutHasItsOwnClock) {
   EXPECT_EQ(fetched.body, "");
   // libcurl words it either way, depending on where the clock caught it.
   EXPECT_TRUE(std::regex_search(
-      fetched.error.reason(),
+      fetched.status.reason(),
       std::regex("after 3[0-9][0-9] ms: Timeout was reached|Connection timeout after 3[0-9][0-9] ms")))
-      << fetched.error.reason();
+      << fetched.status.reason();
 
   RawHttpServer silent([](const std::string&) { return Reply{"", true, 5000}; });
   FetchOptions receive_short = Quick(60000, 60000);
   receive_short.receive_timeout_ms = 500;
   fetched = FetchUrlOutcome(silent.url("/"), receive_short);
   EXPECT_EQ(fetched.body, "");
-  EXPECT_EQ(fetched.error.reason(), "no byte of the reply for 500 ms (receive time-out)");
+  EXPECT_EQ(fetched.status.reason(), "no byte of the reply for 500 ms (receive time-out)");
 
   // A reply that starts after the connect and send time-outs would have run
   // out, but within the receive time-out, arrives whole.
@@ -124,7 +124,7 @@ class FetchWait : public testing::Test {
 TEST_F(FetchWait, GivesUpAfterAQuietPeriodAndInputKeepsItWaiting) {
   FetchOutcome fetched = Fetch();  // nothing happens: gives up
   EXPECT_EQ(fetched.body, "");
-  EXPECT_EQ(fetched.error.reason(), "no input or window message for 400 ms: the wait gave up");
+  EXPECT_EQ(fetched.status.reason(), "no input or window message for 400 ms: the wait gave up");
 
   QLineEdit field;
   field.show();
@@ -164,7 +164,7 @@ TEST_F(FetchWait, ABlinkingCaretDoesNotKeepItWaiting) {
 void QuitDuringAFetch(const std::string& url) {
   QTimer::singleShot(100, [] { QCoreApplication::exit(0); });
   FetchOutcome fetched = FetchUrlOutcome(url, Quick(10000, 10000));
-  std::fprintf(stderr, "body [%s] error [%s]\n", fetched.body.c_str(), fetched.error.reason().c_str());
+  std::fprintf(stderr, "body [%s] error [%s]\n", fetched.body.c_str(), fetched.status.reason().c_str());
   std::fflush(stderr);
   std::_Exit(0);
 }

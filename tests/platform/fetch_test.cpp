@@ -136,7 +136,7 @@ TEST(FetchUrl, AnEmptyBodyIsNoErrorAndKeepsItsStatus) {
   FetchOutcome fetched = FetchUrlOutcome(server.url("/"), Quick());
   EXPECT_EQ(fetched.body, "");
   EXPECT_EQ(fetched.http_status, 204);
-  EXPECT_TRUE(fetched.error.ok()) << fetched.error.ToString();
+  EXPECT_TRUE(fetched.status.ok()) << fetched.status.ToString();
 }
 
 TEST(FetchUrl, AServerThatNeverAnswersEndsWithTheTimeOut) {
@@ -179,7 +179,7 @@ TEST(FetchUrl, FollowsTenRedirectsAndGivesUpOnTheEleventh) {
     RawHttpServer server(&Hops);
     FetchOutcome fetched = FetchUrlOutcome(server.url("/hop/" + std::to_string(c.redirects)), Quick());
     EXPECT_EQ(fetched.body, c.body);
-    EXPECT_EQ(fetched.error.reason(), c.error);
+    EXPECT_EQ(fetched.status.reason(), c.error);
     EXPECT_EQ(server.requests().size(), 11u);  // the first request and ten redirects, never more
   }
 }
@@ -188,7 +188,7 @@ TEST(FetchUrl, ARedirectLoopEndsWithAReasonAndLeavesNoWorker) {
   RawHttpServer server([](const std::string&) { return RawHttpServer::Response(302, "", "Location: /again\r\n"); });
   FetchOutcome fetched = FetchUrlOutcome(server.url("/again"), Quick());
   EXPECT_EQ(fetched.body, "");
-  EXPECT_EQ(fetched.error.reason(), "more than 10 redirects: the request was given up");
+  EXPECT_EQ(fetched.status.reason(), "more than 10 redirects: the request was given up");
   EXPECT_EQ(server.requests().size(), 11u);
   for (int i = 0; i < 100 && FetchesInFlight() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(FetchesInFlight(), 0);
@@ -221,8 +221,8 @@ TEST(FetchUrl, AReplyLargerThanAPoolIsStoppedDuringTheTransfer) {
     FetchOutcome fetched = FetchUrlOutcome(server.url("/"), Quick(15000, 15000));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));  // not the 15 s receive clock
     EXPECT_EQ(fetched.body.size(), c.arrives ? c.sent : 0u);  // sizes: the bodies are too long to print
-    EXPECT_EQ(fetched.error.reason(), c.arrives ? "" : too_large);
-    EXPECT_EQ(fetched.error.code(), c.arrives ? Status::Code::kOk : Status::Code::kTooLarge);
+    EXPECT_EQ(fetched.status.reason(), c.arrives ? "" : too_large);
+    EXPECT_EQ(fetched.status.code(), c.arrives ? Status::Code::kOk : Status::Code::kTooLarge);
   }
 }
 
@@ -248,11 +248,11 @@ TEST(FetchUrl, AFailureIsAStatusNamingTheFetchAndItsUrl) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FetchOutcome fetched = FetchUrlOutcome(c.url, Quick());
-    EXPECT_EQ(fetched.error.code(), Status::Code::kNetwork);
-    EXPECT_EQ(fetched.error.operation(), "fetch");
-    EXPECT_EQ(fetched.error.subject(), c.subject);
-    EXPECT_NE(fetched.error.reason(), "");
-    EXPECT_EQ(fetched.error.reason().find("s3cret"), std::string::npos);
+    EXPECT_EQ(fetched.status.code(), Status::Code::kNetwork);
+    EXPECT_EQ(fetched.status.operation(), "fetch");
+    EXPECT_EQ(fetched.status.subject(), c.subject);
+    EXPECT_NE(fetched.status.reason(), "");
+    EXPECT_EQ(fetched.status.reason().find("s3cret"), std::string::npos);
   }
 }
 

@@ -39,10 +39,10 @@ TEST(FetchTlsRedirects, EveryHopsCertificateIsChecked) {
     FetchOutcome fetched = FetchUrlOutcome(FindTestServer(c.server).Url(), options);
     if (c.arrives) {
       EXPECT_TRUE(fetched.body == reply) << fetched.body.size() << " bytes";
-      EXPECT_TRUE(fetched.error.ok()) << fetched.error.ToString();
+      EXPECT_TRUE(fetched.status.ok()) << fetched.status.ToString();
     } else {
       EXPECT_EQ(fetched.body.size(), 0u);
-      EXPECT_NE(fetched.error.reason().find("certificate"), std::string::npos) << fetched.error.reason();
+      EXPECT_NE(fetched.status.reason().find("certificate"), std::string::npos) << fetched.status.reason();
     }
   }
 }

@@ -70,10 +70,10 @@ TEST(FetchWinInet, CertificatesAreAlwaysVerified) {
     if (c.refusal == nullptr) {
       EXPECT_FALSE(fetched.body.empty());
       EXPECT_EQ(fetched.http_status, 200);
-      EXPECT_TRUE(fetched.error.ok()) << fetched.error.ToString();
+      EXPECT_TRUE(fetched.status.ok()) << fetched.status.ToString();
     } else {
       EXPECT_EQ(fetched.body, "");  // not a byte of the body before the check passed
-      EXPECT_NE(fetched.error.reason().find(c.refusal), std::string::npos) << fetched.error.reason();
+      EXPECT_NE(fetched.status.reason().find(c.refusal), std::string::npos) << fetched.status.reason();
     }
   }
 }
@@ -103,14 +103,14 @@ TEST(FetchWinInet, FailuresAreEmptyAndSayWhy) {
     FetchOutcome fetched = FetchUrlOutcome(c.url, options);
     EXPECT_EQ(fetched.body, "");
     EXPECT_EQ(fetched.http_status, 0);
-    EXPECT_NE(fetched.error.reason().find(c.error), std::string::npos) << fetched.error.reason();
-    EXPECT_EQ(fetched.error.reason().find('\n'), std::string::npos);
+    EXPECT_NE(fetched.status.reason().find(c.error), std::string::npos) << fetched.status.reason();
+    EXPECT_EQ(fetched.status.reason().find('\n'), std::string::npos);
     EXPECT_EQ(FetchUrl(c.url, options), "");
   }
   TestServer not_found = FindTestServer("not-found");
   FetchOutcome page = FetchUrlOutcome(not_found.Url(), TrustOnly(not_found.ca_file));
   EXPECT_EQ(page.http_status, 404);
-  EXPECT_TRUE(page.error.ok()) << page.error.ToString();
+  EXPECT_TRUE(page.status.ok()) << page.status.ToString();
 }
 
 // Counts the WM_TIMER messages that reach the thread's timer while a fetch waits.
@@ -140,7 +140,7 @@ TEST(FetchWinInet, TheWaitDispatchesMessagesAndEachOneStartsANewWait) {
   auto start = std::chrono::steady_clock::now();
   FetchOutcome quiet = FetchUrlOutcome(slow.Url(), TrustOnly(slow.ca_file, 400));
   EXPECT_EQ(quiet.body, "");  // a quiet wait gives up
-  EXPECT_EQ(quiet.error.reason(), "no input or window message for 400 ms: the wait gave up");
+  EXPECT_EQ(quiet.status.reason(), "no input or window message for 400 ms: the wait gave up");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
   EXPECT_EQ(FetchesInFlight(), 1);  // the abandoned worker runs on to its own end
   for (int i = 0; i < 100 && FetchesInFlight() > 0; ++i) Sleep(50);
@@ -168,10 +168,10 @@ TEST(FetchWinInet, AStalledRequestEndsByItsOwnClocksWhileMessagesArrive) {
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::seconds(5));
     EXPECT_EQ(fetched.body, "");
-    EXPECT_NE(fetched.error.reason(), "");
+    EXPECT_NE(fetched.status.reason(), "");
     std::printf("%s: %lld ms, %s\n", c.name,
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()),
-                fetched.error.reason().c_str());
+                fetched.status.reason().c_str());
   }
 }
 
@@ -187,22 +187,22 @@ TEST(FetchWinInet, ASlowReplyWithinTheReceiveClockArrives) {
   options.receive_timeout_ms = 10000;
   FetchOutcome fetched = FetchUrlOutcome(late.url("/"), options);
   EXPECT_EQ(fetched.body, "late");
-  EXPECT_TRUE(fetched.error.ok()) << fetched.error.ToString();
+  EXPECT_TRUE(fetched.status.ok()) << fetched.status.ToString();
 }
 
 // A reason carries the system's own text for a WinInet error, in UTF-8
 // whatever the system's code page (GBK on a Chinese Windows).
 TEST(FetchWinInet, ReasonsAreUtf8InAnyCodePage) {
   FetchOutcome fetched = FetchUrlOutcome("https://localhost:1/", TrustOnly(FindTestServer("good").ca_file));
-  ASSERT_NE(fetched.error.reason().find("WinInet error 12029 ("), std::string::npos) << fetched.error.reason();
-  const int size = static_cast<int>(fetched.error.reason().size());
-  EXPECT_NE(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, fetched.error.reason().data(), size, nullptr, 0), 0)
-      << fetched.error.reason();
+  ASSERT_NE(fetched.status.reason().find("WinInet error 12029 ("), std::string::npos) << fetched.status.reason();
+  const int size = static_cast<int>(fetched.status.reason().size());
+  EXPECT_NE(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, fetched.status.reason().data(), size, nullptr, 0), 0)
+      << fetched.status.reason();
   if (GetACP() == 936) {  // the system's text is Chinese there
     EXPECT_NE(
-        std::find_if(fetched.error.reason().begin(), fetched.error.reason().end(), [](char c) { return c & 0x80; }),
-        fetched.error.reason().end())
-        << fetched.error.reason();
+        std::find_if(fetched.status.reason().begin(), fetched.status.reason().end(), [](char c) { return c & 0x80; }),
+        fetched.status.reason().end())
+        << fetched.status.reason();
   }
 }
 
@@ -255,7 +255,7 @@ TEST(FetchWinInet, AQuitMessageEndsTheWaitWithNothingAndIsPostedAgain) {
   });
   FetchOutcome fetched = FetchUrlOutcome(slow.Url(), TrustOnly(slow.ca_file));
   EXPECT_EQ(fetched.body, "");  // the slow reply would have had a body
-  EXPECT_NE(fetched.error.reason().find("quitting"), std::string::npos) << fetched.error.reason();
+  EXPECT_NE(fetched.status.reason().find("quitting"), std::string::npos) << fetched.status.reason();
   MSG message;
   ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(message.wParam, 3u);
