@@ -12,10 +12,10 @@
 #include <deque>
 #include <mutex>
 #include <random>
-#include <set>
 #include <thread>
 
 #include "platform/atomic_file.h"
+#include "platform/once_per_key.h"
 
 namespace {
 
@@ -96,13 +96,8 @@ void RemoveLeftTemporaries(const std::string& target) {
 // Once per target and process: a killed replace leaves its file behind only
 // before this process's first replace of the target.
 void RemoveLeftTemporariesOnce(const std::string& target) {
-  static std::mutex mutex;
-  static std::set<std::string> cleaned;
-  {
-    std::lock_guard lock(mutex);
-    if (!cleaned.insert(target).second) return;
-  }
-  RemoveLeftTemporaries(target);
+  static OncePerKey<std::string> cleaned;
+  if (cleaned.First(target)) RemoveLeftTemporaries(target);
 }
 
 // Closes files on a thread of its own. The last close of a replaced file frees

@@ -6,11 +6,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cwchar>
-#include <mutex>
-#include <set>
 #include <string>
 
 #include "platform/atomic_file.h"
+#include "platform/once_per_key.h"
 #include "platform/handle_win32.h"
 #include "platform/wide_text_win32.h"
 
@@ -116,13 +115,8 @@ void RemoveLeftTemporaries(const std::wstring& target) {
 // Once per target and process: a killed replace leaves its file behind only
 // before this process's first replace of the target.
 void RemoveLeftTemporariesOnce(const std::wstring& target) {
-  static std::mutex mutex;
-  static std::set<std::wstring> cleaned;
-  {
-    std::lock_guard lock(mutex);
-    if (!cleaned.insert(target).second) return;
-  }
-  RemoveLeftTemporaries(target);
+  static OncePerKey<std::wstring> cleaned;
+  if (cleaned.First(target)) RemoveLeftTemporaries(target);
 }
 
 }  // namespace
