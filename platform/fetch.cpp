@@ -57,10 +57,10 @@ FetchOutcome Ended(Request& request, const DispatchingWait::Result& result) {
   return std::move(request.outcome);
 }
 
-FetchOutcome Fetch(const Text& url, const FetchOptions& options, const std::function<void()>& while_waiting) {
+// `trimmed` is the program's URL without the white space in front of it.
+FetchOutcome Fetch(const Text& trimmed, const FetchOptions& options, const std::function<void()>& while_waiting) {
   if (!CanDispatchWhileWaiting()) return FailedFetch("no application to wait in");
   PrepareHttpGet();
-  Text trimmed = TrimmedUrl(url);
   if (trimmed.empty()) return FailedFetch("the URL is empty");
   auto request = std::make_shared<Request>(RequestUrl(trimmed), options);
   // The connect clock runs from here: the worker's start and its set-up are
@@ -91,8 +91,9 @@ FetchOutcome Fetch(const Text& url, const FetchOptions& options, const std::func
 }  // namespace
 
 FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options, const std::function<void()>& while_waiting) {
-  FetchOutcome outcome = Fetch(url, options, while_waiting);
-  outcome.status = outcome.status.About("fetch", WithoutCredentials(GbkToUtf8(TrimmedUrl(url))));
+  const Text trimmed = TrimmedUrl(url);
+  FetchOutcome outcome = Fetch(trimmed, options, while_waiting);
+  if (!outcome.status) outcome.status = outcome.status.About("fetch", WithoutCredentials(GbkToUtf8(trimmed)));
   return outcome;
 }
 
