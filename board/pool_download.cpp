@@ -8,6 +8,7 @@
 #include "platform/desktop.h"
 #include "platform/encoding.h"
 #include "platform/fetch.h"
+#include "platform/json_grammar.h"
 #include "script/json_document.h"
 
 namespace {
@@ -26,7 +27,11 @@ std::string FailureReason(const FetchOutcome& fetched, const Text& reply, bool p
     return "the reply's body is empty (HTTP status " + std::to_string(fetched.http_status) + ")";
   }
   if (reply.empty()) return WithStatus("the reply could not be converted from UTF-8 to GBK", fetched.http_status);
-  if (!parsed) return WithStatus("the reply is not JSON", fetched.http_status);
+  if (!parsed) {
+    // Text within the grammar whose value is null is not JSON to the board either.
+    const std::string refusal = JsonRefusal(GbkToUtf16(reply));
+    return WithStatus("the reply is " + (refusal.empty() ? "not JSON" : refusal), fetched.http_status);
+  }
   if (document.TypeOf("data") != kJsonArray) {
     return WithStatus("the reply has no \"data\" array", fetched.http_status);
   }

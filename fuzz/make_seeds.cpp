@@ -1,6 +1,8 @@
-// Writes the fuzzer's seed files: a realistic table saved by the writer, in
-// every version the reader accepts, a grid using every optional section, and
-// a grid of many merged ranges that each cover it, which once took seconds.
+// Writes the fuzzers' seed files. The table reader's: a realistic table saved
+// by the writer, in every version the reader accepts, a grid using every
+// optional section, and a grid of many merged ranges that each cover it, which
+// once took seconds. The reply path's: replies at the JSON grammar's size
+// limits and one step over each.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include "grid/grid_model.h"
 #include "grid/table_format.h"
 #include "platform/encoding.h"
+#include "tests/support/large_replies.h"
 #include "tests/support/old_table_files.h"
 
 namespace {
@@ -55,8 +58,8 @@ GridModel OverlappingRangesGrid() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make-fuzz-seeds FOLDER\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make-fuzz-seeds TABLE_FOLDER REPLY_FOLDER\n");
     return 2;
   }
   int n = 0;
@@ -71,6 +74,9 @@ int main(int argc, char** argv) {
                     std::ios::binary)
           << (version == 6 ? v6 : DowngradeTableFile(v6, version));
     }
+  }
+  for (const LargeReply& reply : LargeReplies()) {
+    std::ofstream(std::string(argv[2]) + "/large-" + std::to_string(n++) + ".json", std::ios::binary) << reply.json;
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <bitset>
 #include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -20,39 +21,55 @@ class Scanner {
 
   bool minus_zero_integer() const { return minus_zero_integer_; }
 
-  bool Check() {
-    // The containers open around the current position: true for an object.
+  // What made Check refuse the text.
+  enum class Fault { kNone, kGrammar, kValues, kArrayElements, kPoolStocks };
+
+  Fault Check() {
+    // The containers open around the current position: true for an object;
+    // an array's elements so far; whether the array at depth 1 is the root
+    // object's "data".
     std::bitset<kMaxJsonNesting> is_object;
-    int depth = 0;
+    std::vector<int> elements(kMaxJsonNesting);
+    bool pool_open = false;
+    bool data_named = false;  // the root object's member being read is "data"
+    int depth = 0, values = 0;
     SkipSpace();
     for (;;) {
       // A value starts here.
+      if (++values > kMaxJsonValues) return Fault::kValues;
+      if (depth > 0 && !is_object[depth - 1]) {
+        const int count = ++elements[depth - 1];
+        if (count > kMaxJsonArrayElements) return Fault::kArrayElements;
+        if (depth == 2 && pool_open && count > kMaxJsonPoolStocks) return Fault::kPoolStocks;
+      }
       if (Next(u'{') || Next(u'[')) {
-        if (depth == kMaxJsonNesting) return false;
+        if (depth == kMaxJsonNesting) return Fault::kGrammar;
         const bool object = text_[at_ - 1] == u'{';
+        if (depth == 1) pool_open = !object && data_named;
+        elements[depth] = 0;
         is_object[depth++] = object;
         SkipSpace();
         if (Next(object ? u'}' : u']')) {
           --depth;
         } else {
-          if (object && !MemberName()) return false;
+          if (object && !MemberName(depth == 1 ? &data_named : nullptr)) return Fault::kGrammar;
           continue;
         }
       } else if (!Scalar()) {
-        return false;
+        return Fault::kGrammar;
       }
       // The value ended: close what ends with it, then the next value or the end.
       for (;;) {
         SkipSpace();
-        if (depth == 0) return at_ == text_.size();
+        if (depth == 0) return at_ == text_.size() ? Fault::kNone : Fault::kGrammar;
         const bool object = is_object[depth - 1];
         if (Next(object ? u'}' : u']')) {
           --depth;
           continue;
         }
-        if (!Next(u',')) return false;
+        if (!Next(u',')) return Fault::kGrammar;
         SkipSpace();
-        if (object && !MemberName()) return false;
+        if (object && !MemberName(depth == 1 ? &data_named : nullptr)) return Fault::kGrammar;
         break;
       }
     }
@@ -69,9 +86,12 @@ class Scanner {
     while (at_ < text_.size() && IsJsonSpace(text_[at_])) ++at_;
   }
 
-  // A member's name and its colon, with the white space before the value.
-  bool MemberName() {
-    if (!String()) return false;
+  // A member's name and its colon, with the white space before the value;
+  // `is_data`, when given, tells whether the name is "data".
+  bool MemberName(bool* is_data) {
+    std::u16string name;
+    if (!String(is_data ? &name : nullptr)) return false;
+    if (is_data) *is_data = name == u"data";
     SkipSpace();
     if (!Next(u':')) return false;
     SkipSpace();
@@ -153,20 +173,24 @@ class Scanner {
     return true;
   }
 
-  bool String() {
+  // A string; its content's code units go to `content` when given.
+  bool String(std::u16string* content = nullptr) {
     if (!Next(u'"')) return false;
     char16_t unit = 0;
     bool after_high_surrogate = false;
     for (;;) {
       // Most of a string is characters that stand for themselves.
       if (!after_high_surrogate) {
+        const size_t plain = at_;
         while (at_ < text_.size() && IsPlain(text_[at_])) ++at_;
+        if (content) content->append(text_.substr(plain, at_ - plain));
       }
       const size_t before = at_;
       if (!Unit(&unit)) {
         at_ = before;
         return !after_high_surrogate && Next(u'"');
       }
+      if (content) content->push_back(unit);
       if (after_high_surrogate != IsLowSurrogate(unit)) return false;
       after_high_surrogate = IsHighSurrogate(unit);
     }
@@ -181,7 +205,23 @@ class Scanner {
 
 bool IsStrictJson(std::u16string_view text, bool* minus_zero_integer) {
   Scanner scanner(text);
-  const bool strict = scanner.Check();
+  const bool strict = scanner.Check() == Scanner::Fault::kNone;
   if (minus_zero_integer) *minus_zero_integer = scanner.minus_zero_integer();
   return strict;
+}
+
+std::string JsonRefusal(std::u16string_view text) {
+  switch (Scanner(text).Check()) {
+    case Scanner::Fault::kNone:
+      return {};
+    case Scanner::Fault::kGrammar:
+      return "not JSON";
+    case Scanner::Fault::kValues:
+      return "JSON of more than " + std::to_string(kMaxJsonValues) + " values";
+    case Scanner::Fault::kArrayElements:
+      return "JSON with an array of more than " + std::to_string(kMaxJsonArrayElements) + " elements";
+    case Scanner::Fault::kPoolStocks:
+      return "JSON whose \"data\" array holds more than " + std::to_string(kMaxJsonPoolStocks) + " stocks";
+  }
+  return "not JSON";
 }

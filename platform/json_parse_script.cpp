@@ -4,7 +4,8 @@
 
 // The reader takes whole tokens with one regular expression, each where the
 // last one ended, and keeps the open arrays and objects in arrays of its own,
-// so that no nesting depth makes the script recurse. Strings are only searched
+// so that no nesting depth makes the script recurse. It counts values and
+// array elements against the grammar's size limits. Strings are only searched
 // for lone surrogates when the text holds one, raw or escaped. A member named
 // "__proto__" is defined as an own member only where objects inherit such a
 // member, whose assignment sets the prototype: older engines have neither,
@@ -24,12 +25,14 @@ const std::string& StrictJsonParseScript() {
       R"JS(ue && typeof value === 'object') { for (k in value) { if (Object.prototype.hasOwnProperty.call(value, k))JS"
       R"JS() { v = walk(value, k, reviver); if (v !== undefined) { put(value, k, v); } else { delete value[k]; } } )JS"
       R"JS(} } return reviver.call(holder, key, value); } return function (text, reviver) { var source = String(tex)JS"
-      R"JS(t), at = 0, depth = 0, open = [], objects = [], names = [], checkSurrogates = surrogate.test(source), m,)JS"
+      R"JS(t), at = 0, depth = 0, values = 0, open = [], objects = [], names = [], checkSurrogates = surrogate.test(source), m,)JS"
       R"JS( t, c, value, container, object; function next() { tokens.lastIndex = at; m = tokens.exec(source); if (!)JS"
       R"JS(m || m.index !== at) { refuse(); } at = tokens.lastIndex; return m[1]; } function string(t) { var s = t.)JS"
       R"JS(slice(1, -1); if (s.indexOf('\\') >= 0) { s = s.replace(escape, unescapeOne); } if (checkSurrogates && l)JS"
       R"JS(one.test(s)) { refuse(); } return s; } function name(t) { if (t.charAt(0) !== '"') { refuse(); } var s =)JS"
-      R"JS( string(t); if (next() !== ':') { refuse(); } return s; } t = next(); for (;;) { c = t.charAt(0); if (c )JS"
+      R"JS( string(t); if (next() !== ':') { refuse(); } return s; } t = next(); for (;;) { values += 1; if (values > )JS" +
+      std::to_string(kMaxJsonValues) +
+      R"JS() { refuse(); } c = t.charAt(0); if (c )JS"
       R"JS(=== '{' || c === '[') { if (depth === )JS" +
       std::to_string(kMaxJsonNesting) +
       R"JS() { refuse(); } object = c === '{'; container = object ? {} : []; open[depth] = container; objects[depth)JS"
@@ -39,7 +42,9 @@ const std::string& StrictJsonParseScript() {
       R"JS(' && c <= '9')) { value = +t; } else { refuse(); } for (;;) { if (depth === 0) { if (!trailing.test(sour)JS"
       R"JS(ce.slice(at))) { refuse(); } return typeof reviver === 'function' ? walk({ '': value }, '', reviver) : v)JS"
       R"JS(alue; } container = open[depth - 1]; object = objects[depth - 1]; if (object) { put(container, names[dep)JS"
-      R"JS(th - 1], value); } else { container.push(value); } t = next(); if (t === ',') { t = next(); if (object) )JS"
+      R"JS(th - 1], value); } else { if (container.length === (depth === 2 && objects[0] && names[0] === 'data' ? )JS" +
+      std::to_string(kMaxJsonPoolStocks) + R"JS( : )JS" + std::to_string(kMaxJsonArrayElements) +
+      R"JS()) { refuse(); } container.push(value); } t = next(); if (t === ',') { t = next(); if (object) )JS"
       R"JS({ names[depth - 1] = name(t); t = next(); } break; } if (t !== (object ? '}' : ']')) { refuse(); } value)JS"
       R"JS( = container; depth -= 1; } } }; }()))JS";
   return script;

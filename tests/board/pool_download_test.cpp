@@ -13,6 +13,7 @@
 #include "grid/grid_model.h"
 #include "platform/encoding.h"
 #include "tests/support/child_process.h"
+#include "tests/support/large_replies.h"
 #include "tests/support/pool_service.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -149,7 +150,13 @@ TEST_F(PoolDownload, FailedDownloadsChangeNothingAndSayWhyOnStderr) {
        "the reply is larger than 8388608 bytes, too large for a pool: the transfer was stopped"},
       {"empty data: a day without stocks, no failure", "{\"data\":[]}", {}, ""},
   };
-  for (const Case& c : cases) {
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // Replies over the grammar's size limits, refused before any engine reads them.
+  const std::vector<LargeReply> large = LargeReplies();
+  for (const LargeReply& reply : large) {
+    if (!reply.within_limits()) all.push_back({reply.name.c_str(), reply.json, {}, "the reply is " + reply.refusal});
+  }
+  for (const Case& c : all) {
     SCOPED_TRACE(c.name);
     Serve(c.json, c.extra);
     testing::internal::CaptureStderr();

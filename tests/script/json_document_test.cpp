@@ -413,13 +413,14 @@ TEST(JsonDocument, RobustAgainstHugeAndDeepReplies) {
   ASSERT_TRUE(deep.Parse(std::string(512, '[') + std::string(512, ']')));
   EXPECT_EQ(deep.TypeOf(), 5);
   EXPECT_EQ(deep.GetArrayCount(), 1);
+  // 50 MB within the size limits: as many stocks as a pool may hold, with long texts.
   std::string big = "{\"data\":[";
   while (big.size() < 50u * 1024 * 1024)
-    big += "{\"symbol\":\"600519.SS\",\"reason\":\"" + std::string(200, 'r') + "\"},";
+    big += "{\"symbol\":\"600519.SS\",\"reason\":\"" + std::string(2700, 'r') + "\"},";
   big += "{}]}";
   JsonDocument large;
   EXPECT_TRUE(large.Parse(big));
-  EXPECT_GT(large.GetArrayCount("data"), 100000);
+  EXPECT_GT(large.GetArrayCount("data"), 19000);
 }
 
 TEST(JsonDocument, ComInitialisationBalancesPerObjectOnEveryCopyPath) {

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "platform/encoding.h"
+#include "platform/json_grammar.h"
 #include "script/com_call.h"
 #include "script/json_document.h"
+#include "tests/support/large_replies.h"
 
 namespace {
 
@@ -129,6 +131,26 @@ TEST(StrictJson, ReadsValidTextAlikeWhereEnginesDisagree) {
     // A script's own JSON.parse reads it to the same value.
     EXPECT_EQ(ScriptParse(d, c.text), d.GetJson());
   }
+}
+
+// A reply within the size limits is read whole; one over a limit is refused
+// with the limit named, before any engine sees it, by a document's Parse and
+// by a script's own JSON.parse alike.
+TEST(StrictJson, RepliesAtTheSizeLimitsAreReadAndOneStepOverRefused) {
+  for (const LargeReply& reply : LargeReplies()) {
+    SCOPED_TRACE(reply.name);
+    const Text text = Utf8ToGbk(reply.json);
+    EXPECT_EQ(JsonRefusal(GbkToUtf16(text)), reply.refusal);
+    JsonDocument d;
+    EXPECT_EQ(d.Parse(text), reply.within_limits());
+    EXPECT_EQ(d.GetArrayCount("data"), reply.stocks);
+    // The script's reader is slow under Wine: the large texts are left to Parse.
+    if (reply.json.size() < 300000) {
+      EXPECT_EQ(ScriptParse(d, text) == "SyntaxError", !reply.within_limits());
+    }
+  }
+  EXPECT_EQ(JsonRefusal(u"[1,"), "not JSON");
+  EXPECT_EQ(JsonRefusal(u"[1]"), "");
 }
 
 TEST(StrictJson, TheBoardReadsAReplyWithAnInfiniteMemberItNeverReads) {
