@@ -3,14 +3,15 @@
 // MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) then puts in its place.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cwchar>
 #include <string>
 
 #include "platform/atomic_file.h"
-#include "platform/once_per_key.h"
 #include "platform/handle_win32.h"
+#include "platform/once_per_key.h"
 #include "platform/wide_text_win32.h"
 
 namespace {
@@ -65,6 +66,27 @@ bool HeldByAnotherProgram(const std::wstring& path) {
   Win32Handle probe(CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   return !probe.valid() && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// Moves the written file over the target; ERROR_SUCCESS, or why it could not.
+// The system refuses the move while another program's replace of the same
+// file is under way (access denied, or a sharing violation while the other
+// holds the file), which lasts a few milliseconds: such a refusal is tried
+// again for a little while before it counts.
+DWORD MoveIntoPlace(const std::wstring& temp, const std::wstring& target) {
+  constexpr DWORD kRetryForMs = 500;
+  const ULONGLONG start = GetTickCount64();
+  for (DWORD pause = 1;; pause = std::min<DWORD>(pause * 2, 16)) {
+    if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return ERROR_SUCCESS;
+    }
+    DWORD error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED && HeldByAnotherProgram(target)) error = ERROR_SHARING_VIOLATION;
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || GetTickCount64() - start >= kRetryForMs) {
+      return error;
+    }
+    Sleep(pause);
+  }
 }
 
 constexpr wchar_t kTemporaryMark[] = L".tmp-";
@@ -141,10 +163,10 @@ Status ReplaceFileAtomically(const std::string& path, std::span<const std::strin
   // No FlushFileBuffers, as on Linux no fsync: the move already gives old-or-new
   // against a crashed process, and the file is rewritten after every row.
   if (!file.Close() && replaced) replaced = LastSystemError("replace", path);
-  if (replaced && !MoveFileExW(temp.c_str(), target.path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DWORD error = GetLastError();
-    if (error == ERROR_ACCESS_DENIED && HeldByAnotherProgram(target.path)) error = ERROR_SHARING_VIOLATION;
-    replaced = SystemError(error, "replace", path);
+  if (replaced) {
+    if (const DWORD error = MoveIntoPlace(temp, target.path); error != ERROR_SUCCESS) {
+      replaced = SystemError(error, "replace", path);
+    }
   }
   if (!replaced) {
     DeleteFileW(temp.c_str());

@@ -60,7 +60,10 @@ void FileSaveQueue::Write(std::unique_lock<std::mutex>& lock, const Job& job) {
   job.content.gather(pieces);
   const Status replaced = ReplaceFileAtomically(job.path, pieces);
   lock.lock();
-  if (!replaced) {
+  if (replaced) {
+    // The file now holds a later version than the failed ones: nothing was lost.
+    std::erase_if(report_.failures, [&](const FailedSave& f) { return f.status.subject() == job.path; });
+  } else {
     auto same = [&](const FailedSave& f) {
       return f.status.subject() == replaced.subject() && f.status.reason() == replaced.reason();
     };

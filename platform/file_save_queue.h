@@ -30,8 +30,10 @@ struct FailedSave {
   int saves = 1;
 };
 
-// What Finish tells: every failure since the last Finish, one entry per file
-// and reason, in the order they first happened. True when there was none.
+// What Finish tells: the failures since the last Finish of the files whose
+// last replace failed, one entry per file and reason, in the order they first
+// happened. A file that a later replace wrote lost nothing, so its earlier
+// failures are not told. True when there is none.
 struct SaveReport {
   std::vector<FailedSave> failures;
   explicit operator bool() const { return failures.empty(); }

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
@@ -97,6 +99,45 @@ TEST(FileSaveQueue, FinishTellsWhichFileFailedAndWhyOnceAndLaterSavesGoOn) {
   EXPECT_TRUE(saves.Finish());
   EXPECT_TRUE(saves.Finish());  // nothing queued
   EXPECT_EQ(ReadFileBytes(path), "three");
+}
+
+// A file whose last save before Finish was written lost nothing: its earlier
+// failures are not told; a file whose last save failed is told with the
+// failures since it was last written.
+TEST(FileSaveQueue, FinishTellsOnlyTheFilesWhoseLastSaveFailed) {
+  TempDir dir;
+  const std::string table = dir.File("table");
+  struct Case {
+    const char* name;
+    std::vector<bool> folder_in_the_way;  // per save, in order
+    int told;                             // failed saves told; 0: none
+  } cases[] = {
+      {"failed, then written", {true, false}, 0},        {"failed twice, then written", {true, true, false}, 0},
+      {"written, then failed", {false, true}, 1},        {"failed, written, failed", {true, false, true}, 1},
+      {"written, failed twice", {false, true, true}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileSaveQueue saves;
+    std::atomic<int> done{0};
+    saves.SetObserver([&done](const std::string&, bool) { ++done; });
+    int asked = 0;
+    for (bool in_the_way : c.folder_in_the_way) {
+      // The queue is idle: each save meets the path as set here, and none is superseded.
+      std::filesystem::remove_all(std::filesystem::u8path(table));
+      if (in_the_way) std::filesystem::create_directory(std::filesystem::u8path(table));
+      saves.Replace(table, "version");
+      ++asked;
+      while (done < asked) std::this_thread::yield();
+    }
+    SaveReport report = saves.Finish();
+    EXPECT_EQ(static_cast<bool>(report), c.told == 0);
+    if (c.told > 0) {
+      ASSERT_EQ(report.failures.size(), 1u);
+      EXPECT_EQ(report.failures[0].saves, c.told);
+      EXPECT_EQ(report.failures[0].status.reason(), "the path names a folder");
+    }
+  }
 }
 
 TEST(FileSaveQueue, ADestroyedQueueStillWritesWhatWaits) {

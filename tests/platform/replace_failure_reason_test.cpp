@@ -2,7 +2,11 @@
 // kind of failure, the same on both builds; the file that was there stays as it was.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <map>
+#include <thread>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "tests/support/full_disk_writer.h"
@@ -36,6 +40,40 @@ TEST(ReplaceFailureReason, EachFailureSaysWhyAndKeepsTheFile) {
     EXPECT_EQ(outcome.subject(), c.path);  // the path as given, for the box to name
   }
   EXPECT_EQ(dir.Read("table"), "kept");
+}
+
+// Two writers replacing one file at once, as two boards in one folder do:
+// every replace that meets the other's succeeds, and a reader between them
+// sees one writer's version whole.
+TEST(ReplaceFailureReason, ReplacesOfOneFileAtOnceAllSucceed) {
+  TempDir dir;
+  const std::string path = dir.File("table");
+  constexpr int kReplaces = 200;
+  const std::string versions[] = {std::string(40000, 'a'), std::string(30000, 'b')};
+  std::atomic<bool> go{false};
+  std::vector<std::map<std::string, int>> failures(2);
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 2; ++w) {
+    writers.emplace_back([&, w] {
+      while (!go) std::this_thread::yield();
+      for (int i = 0; i < kReplaces; ++i) {
+        if (const Status s = ReplaceFileAtomically(path, versions[w]); !s) ++failures[w][s.reason()];
+      }
+    });
+  }
+  go = true;
+  int torn = 0;
+  for (int i = 0; i < 100; ++i) {
+    const std::string seen = ReadFileBytes(path);
+    if (!seen.empty() && seen != versions[0] && seen != versions[1]) ++torn;
+  }
+  for (std::thread& writer : writers) writer.join();
+  for (int w = 0; w < 2; ++w) {
+    for (const auto& [reason, count] : failures[w]) ADD_FAILURE() << "writer " << w << ": " << count << " x " << reason;
+  }
+  EXPECT_EQ(torn, 0);
+  const std::string last = dir.Read("table");
+  EXPECT_TRUE(last == versions[0] || last == versions[1]);
 }
 
 }  // namespace
