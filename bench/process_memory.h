@@ -5,3 +5,5 @@
 
 // Bytes of the process's memory resident now (the working set on Windows).
 size_t ResidentBytes();
+// The most the process has held resident so far (the peak working set on Windows).
+size_t PeakResidentBytes();

@@ -1,7 +1,8 @@
 // Writes the fuzzers' seed files. The table reader's: a realistic table saved
 // by the writer, in every version the reader accepts, a grid using every
-// optional section, and a grid of many merged ranges that each cover it, which
-// once took seconds. The reply path's: replies at the JSON grammar's size
+// optional section, a grid of many merged ranges that each cover it, which
+// once took seconds, and sparse grids with a merged range over them, one at
+// the cell limit. The reply path's: replies at the JSON grammar's size
 // limits and one step over each.
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +11,6 @@
 
 #include "app/board_table.h"
 #include "grid/grid_model.h"
-#include "grid/table_format.h"
 #include "platform/encoding.h"
 #include "tests/support/large_replies.h"
 #include "tests/support/old_table_files.h"
@@ -55,6 +55,20 @@ GridModel OverlappingRangesGrid() {
   return g;
 }
 
+// A sparse grid of `rows` x `columns` with a merged range over all of it and
+// a few texts: at the cell limit, its file is a few kilobytes.
+GridModel SparseGrid(int32_t rows, int32_t columns) {
+  Table t;
+  t.SetRowCount(rows);
+  t.SetColumnCount(columns);
+  t.merged_ranges.push_back({1, 1, 0, 0, rows - 1, columns - 1});
+  t.MutableCellAt(rows - 1, columns - 1).text = "last";
+  t.MutableCellAt(rows / 2, 0).text = "middle";
+  GridModel g;
+  g.AdoptTable(std::move(t));
+  return g;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,12 +77,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   int n = 0;
-  for (const GridModel& grid : {BoardLikeGrid(), EverySectionGrid(), OverlappingRangesGrid()}) {
-    std::string v6 = EncodeTableFile(grid);
-    // The reader takes so many cells for each byte of a file; bytes after the last record are not read.
-    v6.resize(std::max(v6.size(),
-                       static_cast<size_t>(grid.RowCount()) * grid.ColumnCount() / table_format::kCellsPerFileByte + 1),
-              '\0');
+  for (const GridModel& grid :
+       {BoardLikeGrid(), EverySectionGrid(), OverlappingRangesGrid(), SparseGrid(1400, 1400), SparseGrid(2048, 4096)}) {
+    const std::string v6 = EncodeTableFile(grid);
     for (int version = 1; version <= 6; ++version) {
       std::ofstream(std::string(argv[1]) + "/seed-" + std::to_string(n++) + "-v" + std::to_string(version),
                     std::ios::binary)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <utility>
 
 #include "grid/merged_ranges.h"
@@ -93,7 +94,7 @@ void GridModel::Clear() {
 void GridModel::SetFocusCell(int32_t row, int32_t column) {
   if (CellExists(focus_row_, focus_column_)) {
     RowChanged(focus_row_);
-    table_.rows[focus_row_][focus_column_].state &= ~kStateFocus;
+    table_.MutableCellAt(focus_row_, focus_column_).state &= ~kStateFocus;
   }
   if (row >= 0 && row < FixedRowCount()) row = FixedRowCount();
   if (column >= 0 && column < FixedColumnCount()) column = FixedColumnCount();
@@ -101,7 +102,7 @@ void GridModel::SetFocusCell(int32_t row, int32_t column) {
   focus_column_ = column;
   if (CellExists(row, column)) {
     RowChanged(row);
-    table_.rows[row][column].state |= kStateFocus;
+    table_.MutableCellAt(row, column).state |= kStateFocus;
   }
 }
 
@@ -109,7 +110,9 @@ void GridModel::ClearSelection() {
   if (!may_have_selection_) return;  // saves a scan of every cell on every row appended and saved
   may_have_selection_ = false;
   for (int32_t r = 0; r < RowCount(); ++r) {
-    for (Cell& cell : table_.rows[r]) {
+    std::map<int32_t, Cell>* stored = table_.MutableStoredCells(r);
+    if (!stored) continue;  // a blank cell is never selected
+    for (auto& [c, cell] : *stored) {
       if (!(cell.state & kStateSelected)) continue;
       cell.state &= ~kStateSelected;
       RowChanged(r);
@@ -139,7 +142,6 @@ void GridModel::SetCellTextAsEdited(int32_t row, int32_t column, const Text& tex
 bool GridModel::SetCellData(int32_t row, int32_t column, int32_t kind, const CellValue& value) {
   if (!CellExists(row, column)) return false;
   RowChanged(row);
-  Cell& cell = table_.rows[row][column];
   bool fixed = IsFixed(row, column);
   int32_t type = ColumnTypeOf(column);
   if (kind == kDataText) {
@@ -169,14 +171,14 @@ bool GridModel::SetCellData(int32_t row, int32_t column, int32_t kind, const Cel
       if (!number) return false;
       text = *number;
     }
-    cell.text = std::move(text);
+    table_.MutableCellAt(row, column).text = std::move(text);
     NotifyChanged();
     return true;
   }
   if (kind == kDataCheck) {
     auto* flag = std::get_if<bool>(&value);
     if (!flag || type != kColumnCheckBox) return false;
-    cell.check = *flag ? 1 : 0;
+    table_.MutableCellAt(row, column).check = *flag ? 1 : 0;
     NotifyChanged();
     return true;
   }
@@ -186,7 +188,7 @@ bool GridModel::SetCellData(int32_t row, int32_t column, int32_t kind, const Cel
     if (auto* bytes = std::get_if<ByteValue>(&value)) image = bytes->data;
     if (auto* path = std::get_if<Text>(&value)) image = ReadImageFile(*path);
     if (!image || !LooksLikeImage(*image)) return false;
-    cell.picture = std::move(*image);
+    table_.MutableCellAt(row, column).picture = std::move(*image);
     NotifyChanged();
     return true;
   }
@@ -225,8 +227,10 @@ bool GridModel::SetAlignment(int32_t start_row, int32_t start_column, std::optio
   for (int32_t r = start_row; r <= *end_row; ++r) {
     RowChanged(r);
     for (int32_t c = start_column; c <= *end_column; ++c) {
-      uint32_t& format = table_.rows[r][c].format;
-      format = kDtNoPrefix | kDtVCenter | horizontal | ((format & kDtWordBreak) ? kDtWordBreak : kDtSingleLine);
+      const uint32_t old = CellAt(r, c).format;
+      const uint32_t format =
+          kDtNoPrefix | kDtVCenter | horizontal | ((old & kDtWordBreak) ? kDtWordBreak : kDtSingleLine);
+      if (format != old) table_.MutableCellAt(r, c).format = format;
     }
   }
   if (!table_.merged_ranges.empty()) RowsChangedFrom(0);
@@ -256,17 +260,8 @@ bool GridModel::InsertRow(const Text& heading, std::optional<int32_t> position) 
   RemoveFocus();
   if (ColumnCount() == 0) SetColumnCount(1);
   int32_t height = RowCount() > 0 ? table_.row_heights[0] : 24;
-  std::vector<Cell> row;
-  row.reserve(ColumnCount());
-  for (int32_t c = 0; c < ColumnCount(); ++c) {
-    Cell cell = table_.NewCell(at, c);  // takes the format of the cell above the insertion point
-    cell.state = c < FixedColumnCount() ? kStateFixed : 0;
-    row.push_back(std::move(cell));
-  }
-  if (!row.empty()) row[0].text = heading;
   RowsChangedFrom(at);
-  table_.rows.insert(table_.rows.begin() + at, std::move(row));
-  table_.row_heights.insert(table_.row_heights.begin() + at, height);
+  table_.InsertRow(at, height, heading);
   for (MergedRange& m : table_.merged_ranges) {
     if (m.top >= at) {
       ++m.top;
@@ -276,16 +271,7 @@ bool GridModel::InsertRow(const Text& heading, std::optional<int32_t> position) 
       ++m.bottom;
     }
   }
-  const GridSettings& s = settings();
-  if (s.banding) {
-    RowsChangedFrom(FixedRowCount());
-    for (int32_t r = FixedRowCount(); r < RowCount(); ++r) {
-      for (int32_t c = FixedColumnCount(); c < ColumnCount(); ++c) {
-        bool odd = ((s.banding_by_rows ? r : c) % 2) != 0;
-        table_.rows[r][c].background = odd ? s.banding_odd : s.banding_even;
-      }
-    }
-  }
+  if (settings().banding) RowsChangedFrom(FixedRowCount());
   SetFocusCell(focus_row, focus_column);
   NotifyChanged();
   return true;
@@ -297,8 +283,9 @@ void GridModel::SetReadOnly(int32_t start_row, int32_t start_column, std::option
   for (int32_t r = start_row; r <= *end_row; ++r) {
     RowChanged(r);
     for (int32_t c = start_column; c <= *end_column; ++c) {
-      uint32_t& state = table_.rows[r][c].state;
-      state = read_only ? state | kStateReadOnly : state & ~kStateReadOnly;
+      const uint32_t old = CellAt(r, c).state;
+      const uint32_t state = read_only ? old | kStateReadOnly : old & ~kStateReadOnly;
+      if (state != old) table_.MutableCellAt(r, c).state = state;
     }
   }
 }
@@ -313,16 +300,20 @@ std::shared_ptr<const TableRecords::Image> GridModel::EncodeForSave() {
 Status GridModel::SaveToFile(const Text& path) {
   std::vector<std::string_view> pieces;
   std::shared_ptr<const TableRecords::Image> image = EncodeForSave();
+  const std::string utf8_path = GbkToUtf8(path);
+  if (Status fits = TableFileFits(image->size(), utf8_path); !fits) return fits;
   image->Pieces(pieces);
-  return ReplaceFileAtomically(GbkToUtf8(path), pieces);
+  return ReplaceFileAtomically(utf8_path, pieces);
 }
 
 void GridModel::QueueSaveToFile(const Text& path, FileSaveQueue& saves) {
   // The pieces are gathered on the queue's thread, and only for a save that
   // no later one supersedes.
-  saves.Replace(GbkToUtf8(path), FileContent{[image = EncodeForSave()](std::vector<std::string_view>& pieces) {
-                  image->Pieces(pieces);
-                }});
+  std::shared_ptr<const TableRecords::Image> image = EncodeForSave();
+  std::string utf8_path = GbkToUtf8(path);
+  Status fits = TableFileFits(image->size(), utf8_path);
+  saves.Replace(std::move(utf8_path),
+                FileContent{[image](std::vector<std::string_view>& pieces) { image->Pieces(pieces); }, fits});
 }
 
 TableLoadResult GridModel::LoadFromFile(const Text& path) { return LoadTableFile(*this, path); }

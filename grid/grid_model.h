@@ -67,15 +67,15 @@ class GridModel {
 
   bool CellExists(int32_t row, int32_t column) const { return table_.CellExists(row, column); }
   bool IsFixed(int32_t row, int32_t column) const { return table_.IsFixed(row, column); }
-  const Cell& CellAt(int32_t row, int32_t column) const { return table_.rows[row][column]; }
+  const Cell& CellAt(int32_t row, int32_t column) const { return table_.CellAt(row, column); }
   Cell& MutableCellAt(int32_t row, int32_t column) {
     RowChanged(row);
-    return table_.rows[row][column];
+    return table_.MutableCellAt(row, column);
   }
   // Replaces a cell's whole state word.
   void SetCellState(int32_t row, int32_t column, uint32_t state) {
     RowChanged(row);
-    table_.rows[row][column].state = state;
+    table_.MutableCellAt(row, column).state = state;
     if (state & kStateSelected) may_have_selection_ = true;
   }
   // Sets a cell's text as the grid does for the user and the file: number

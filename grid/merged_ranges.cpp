@@ -1,6 +1,7 @@
 #include "grid/merged_ranges.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -61,6 +62,11 @@ struct MasterAttributes {
   LogFont font;
   uint32_t text_colour, background, format;
   int32_t picture_inset, masked;
+  bool HeldBy(const Cell& cell) const {
+    return std::memcmp(&cell.font, &font, sizeof font) == 0 && cell.text_colour == text_colour &&
+           cell.background == background && cell.format == format && cell.picture_inset == picture_inset &&
+           cell.masked == masked;
+  }
 };
 
 }  // namespace
@@ -84,7 +90,7 @@ void MarkMergedRanges(Table& grid) {
     if (s.empty()) continue;
     add(s.top, s.left, s.bottom, s.right, 1);
     if (s.Contains(m.master_row, m.master_column)) {
-      grid.rows[m.master_row][m.master_column].merge_master = 1;
+      grid.MutableCellAt(m.master_row, m.master_column).merge_master = 1;
       add(m.master_row, m.master_column, m.master_row, m.master_column, -1);
     }
   }
@@ -94,7 +100,7 @@ void MarkMergedRanges(Table& grid) {
       if (c > 0) v += count[r * width + c - 1];
       if (r > 0) v += count[(r - 1) * width + c];
       if (r > 0 && c > 0) v -= count[(r - 1) * width + c - 1];
-      if (v > 0) grid.rows[r][c].state |= kStateMerged;
+      if (v > 0) grid.MarkMerged(r, c);
     }
   }
 }
@@ -105,7 +111,7 @@ void ApplyMergedRanges(Table& grid) {
   std::vector<MasterAttributes> masters(ranges.size());
   for (size_t k = 0; k < ranges.size(); ++k) {
     if (!grid.CellExists(ranges[k].master_row, ranges[k].master_column)) continue;
-    const Cell& m = grid.rows[ranges[k].master_row][ranges[k].master_column];
+    const Cell& m = grid.CellAt(ranges[k].master_row, ranges[k].master_column);
     masters[k] = {m.font, m.text_colour, m.background, m.format, m.picture_inset, m.masked};
   }
   const std::vector<int32_t> owner = LastCoveringRange(grid);
@@ -114,7 +120,8 @@ void ApplyMergedRanges(Table& grid) {
       int32_t k = owner[CellIndex(grid, r, c)];
       if (k < 0) continue;
       const MasterAttributes& m = masters[static_cast<size_t>(k)];
-      Cell& cell = grid.rows[r][c];
+      if (m.HeldBy(grid.CellAt(r, c))) continue;  // a blank cell that already looks so stays blank
+      Cell& cell = grid.MutableCellAt(r, c);
       cell.font = m.font;
       cell.text_colour = m.text_colour;
       cell.background = m.background;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "grid/table_format.h"
@@ -17,37 +18,98 @@ std::optional<Text> NumberColumnText(const Text& text, int32_t decimals) {
   return Text(buf);
 }
 
-bool TableFileHolds(int64_t rows, int64_t columns, uint64_t file_bytes) {
-  if (rows < 0 || columns < 0) return false;
-  const uint64_t cells = static_cast<uint64_t>(rows) * static_cast<uint64_t>(columns);
-  return cells <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) &&
-         cells <= table_format::kCellsPerFileByte * file_bytes;
-}
-
 bool TableFitsFile(int64_t rows, int64_t columns) {
   if (rows < 0 || columns < 0 || rows > std::numeric_limits<int32_t>::max() ||
       columns > std::numeric_limits<int32_t>::max()) {
     return false;
   }
-  const uint64_t smallest = table_format::kHeaderSize + table_format::SettingsBlockSize(table_format::kWrittenVersion) +
-                            4 * static_cast<uint64_t>(rows + columns);
-  return TableFileHolds(rows, columns, smallest);
+  return static_cast<uint64_t>(rows) * static_cast<uint64_t>(columns) <= table_format::kMaxCells;
+}
+
+const Cell& Table::Blank(bool fixed, bool merged, int band) const {
+  if (!blanks_font_ || std::memcmp(&*blanks_font_, &default_font, sizeof default_font) != 0) {
+    for (size_t i = 0; i < blanks_.size(); ++i) {
+      Cell& blank = blanks_[i];
+      blank = Cell();
+      blank.font = default_font;
+      blank.state = (i & 1 ? kStateFixed : 0) | (i & 2 ? kStateMerged : 0);
+    }
+    blanks_font_ = default_font;
+  }
+  Cell& blank = blanks_[(fixed ? 1 : 0) | (merged ? 2 : 0) | band << 2];
+  // The banding's colours are those of the last banding, which may have changed since.
+  if (band != 0) blank.background = band == 1 ? banded_->odd : banded_->even;
+  return blank;
+}
+
+const Cell& Table::BlankCell(int32_t row, int32_t column) const {
+  const TableRow* stored = rows_[row].get();
+  const bool merged = stored && !stored->merged.empty() && stored->merged[column];
+  int band = 0;
+  if (banded_ && row >= banded_->top && row < banded_->bottom && column >= banded_->left && column < banded_->right) {
+    band = ((banded_->by_rows ? row : column) % 2) != 0 ? 1 : 2;
+  }
+  return Blank(IsFixed(row, column), merged, band);
+}
+
+const Cell& Table::CellAt(int32_t row, int32_t column) const {
+  if (const TableRow* stored = rows_[row].get()) {
+    if (auto found = stored->cells.find(column); found != stored->cells.end()) return found->second;
+  }
+  return BlankCell(row, column);
+}
+
+Cell& Table::MutableCellAt(int32_t row, int32_t column) {
+  TableRow& stored = rows_[row].Make();
+  if (auto found = stored.cells.find(column); found != stored.cells.end()) return found->second;
+  Cell& cell = stored.cells.emplace(column, BlankCell(row, column)).first->second;
+  if (!stored.merged.empty()) stored.merged[column] = false;  // the cell's own state holds it now
+  return cell;
+}
+
+const std::map<int32_t, Cell>* Table::StoredCells(int32_t row) const {
+  const TableRow* stored = rows_[row].get();
+  return stored && !stored->cells.empty() ? &stored->cells : nullptr;
+}
+
+std::map<int32_t, Cell>* Table::MutableStoredCells(int32_t row) {
+  TableRow* stored = rows_[row].get();
+  return stored && !stored->cells.empty() ? &stored->cells : nullptr;
+}
+
+bool Table::HasMarkedBlanks(int32_t row) const {
+  const TableRow* stored = rows_[row].get();
+  return stored && !stored->merged.empty();
+}
+
+bool Table::BandingColours(int32_t row) const {
+  return banded_ && row >= banded_->top && row < banded_->bottom && banded_->left < banded_->right;
+}
+
+void Table::MarkMerged(int32_t row, int32_t column) {
+  TableRow& stored = rows_[row].Make();
+  if (auto found = stored.cells.find(column); found != stored.cells.end()) {
+    found->second.state |= kStateMerged;
+    return;
+  }
+  if (stored.merged.empty()) stored.merged.resize(static_cast<size_t>(ColumnCount()));
+  stored.merged[column] = true;
 }
 
 Cell Table::NewCell(int32_t row, int32_t column) const {
   Cell cell;
   cell.font = default_font;
-  if (row > 0 && row - 1 < RowCount() && column < static_cast<int32_t>(rows[row - 1].size())) {
-    cell.format = rows[row - 1][column].format;
-  }
+  if (row > 0 && row - 1 < RowCount() && column < ColumnCount()) cell.format = CellAt(row - 1, column).format;
   if (IsFixed(row, column)) cell.state = kStateFixed;
   return cell;
 }
 
 void Table::RefreshFixedBits() {
   for (int32_t r = 0; r < RowCount(); ++r) {
-    for (int32_t c = 0; c < ColumnCount(); ++c) {
-      uint32_t& state = rows[r][c].state;
+    TableRow* stored = rows_[r].get();
+    if (!stored) continue;
+    for (auto& [c, cell] : stored->cells) {
+      uint32_t& state = cell.state;
       state = IsFixed(r, c) ? (state | kStateFixed) & ~kStateFocus : state & ~kStateFixed;
     }
   }
@@ -56,29 +118,43 @@ void Table::RefreshFixedBits() {
 void Table::SetRowCount(int32_t count) {
   if (count < 0) return;
   if (count < fixed_rows) fixed_rows = count;
-  rows.resize(std::min(RowCount(), count));
-  row_heights.resize(rows.size());
-  rows.reserve(count);
-  while (RowCount() < count) {
-    const int32_t r = RowCount();
-    std::vector<Cell> row;
-    row.reserve(ColumnCount());
-    for (int32_t c = 0; c < ColumnCount(); ++c) row.push_back(NewCell(r, c));
-    rows.push_back(std::move(row));
-    row_heights.push_back(settings.default_row_height);
+  if (count < RowCount()) {
+    rows_.resize(static_cast<size_t>(count));
+    row_heights.resize(static_cast<size_t>(count));
+    if (banded_) banded_->bottom = std::min(banded_->bottom, count);
+    return;
+  }
+  const int32_t old = RowCount();
+  rows_.resize(static_cast<size_t>(count));
+  row_heights.resize(static_cast<size_t>(count), settings.default_row_height);
+  // A new cell takes the format of the cell above: only where that is not the
+  // default one does a new row store cells.
+  for (int32_t r = std::max(old, 1); r < count; ++r) {
+    const std::map<int32_t, Cell>* above = StoredCells(r - 1);
+    if (!above) break;  // every row below is blank too
+    for (const auto& [c, cell] : *above) {
+      if (cell.format != kDefaultCellFormat) MutableCellAt(r, c).format = cell.format;
+    }
   }
 }
 
 void Table::SetColumnCount(int32_t count) {
   if (count < 0) return;
   if (count < fixed_columns) fixed_columns = count;
-  const int32_t old = ColumnCount();
-  column_widths.resize(count, settings.default_column_width);
-  for (int32_t r = 0; r < RowCount(); ++r) {
-    rows[r].resize(std::min(old, count));
-    rows[r].reserve(count);
-    for (int32_t c = old; c < count; ++c) rows[r].push_back(NewCell(r, c));
+  // New columns hold blank cells: the cell above each is new too.
+  if (count < ColumnCount()) {
+    for (RowSlot& slot : rows_) {
+      TableRow* stored = slot.get();
+      if (!stored) continue;
+      stored->cells.erase(stored->cells.lower_bound(count), stored->cells.end());
+    }
+    if (banded_) banded_->right = std::min(banded_->right, count);
   }
+  for (RowSlot& slot : rows_) {
+    TableRow* stored = slot.get();
+    if (stored && !stored->merged.empty()) stored->merged.resize(static_cast<size_t>(count));
+  }
+  column_widths.resize(static_cast<size_t>(count), settings.default_column_width);
 }
 
 void Table::SetFixedRowCount(int32_t count) {
@@ -95,8 +171,54 @@ void Table::SetFixedColumnCount(int32_t count) {
   RefreshFixedBits();
 }
 
+void Table::InsertRow(int32_t at, int32_t height, const Text& heading) {
+  // The blank cells the last banding coloured keep their colours as their
+  // rows move, unless the banding below colours them all again.
+  if (banded_ && !(settings.banding && banded_->top >= fixed_rows && banded_->left >= fixed_columns)) {
+    StoreBandedBlanks();
+  }
+  RowSlot row;
+  if (at > 0) {
+    if (const std::map<int32_t, Cell>* above = StoredCells(at - 1)) {
+      for (const auto& [c, cell] : *above) {
+        if (cell.format == kDefaultCellFormat) continue;
+        Cell made = NewCell(at, c);
+        made.format = cell.format;
+        made.state = c < fixed_columns ? kStateFixed : 0;
+        row.Make().cells.emplace(c, std::move(made));
+      }
+    }
+  }
+  rows_.insert(rows_.begin() + at, std::move(row));
+  row_heights.insert(row_heights.begin() + at, height);
+  if (!heading.empty() && ColumnCount() > 0) MutableCellAt(at, 0).text = heading;
+  if (settings.banding) ApplyBanding();
+}
+
+void Table::StoreBandedBlanks() {
+  const BandedArea area = *banded_;
+  for (int32_t r = area.top; r < area.bottom; ++r) {
+    for (int32_t c = area.left; c < area.right; ++c) MutableCellAt(r, c);
+  }
+  banded_.reset();
+}
+
+void Table::ApplyBanding() {
+  banded_ =
+      BandedArea{fixed_rows,           fixed_columns,        RowCount(), ColumnCount(), settings.banding_by_rows != 0,
+                 settings.banding_odd, settings.banding_even};
+  for (int32_t r = fixed_rows; r < RowCount(); ++r) {
+    std::map<int32_t, Cell>* stored = MutableStoredCells(r);
+    if (!stored) continue;
+    for (auto& [c, cell] : *stored) {
+      if (c < fixed_columns) continue;
+      cell.background = ((banded_->by_rows ? r : c) % 2) != 0 ? banded_->odd : banded_->even;
+    }
+  }
+}
+
 void Table::Clear() {
-  rows.clear();
+  rows_.clear();
   row_heights.clear();
   column_widths.clear();
   fixed_rows = fixed_columns = 0;
@@ -104,6 +226,7 @@ void Table::Clear() {
   merged_ranges.clear();
   row_formulas.clear();
   column_totals.clear();
+  banded_.reset();
 }
 
 const ColumnType* Table::FindColumnType(int32_t column) const {
@@ -126,7 +249,7 @@ std::optional<int32_t> Table::NumberColumnDecimals(int32_t column) const {
 
 void Table::SetCellTextAsEdited(int32_t row, int32_t column, const Text& text) {
   if (!CellExists(row, column)) return;
-  Cell& cell = rows[row][column];
+  Cell& cell = MutableCellAt(row, column);
   cell.text = text;
   std::optional<int32_t> decimals = IsFixed(row, column) ? std::nullopt : NumberColumnDecimals(column);
   if (decimals) cell.text = NumberColumnText(text, *decimals).value_or(Text());

@@ -2,18 +2,32 @@
 // column sizes and the lists the file keeps, with the grid's own rules for its
 // shape. The grid model adopts one the table file gives and lends its own to
 // the file's writer, so neither the file nor the model needs the other.
+//
+// Only cells that differ from the blank cell of their place are stored: a
+// blank cell (no text, the default font, format and colours) costs nothing, so
+// that a table's memory follows what it holds, not its rows times its columns.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "grid/grid_types.h"
 
-struct Table {
+// The cells of one row that are stored, by column, and the merged marks of
+// its blank cells (the state bit a merged range gives the cells it covers).
+struct TableRow {
+  std::map<int32_t, Cell> cells;
+  std::vector<bool> merged;  // by column; empty while no blank cell of the row is marked
+};
+
+class Table {
+ public:
   GridSettings settings;
   LogFont default_font;
-  std::vector<std::vector<Cell>> rows;
   std::vector<int32_t> row_heights;
   std::vector<int32_t> column_widths;
   int32_t fixed_rows = 0;
@@ -24,13 +38,35 @@ struct Table {
   std::vector<GridRule> column_totals;
   PrintSettings print;
 
-  int32_t RowCount() const { return static_cast<int32_t>(rows.size()); }
+  int32_t RowCount() const { return static_cast<int32_t>(rows_.size()); }
   int32_t ColumnCount() const { return static_cast<int32_t>(column_widths.size()); }
   bool CellExists(int32_t row, int32_t column) const {
     return row >= 0 && column >= 0 && row < RowCount() && column < ColumnCount();
   }
   bool IsFixed(int32_t row, int32_t column) const { return row < fixed_rows || column < fixed_columns; }
 
+  // --- cells (of existing places only) ----------------------------------------
+  // The cell at (row, column): the stored one, or the blank cell of its place.
+  const Cell& CellAt(int32_t row, int32_t column) const;
+  // The cell at (row, column), stored from now on (a blank one becomes a copy
+  // of its place's blank cell). The reference stays valid until the cell's
+  // row or column is removed.
+  Cell& MutableCellAt(int32_t row, int32_t column);
+  // What a cell at (row, column) that holds nothing of its own is: the default
+  // font, format and colours (where the last row banding coloured the blank
+  // cells, its colour), the fixed state bit in a fixed row or column, and
+  // the merged bit where a merged range marked it.
+  const Cell& BlankCell(int32_t row, int32_t column) const;
+  // The stored cells of a row, by column; null when it has none.
+  const std::map<int32_t, Cell>* StoredCells(int32_t row) const;
+  std::map<int32_t, Cell>* MutableStoredCells(int32_t row);
+  // Whether any blank cell of the row carries the merged mark, or lies where banding coloured it.
+  bool HasMarkedBlanks(int32_t row) const;
+  bool BandingColours(int32_t row) const;
+  // Gives the cell the merged state bit, a blank one without storing it.
+  void MarkMerged(int32_t row, int32_t column);
+
+  // --- shape --------------------------------------------------------------------
   // A cell for (row, column) as the grid makes one: the default font, the
   // format of the cell above, the fixed bit in a fixed row or column.
   Cell NewCell(int32_t row, int32_t column) const;
@@ -41,6 +77,13 @@ struct Table {
   void SetColumnCount(int32_t count);
   void SetFixedRowCount(int32_t count);
   void SetFixedColumnCount(int32_t count);
+  // Inserts a row of new cells at `at` (from the fixed row count to
+  // RowCount()), `height` high, with `heading` in column 0: each takes the
+  // format of the cell above it, and is fixed in a fixed column. The rows from
+  // `at` on move down. When row banding is on, its two colours are then given
+  // again to every cell outside the fixed rows and columns, alternately by
+  // rows or by columns as the settings say.
+  void InsertRow(int32_t at, int32_t height, const Text& heading);
   // Deletes every cell, row, column, list and rule; the settings stay.
   void Clear();
 
@@ -54,19 +97,57 @@ struct Table {
   void SetCellTextAsEdited(int32_t row, int32_t column, const Text& text);
 
  private:
+  // A row's stored part, copied with the table; null while the row holds only blank cells.
+  class RowSlot {
+   public:
+    RowSlot() = default;
+    RowSlot(const RowSlot& other) : row_(other.row_ ? std::make_unique<TableRow>(*other.row_) : nullptr) {}
+    RowSlot& operator=(const RowSlot& other) {
+      if (this != &other) row_ = other.row_ ? std::make_unique<TableRow>(*other.row_) : nullptr;
+      return *this;
+    }
+    RowSlot(RowSlot&&) noexcept = default;
+    RowSlot& operator=(RowSlot&&) noexcept = default;
+    const TableRow* get() const { return row_.get(); }
+    TableRow* get() { return row_.get(); }
+    TableRow& Make() {
+      if (!row_) row_ = std::make_unique<TableRow>();
+      return *row_;
+    }
+
+   private:
+    std::unique_ptr<TableRow> row_;
+  };
+
+  // Where the last banding coloured the blank cells: rows [top, bottom) and
+  // columns [left, right), with its direction and colours.
+  struct BandedArea {
+    int32_t top, left, bottom, right;
+    bool by_rows;
+    uint32_t odd, even;
+  };
+
   const ColumnType* FindColumnType(int32_t column) const;
   void RefreshFixedBits();
+  void ApplyBanding();
+  // Stores every blank cell that banding coloured, so that rows can move.
+  void StoreBandedBlanks();
+  // The blank cells of every kind, made again when the default font changed.
+  const Cell& Blank(bool fixed, bool merged, int band) const;
+
+  std::vector<RowSlot> rows_;
+  std::optional<BandedArea> banded_;
+  // Blank cells by kind: fixed, merged, and banding's colour (none, odd, even).
+  mutable std::array<Cell, 12> blanks_;
+  mutable std::optional<LogFont> blanks_font_;
 };
 
 // A number column keeps its texts as numbers rounded to the column's decimals;
 // nullopt for a text that is no number.
 std::optional<Text> NumberColumnText(const Text& text, int32_t decimals);
 
-// Whether a table file can hold a grid of `rows` x `columns`: every record
-// count of the file is a 32-bit integer, and the reader gives a file at most
-// kTableCellsPerFileByte cells for each byte it holds, so that a few bytes
-// cannot make it allocate without bound. A grid fits when its smallest file
-// (header, settings and sizes alone) holds it; a file of more bytes holds
-// larger grids, so every grid that fits is read back.
-bool TableFileHolds(int64_t rows, int64_t columns, uint64_t file_bytes);
+// Whether a table of `rows` x `columns` is one the board can hold: at most
+// kMaxCells cells (table_format.h), so that even a table whose every cell
+// has a record of its own is a file the reader takes. The grid never grows
+// past it, and the reader refuses a file that declares more.
 bool TableFitsFile(int64_t rows, int64_t columns);

@@ -43,17 +43,29 @@ TableLoadResult Damaged(std::string why) {
   return {Status::Failure(Status::Code::kBadData, std::move(why), "load"), true};
 }
 
-// Checks the header and the fixed-size sections before the grid is touched.
-TableLoadResult Validate(std::string_view data) {
-  if (data.size() < kMinimumFileSize) {
-    return Refuse("file too short: " + std::to_string(data.size()) + " bytes, a table file has at least " +
+// Checks a file's size and header: `head` is its first bytes, at least the
+// header's unless the file is shorter.
+TableLoadResult ValidateHead(std::string_view head, uint64_t size) {
+  if (size > kMaxFileBytes) {
+    return Refuse("file of " + std::to_string(size) + " bytes is larger than the " + std::to_string(kMaxFileBytes) +
+                  " bytes a table file may have");
+  }
+  if (size < kMinimumFileSize) {
+    return Refuse("file too short: " + std::to_string(size) + " bytes, a table file has at least " +
                   std::to_string(kMinimumFileSize));
   }
-  if (data.compare(0, 4, std::string_view(kMagic, 4)) != 0) return Refuse("wrong magic: not a table file");
-  int32_t version = IntAt(data, 4);
+  if (head.compare(0, 4, std::string_view(kMagic, 4)) != 0) return Refuse("wrong magic: not a table file");
+  int32_t version = IntAt(head, 4);
   if (version < kOldestVersion || version > kWrittenVersion) {
     return Refuse("unsupported version " + std::to_string(version));
   }
+  return {Status::Ok(), false};
+}
+
+// Checks the header and the fixed-size sections before the grid is touched.
+TableLoadResult Validate(std::string_view data) {
+  if (TableLoadResult head = ValidateHead(data, data.size()); !head) return head;
+  const int32_t version = IntAt(data, 4);
   ByteReader r(data);
   r.Seek(kHeaderSize);
   std::string_view block;
@@ -79,9 +91,9 @@ TableLoadResult Validate(std::string_view data) {
       static_cast<uint32_t>(fixed_columns) > columns) {
     return Refuse("fixed row or column count outside the grid");
   }
-  if (!TableFileHolds(rows, columns, data.size())) {
-    return Refuse("grid of " + std::to_string(rows) + " x " + std::to_string(columns) + " cells is more than " +
-                  std::to_string(data.size()) + " bytes hold");
+  if (!TableFitsFile(rows, columns)) {
+    return Refuse("grid of " + std::to_string(rows) + " x " + std::to_string(columns) + " cells is more than the " +
+                  std::to_string(kMaxCells) + " cells a table may have");
   }
   return {Status::Ok(), false};
 }
@@ -193,16 +205,16 @@ TableLoadResult DecodeTableFile(std::string_view data, Table& grid) {
       return Damaged("cell-content record " + std::to_string(i) + " claims more picture bytes than the file holds");
     }
     if (!grid.CellExists(row, column)) continue;
-    if (picture_size > 0) grid.rows[row][column].picture.assign(picture);
+    if (picture_size > 0) grid.MutableCellAt(row, column).picture.assign(picture);
     grid.SetCellTextAsEdited(row, column, text);
-    grid.rows[row][column].check = check;
+    grid.MutableCellAt(row, column).check = check;
   }
 
   for (int32_t i = 0, n = at(kCountFonts); i < n; ++i) {
     int32_t row = 0, column = 0;
     LogFont font;
     if (!r.Int(&row) || !r.Int(&column) || !ReadFont(r, &font)) return Damaged("cell-font records end early");
-    if (grid.CellExists(row, column)) grid.rows[row][column].font = font;
+    if (grid.CellExists(row, column)) grid.MutableCellAt(row, column).font = font;
   }
 
   struct ValueSection {
@@ -228,7 +240,7 @@ TableLoadResult DecodeTableFile(std::string_view data, Table& grid) {
         return Damaged(std::string(section.name) + " records end early");
       }
       if (!grid.CellExists(row, column)) continue;
-      Cell& cell = grid.rows[row][column];
+      Cell& cell = grid.MutableCellAt(row, column);
       if (section.apply) {
         section.apply(cell, value);
       } else {
@@ -251,14 +263,38 @@ TableLoadResult DecodeTableFile(std::string_view data, Table& grid) {
   return {Status::Ok(), true};
 }
 
+Status TableFileFits(uint64_t size, const std::string& path) {
+  if (size <= kMaxFileBytes) return Status::Ok();
+  return Status::Failure(Status::Code::kTooLarge,
+                         "the table's file would be " + std::to_string(size) + " bytes, more than the " +
+                             std::to_string(kMaxFileBytes) + " bytes a table file may have",
+                         "replace", path);
+}
+
 Status SaveTableFile(const Table& table, const Text& path, const FileWriter& writer) {
-  return ReplaceFileAtomically(GbkToUtf8(path), EncodeTableFile(table), writer);
+  const std::string utf8_path = GbkToUtf8(path);
+  const std::string bytes = EncodeTableFile(table);
+  if (Status fits = TableFileFits(bytes.size(), utf8_path); !fits) return fits;
+  return ReplaceFileAtomically(utf8_path, bytes, writer);
+}
+
+TableLoadResult ReadTableFile(const std::string& path, std::string* data, ReadSharing sharing) {
+  TableLoadResult refused;
+  const FileHeadCheck head{kHeaderSize, [&refused](std::string_view first, uint64_t size) {
+                             refused = ValidateHead(first, size);
+                             return refused.status;
+                           }};
+  if (Status read = ReadWholeFile(path, data, sharing, head); !read) {
+    if (!refused) return {refused.status.About("load", path), false};
+    return {read, false};
+  }
+  return {Status::Ok(), false};
 }
 
 TableLoadResult LoadTableFile(Table& table, const Text& path) {
   const std::string utf8_path = GbkToUtf8(path);
   std::string data;
-  if (Status read = ReadWholeFile(utf8_path, &data, ReadSharing::kWritersOnly); !read) return {read, false};
+  if (TableLoadResult read = ReadTableFile(utf8_path, &data); !read) return read;
   TableLoadResult result = DecodeTableFile(data, table);
   result.status = result.status.About("load", utf8_path);
   return result;

@@ -10,6 +10,7 @@
 
 #include "grid/table.h"
 #include "platform/file_writer.h"
+#include "platform/read_file.h"
 #include "platform/status.h"
 
 // How a load went. A failure's reason says, in English, why the file was
@@ -27,12 +28,24 @@ std::string EncodeTableFile(const Table& table);
 // Reads `data` into `table`. A file refused before anything is read leaves
 // the table as it was; otherwise the table is emptied (its settings stay
 // until the file's own replace them) and rebuilt from what the file holds,
-// up to a damaged record. A grid larger than TableFileHolds allows for the
-// file's size is refused.
+// up to a damaged record. A file larger than table_format::kMaxFileBytes, and
+// a grid of more cells than TableFitsFile allows, are refused.
 TableLoadResult DecodeTableFile(std::string_view data, Table& table);
 
+// Reads the table file at `path` (UTF-8) whole into `data`, as ReadWholeFile
+// does, once its size and header passed: a file larger than any table file
+// the board writes, shorter than one, or of a wrong magic or version is
+// refused before it is read, as DecodeTableFile refuses it, naming the
+// operation "load" and the path.
+TableLoadResult ReadTableFile(const std::string& path, std::string* data,
+                              ReadSharing sharing = ReadSharing::kWritersOnly);
+
+// Whether a table file of `size` bytes may be written at `path` (UTF-8): a
+// file larger than the reader takes is refused as a replace of the path.
+Status TableFileFits(uint64_t size, const std::string& path);
 // Replaces the file at `path` with the table's, as ReplaceFileAtomically does
-// through `writer`; its status names the path in UTF-8.
+// through `writer`, unless TableFileFits refuses it; its status names the
+// path in UTF-8.
 Status SaveTableFile(const Table& table, const Text& path, const FileWriter& writer = SystemFileWriter());
 TableLoadResult LoadTableFile(Table& table, const Text& path);
 

@@ -12,10 +12,16 @@ constexpr int32_t kWrittenVersion = 6;
 constexpr int32_t kOldestVersion = 1;
 constexpr size_t kHeaderSize = 12;
 constexpr size_t kMinimumFileSize = 540;
-// Cells the reader gives a file for each byte it holds. A row or a column
-// costs a file 4 bytes before any record, so 4 cells a byte let a table of up
-// to 16 columns (the board's has 8) have as many rows as the counts allow.
-constexpr uint64_t kCellsPerFileByte = 4;
+// The largest table file the board reads or writes, 256 MiB: a file larger
+// than that is refused before it is read, and a table whose file would be
+// larger is not saved. The board's table, 8 columns of about 400 bytes a row,
+// reaches it at about 600,000 rows, some thirty years of limit-up pools.
+constexpr uint64_t kMaxFileBytes = uint64_t{256} << 20;
+// The most cells a table may have, 8,388,608 (2^23), fixed and merged ones
+// included: one record of 12 bytes for every cell (a fixed or merged cell has a
+// state record) with all its row heights and column widths stays well within
+// kMaxFileBytes. The board's 8 columns may have 1,048,576 rows.
+constexpr uint64_t kMaxCells = uint64_t{1} << 23;
 
 // Settings-block size of versions 1 to 6.
 constexpr size_t SettingsBlockSize(int32_t version) {

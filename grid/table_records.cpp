@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <map>
 
 #include "grid/byte_io.h"
 #include "grid/table_format.h"
@@ -159,11 +160,38 @@ TableRecords::Block& TableRecords::MutableBlock(size_t index) {
   return *blocks_[index];
 }
 
+namespace {
+
+// The columns of a row whose cells may have records: its stored cells, its
+// marked and banded blank cells, and its fixed ones. Every other cell of the
+// row is a blank cell with none.
+std::vector<int32_t> ColumnsWithRecords(const Table& table, int32_t row) {
+  const int32_t columns = table.ColumnCount();
+  std::vector<int32_t> out;
+  if (row < table.fixed_rows || table.HasMarkedBlanks(row) || table.BandingColours(row)) {
+    out.resize(static_cast<size_t>(columns));
+    for (int32_t c = 0; c < columns; ++c) out[static_cast<size_t>(c)] = c;
+    return out;
+  }
+  const std::map<int32_t, Cell>* stored = table.StoredCells(row);
+  const int32_t fixed = std::min(table.fixed_columns, columns);
+  for (int32_t c = 0; c < fixed; ++c) out.push_back(c);
+  if (stored) {
+    for (auto it = stored->lower_bound(fixed); it != stored->end(); ++it) out.push_back(it->first);
+  }
+  return out;
+}
+
+}  // namespace
+
 void TableRecords::EncodeRow(const Table& table, int32_t row) {
+  const std::vector<int32_t> columns = ColumnsWithRecords(table, row);
+  if (columns.empty()) {
+    StoreRow(row, EmptyRow());
+    return;
+  }
   auto encoded = std::make_shared<Row>();
   ByteWriter w;
-  const std::vector<Cell>& cells = table.rows[row];
-  const int32_t columns = static_cast<int32_t>(cells.size());
   auto value_record = [&](Section section, int32_t column, uint32_t value) {
     w.Int(row);
     w.Int(column);
@@ -172,8 +200,8 @@ void TableRecords::EncodeRow(const Table& table, int32_t row) {
   };
   for (int s = 0; s < kSectionCount; ++s) {
     encoded->start[s] = static_cast<uint32_t>(w.size());
-    for (int32_t c = 0; c < columns; ++c) {
-      const Cell& cell = cells[c];
+    for (int32_t c : columns) {
+      const Cell& cell = table.CellAt(row, c);
       switch (s) {
         case kContents:
           if (!cell.text.empty() || cell.check != 0 || !cell.picture.empty()) {
@@ -228,16 +256,28 @@ void TableRecords::EncodeRow(const Table& table, int32_t row) {
   }
   encoded->start[kSectionCount] = static_cast<uint32_t>(w.size());
   encoded->bytes = std::move(w.bytes());
+  StoreRow(row, std::move(encoded));
+}
 
+// One shared row without records stands for every row that has none, so that
+// a table of many blank rows costs a pointer a row.
+std::shared_ptr<const TableRecords::Row> TableRecords::EmptyRow() {
+  static const std::shared_ptr<const Row> empty = std::make_shared<Row>();
+  return empty;
+}
+
+void TableRecords::StoreRow(int32_t row, std::shared_ptr<const Row> encoded) {
   Block& block = MutableBlock(static_cast<size_t>(row / kBlockRows));
   const size_t at = static_cast<size_t>(row % kBlockRows);
   if (at < block.rows.size()) {
     for (int s = 0; s < kSectionCount; ++s) counts_[s] -= block.rows[at]->count[s];
+    record_bytes_ -= block.rows[at]->bytes.size();
     block.rows[at] = std::move(encoded);
   } else {
     block.rows.push_back(std::move(encoded));
   }
   for (int s = 0; s < kSectionCount; ++s) counts_[s] += block.rows[at]->count[s];
+  record_bytes_ += block.rows[at]->bytes.size();
 }
 
 std::shared_ptr<const TableRecords::Image> TableRecords::Encode(const Table& table) {
@@ -260,6 +300,7 @@ std::shared_ptr<const TableRecords::Image> TableRecords::Encode(const Table& tab
     for (int32_t r = rows; r < rows_; ++r) {
       const Row& gone = *blocks_[r / kBlockRows]->rows[r % kBlockRows];
       for (int s = 0; s < kSectionCount; ++s) counts_[s] -= gone.count[s];
+      record_bytes_ -= gone.bytes.size();
     }
     blocks_.resize(static_cast<size_t>((rows + kBlockRows - 1) / kBlockRows));
     if (rows % kBlockRows != 0) {
@@ -296,5 +337,7 @@ std::shared_ptr<const TableRecords::Image> TableRecords::Encode(const Table& tab
   image->middle_ = EncodeMiddle(table);
   image->tail_ = EncodeRules(table);
   image->blocks_.assign(blocks_.begin(), blocks_.end());
+  image->size_ = image->head_.size() + 4 * static_cast<uint64_t>(rows) + image->middle_.size() + record_bytes_ +
+                 image->tail_.size();
   return image;
 }

@@ -28,6 +28,8 @@ class TableRecords {
    public:
     void Pieces(std::vector<std::string_view>& out) const;
     std::string Bytes() const;
+    // The file's size in bytes.
+    uint64_t size() const { return size_; }
 
    private:
     friend class TableRecords;
@@ -36,6 +38,7 @@ class TableRecords {
     std::string middle_;  // column widths, column types, merged ranges
     std::string tail_;    // the rules
     std::vector<std::shared_ptr<const Block>> blocks_;
+    uint64_t size_ = 0;
   };
 
   // The row's records, or the rows from `row` on, are to be encoded again
@@ -59,10 +62,14 @@ class TableRecords {
   static constexpr int32_t kBlockRows = 256;
 
   void EncodeRow(const Table& table, int32_t row);
+  static std::shared_ptr<const Row> EmptyRow();
+  // Puts a row's records in its block, in place of those it had.
+  void StoreRow(int32_t row, std::shared_ptr<const Row> encoded);
   Block& MutableBlock(size_t index);
 
   std::vector<std::shared_ptr<Block>> blocks_;
   std::array<int64_t, kSectionCount> counts_{};
+  uint64_t record_bytes_ = 0;  // of every row's records
   std::vector<int32_t> changed_;
   int32_t changed_from_ = 0;
   int32_t rows_ = 0;

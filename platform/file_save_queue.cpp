@@ -56,9 +56,12 @@ void FileSaveQueue::SetObserver(std::function<void(const std::string& path, bool
 
 void FileSaveQueue::Write(std::unique_lock<std::mutex>& lock, const Job& job) {
   lock.unlock();
-  std::vector<std::string_view> pieces;
-  job.content.gather(pieces);
-  const Status replaced = ReplaceFileAtomically(job.path, pieces);
+  Status replaced = job.content.refusal;
+  if (replaced) {
+    std::vector<std::string_view> pieces;
+    job.content.gather(pieces);
+    replaced = ReplaceFileAtomically(job.path, pieces);
+  }
   lock.lock();
   if (replaced) {
     // The file now holds a later version than the failed ones: nothing was lost.

@@ -20,6 +20,9 @@
 // alive and unchanged until then.
 struct FileContent {
   std::function<void(std::vector<std::string_view>& pieces)> gather;
+  // A content that may not be written (a table too large for its file): the
+  // replace then fails with this status, and the file stays as it is.
+  Status refusal = Status::Ok();
 };
 
 // A file that could not be replaced, and why: ReplaceFileAtomically's status,

@@ -2,7 +2,10 @@
 // table file, a cell's picture file, the table tool's input).
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/status.h"
 
@@ -19,3 +22,13 @@ enum class ReadSharing { kReadersAndWriters, kWritersOnly };
 // `path`; its reason is "cannot open the file", "not a regular file" or
 // "cannot read the file", its code and system text the system's error's.
 Status ReadWholeFile(const std::string& path, std::string* data, ReadSharing sharing = ReadSharing::kReadersAndWriters);
+
+// A look at a file before it is read whole: `check` gets the file's first
+// bytes (at most `first_bytes`, fewer when the file is shorter) and its size,
+// before memory for the whole is asked for. A failure it gives ends the read
+// as the read's failure, and `data` is then empty.
+struct FileHeadCheck {
+  size_t first_bytes = 0;
+  std::function<Status(std::string_view first, uint64_t size)> check;
+};
+Status ReadWholeFile(const std::string& path, std::string* data, ReadSharing sharing, const FileHeadCheck& head_check);

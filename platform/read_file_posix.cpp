@@ -11,20 +11,21 @@
 
 namespace {
 
-Status ReadAll(const std::string& path, int fd, const struct stat& info, std::string* data) {
-  return ReadUntilEnd(path, static_cast<size_t>(info.st_size), data, [fd](char* buffer, size_t room) -> long {
-    for (;;) {
-      ssize_t n = ::read(fd, buffer, room);
-      if (n < 0 && errno == EINTR) continue;
-      return static_cast<long>(n);
-    }
-  });
+Status ReadAll(const std::string& path, int fd, const struct stat& info, std::string* data,
+               const FileHeadCheck* head_check) {
+  return ReadUntilEnd(
+      path, static_cast<size_t>(info.st_size), data,
+      [fd](char* buffer, size_t room) -> long {
+        for (;;) {
+          ssize_t n = ::read(fd, buffer, room);
+          if (n < 0 && errno == EINTR) continue;
+          return static_cast<long>(n);
+        }
+      },
+      head_check);
 }
 
-}  // namespace
-
-// Processes here keep no sharing rules between them, so the sharing asked for changes nothing.
-Status ReadWholeFile(const std::string& path, std::string* data, ReadSharing) {
+Status Read(const std::string& path, std::string* data, const FileHeadCheck* head_check) {
   data->clear();
   struct stat info {};
   // Checked before opening, since opening a device or a FIFO can itself act on it.
@@ -35,8 +36,17 @@ Status ReadWholeFile(const std::string& path, std::string* data, ReadSharing) {
   // The path may have been replaced since it was looked at; what was opened counts.
   Status result = ::fstat(fd, &info) != 0  ? CannotReadFile(path)
                   : !S_ISREG(info.st_mode) ? NotARegularFile(path)
-                                           : ReadAll(path, fd, info, data);
+                                           : ReadAll(path, fd, info, data, head_check);
   ::close(fd);
   if (!result) data->clear();
   return result;
+}
+
+}  // namespace
+
+// Processes here keep no sharing rules between them, so the sharing asked for changes nothing.
+Status ReadWholeFile(const std::string& path, std::string* data, ReadSharing) { return Read(path, data, nullptr); }
+
+Status ReadWholeFile(const std::string& path, std::string* data, ReadSharing, const FileHeadCheck& head_check) {
+  return Read(path, data, &head_check);
 }

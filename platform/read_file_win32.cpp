@@ -12,19 +12,20 @@
 
 namespace {
 
-Status ReadAll(const std::string& path, HANDLE file, std::string* data) {
+Status ReadAll(const std::string& path, HANDLE file, std::string* data, const FileHeadCheck* head_check) {
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file, &size) || size.QuadPart < 0) return CannotReadFile(path);
-  return ReadUntilEnd(path, static_cast<size_t>(size.QuadPart), data, [file](char* buffer, size_t room) -> long {
-    DWORD read = 0;
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(room, 1u << 30));
-    return ReadFile(file, buffer, chunk, &read, nullptr) ? static_cast<long>(read) : -1;
-  });
+  return ReadUntilEnd(
+      path, static_cast<size_t>(size.QuadPart), data,
+      [file](char* buffer, size_t room) -> long {
+        DWORD read = 0;
+        DWORD chunk = static_cast<DWORD>(std::min<size_t>(room, 1u << 30));
+        return ReadFile(file, buffer, chunk, &read, nullptr) ? static_cast<long>(read) : -1;
+      },
+      head_check);
 }
 
-}  // namespace
-
-Status ReadWholeFile(const std::string& path, std::string* data, ReadSharing sharing) {
+Status Read(const std::string& path, std::string* data, ReadSharing sharing, const FileHeadCheck* head_check) {
   data->clear();
   std::wstring wide = WideFromUtf8(path);
   DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -35,7 +36,18 @@ Status ReadWholeFile(const std::string& path, std::string* data, ReadSharing sha
       CreateFileW(wide.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return CannotOpenFile(path);
   // A device or pipe under a file's name is not read from.
-  Status result = GetFileType(file.get()) != FILE_TYPE_DISK ? NotARegularFile(path) : ReadAll(path, file.get(), data);
+  Status result =
+      GetFileType(file.get()) != FILE_TYPE_DISK ? NotARegularFile(path) : ReadAll(path, file.get(), data, head_check);
   if (!result) data->clear();
   return result;
+}
+
+}  // namespace
+
+Status ReadWholeFile(const std::string& path, std::string* data, ReadSharing sharing) {
+  return Read(path, data, sharing, nullptr);
+}
+
+Status ReadWholeFile(const std::string& path, std::string* data, ReadSharing sharing, const FileHeadCheck& head_check) {
+  return Read(path, data, sharing, &head_check);
 }

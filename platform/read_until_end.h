@@ -4,10 +4,12 @@
 // whole ends in a read of 0, and doubles when it fills.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <string>
 
+#include "platform/read_file.h"
 #include "platform/status.h"
 
 // The failures of a read of `path`. CannotOpenFile and CannotReadFile take
@@ -20,12 +22,26 @@ Status CannotReadFile(const std::string& path);
 Status NoMemoryToReadFile(const std::string& path);
 
 // `read_some(buffer, room)` reads at most `room` bytes of the file at `path`
-// and gives how many, 0 at the end and less than 0 on failure.
+// and gives how many, 0 at the end and less than 0 on failure. `size` is
+// the file's size as the system gave it; `head_check`, when given, sees the
+// file's first bytes before the buffer for the whole is made.
 template <typename ReadSome>
-Status ReadUntilEnd(const std::string& path, size_t size, std::string* data, ReadSome read_some) {
+Status ReadUntilEnd(const std::string& path, size_t size, std::string* data, ReadSome read_some,
+                    const FileHeadCheck* head_check = nullptr) {
   try {
-    data->resize(size + 1);
     size_t done = 0;
+    if (head_check) {
+      const size_t head = std::min(head_check->first_bytes, size);
+      data->resize(head);
+      while (done < head) {
+        long n = read_some(data->data() + done, head - done);
+        if (n < 0) return CannotReadFile(path);
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+      }
+      if (Status looked = head_check->check(std::string_view(data->data(), done), size); !looked) return looked;
+    }
+    data->resize(std::max(size, done) + 1);
     for (;;) {
       if (done == data->size()) data->resize(data->size() * 2);
       long n = read_some(data->data() + done, data->size() - done);

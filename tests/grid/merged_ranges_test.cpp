@@ -24,7 +24,7 @@ std::string Marks(const Table& g) {
   std::string out;
   for (int32_t r = 0; r < g.RowCount(); ++r) {
     for (int32_t c = 0; c < g.ColumnCount(); ++c) {
-      const Cell& cell = g.rows[r][c];
+      const Cell& cell = g.CellAt(r, c);
       bool merged = cell.state & kStateMerged;
       out += cell.merge_master ? (merged ? 'm' : 'M') : merged ? 'x' : '.';
     }
@@ -111,7 +111,7 @@ TEST(MergedRanges, RandomRangesMatchAWalkOfEveryCell) {
     }
     Table g = Grid(rows, columns, ranges);
     for (int32_t r = 0; r < rows; ++r) {
-      for (int32_t c = 0; c < columns; ++c) g.rows[r][c].background = static_cast<uint32_t>(r * 16 + c);
+      for (int32_t c = 0; c < columns; ++c) g.MutableCellAt(r, c).background = static_cast<uint32_t>(r * 16 + c);
     }
     Table expected = g;
     for (const MergedRange& m : ranges) {
@@ -119,7 +119,7 @@ TEST(MergedRanges, RandomRangesMatchAWalkOfEveryCell) {
       for (int32_t r = m.top; r <= m.bottom; ++r) {
         for (int32_t c = m.left; c <= m.right; ++c) {
           if (!expected.CellExists(r, c)) continue;
-          Cell& cell = expected.rows[r][c];
+          Cell& cell = expected.MutableCellAt(r, c);
           if (r == m.master_row && c == m.master_column) {
             cell.merge_master = 1;
           } else {
@@ -134,7 +134,7 @@ TEST(MergedRanges, RandomRangesMatchAWalkOfEveryCell) {
     SCOPED_TRACE(testing::Message() << "round " << round << ", " << rows << " x " << columns);
     EXPECT_EQ(Marks(g), Marks(expected));
     for (int32_t r = 0; r < rows; ++r) {
-      for (int32_t c = 0; c < columns; ++c) ASSERT_EQ(g.rows[r][c].background, expected.rows[r][c].background);
+      for (int32_t c = 0; c < columns; ++c) ASSERT_EQ(g.CellAt(r, c).background, expected.CellAt(r, c).background);
     }
   }
 }

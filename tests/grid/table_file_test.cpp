@@ -237,48 +237,49 @@ std::string EmptyGridFile(int32_t rows, int32_t columns, size_t padding) {
   return std::move(w.bytes());
 }
 
-// The grid grows only as far as the table file can hold, and everything it
-// holds is read back: a file gets 4 cells for each of its bytes, so 100
-// columns fit 41 rows in the smallest file (4,100 cells, 1,040 bytes) and 42
-// rows (4,200 cells) need 1,050 bytes, 6 more than the sizes take; 100 x 100
-// needs 2,500, 1,224 more.
+// The grid grows only as far as a table may (8,388,608 cells, 2^23), and
+// everything it holds is read back: the cells a file declares need not be in
+// it, so a file of sizes alone reads as a grid of blank cells.
 TEST(TableFile, TheGridGrowsOnlyAsFarAsTheFileItSavesCanBeRead) {
   GridModel grid;
-  grid.SetColumnCount(100);
-  grid.SetRowCount(41);
-  ASSERT_EQ(grid.RowCount(), 41);
+  grid.SetColumnCount(2048);
+  grid.SetRowCount(4096);
+  ASSERT_EQ(grid.RowCount(), 4096);
   EXPECT_FALSE(grid.InsertRow());
-  grid.SetRowCount(42);
-  grid.SetColumnCount(103);  // 4,223 cells, 1,052 bytes
-  EXPECT_EQ(grid.RowCount(), 41);
-  EXPECT_EQ(grid.ColumnCount(), 100);
+  grid.SetRowCount(4097);
+  grid.SetColumnCount(2049);
+  EXPECT_EQ(grid.RowCount(), 4096);
+  EXPECT_EQ(grid.ColumnCount(), 2048);
   const std::string saved = EncodeTableFile(grid);
-  EXPECT_EQ(saved.size(), 1040u);
+  EXPECT_EQ(saved.size(), 12u + 464 + 4 * (4096 + 2048));
   GridModel loaded;
   ASSERT_TRUE(DecodeTableFile(saved, loaded).ok());
-  EXPECT_EQ(loaded.RowCount(), 41);
-  EXPECT_EQ(loaded.ColumnCount(), 100);
-  grid.SetRowCount(40);
-  EXPECT_TRUE(grid.InsertRow());  // the 41st again
+  EXPECT_EQ(loaded.RowCount(), 4096);
+  EXPECT_EQ(loaded.ColumnCount(), 2048);
+  EXPECT_EQ(EncodeTableFile(loaded), saved);
+  grid.SetRowCount(4095);
+  EXPECT_TRUE(grid.InsertRow());  // the 4,096th again
 
   struct Case {
     int32_t rows, columns;
-    size_t padding;
     bool read;
   } cases[] = {
-      {41, 100, 0, true}, {42, 100, 0, false},     {42, 100, 5, false},
-      {42, 100, 6, true}, {100, 100, 1223, false}, {100, 100, 1224, true},
+      {4096, 2048, true},  {4097, 2048, false},   {1400, 1400, true}, {2896, 2896, true},
+      {2897, 2896, false}, {65536, 65536, false}, {1, 8388608, true}, {2, 4194305, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns << " + " << c.padding);
+    SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns);
     GridModel g;
-    TableLoadResult result = DecodeTableFile(EmptyGridFile(c.rows, c.columns, c.padding), g);
+    TableLoadResult result = DecodeTableFile(EmptyGridFile(c.rows, c.columns, 0), g);
     EXPECT_EQ(result.ok(), c.read) << result.status.reason();
-    if (!c.read) {
+    if (c.read) {
+      EXPECT_EQ(g.RowCount(), c.rows);
+      EXPECT_EQ(g.ColumnCount(), c.columns);
+      EXPECT_EQ(g.CellAt(c.rows - 1, c.columns - 1).text, "");
+    } else {
       EXPECT_FALSE(result.grid_changed);
-      EXPECT_NE(result.status.reason().find("grid of " + std::to_string(c.rows) + " x 100 cells is more than"),
-                std::string::npos)
-          << result.status.reason();
+      EXPECT_EQ(result.status.reason(), "grid of " + std::to_string(c.rows) + " x " + std::to_string(c.columns) +
+                                            " cells is more than the 8388608 cells a table may have");
     }
   }
 }

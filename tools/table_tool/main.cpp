@@ -59,7 +59,9 @@ int main(int argc, char** argv) {
   }
   std::string data;
   // Paths on the command line are already in the filesystem's encoding.
-  if (Status read = ReadWholeFile(path, &data); !read) return Fail(read);
+  if (TableLoadResult read = ReadTableFile(path, &data, ReadSharing::kReadersAndWriters); !read) {
+    return Fail(read.status);
+  }
   GridModel grid;
   if (TableLoadResult decoded = DecodeTableFile(data, grid); !decoded) return Fail(decoded.status.About("load", path));
   if (xlsx) {
