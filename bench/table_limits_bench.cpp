@@ -20,31 +20,11 @@
 #include "bench/realistic_table.h"
 #include "grid/byte_io.h"
 #include "grid/grid_model.h"
+#include "tests/support/crafted_table_file.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A version-6 file from the format's own numbers: header, settings with the
-// grid's counts and the state-record count, 4 bytes a size, then `records`.
-std::string File(int32_t rows, int32_t columns, int32_t merged, int32_t contents, int32_t states,
-                 const std::function<void(ByteWriter&)>& records) {
-  ByteWriter w;
-  w.Raw("EGRD");
-  w.Int(6);
-  w.Int(0);
-  w.Int(rows);
-  w.Int(columns);
-  w.Raw(std::string(80, '\0'));
-  w.Int(merged);
-  w.Int(contents);
-  w.Raw(std::string(28, '\0'));
-  w.Int(states);
-  w.Raw(std::string(464 - 128, '\0'));
-  for (int64_t i = 0; i < static_cast<int64_t>(rows) + columns; ++i) w.Int(24);
-  records(w);
-  return std::move(w.bytes());
-}
 
 // Opens the table file at `path` and prints how it went under `name`; false
 // when it was read and `read` is false, or the other way round.
@@ -72,38 +52,40 @@ struct Case {
 };
 
 std::vector<Case> Cases() {
-  auto ranges = [](ByteWriter& w) {
-    for (int i = 0; i < 400; ++i) {
-      for (int32_t v : {i, i, 0, 0, 1399, 1399}) w.Int(v);
-    }
+  auto records = [](int32_t count, const std::function<void(ByteWriter&, int32_t)>& record) {
+    ByteWriter w;
+    for (int32_t i = 0; i < count; ++i) record(w, i);
+    return std::move(w.bytes());
   };
-  auto states = [](ByteWriter& w) {
-    for (int32_t i = 0; i < 699050; ++i) {
-      w.Int(i / 1024);
-      w.Int(i % 1024);
-      w.Int(0x20);
-    }
+  auto range = [](ByteWriter& w, int32_t i) {
+    for (int32_t v : {i, i, 0, 0, 1399, 1399}) w.Int(v);
   };
-  auto texts = [](ByteWriter& w) {
-    for (int32_t i = 0; i < 400000; ++i) {
-      w.Int(i / 1024);
-      w.Int(i % 1024);
-      w.Int(2);
-      w.Raw(std::string_view("x\0", 2));
-      w.Int(0);
-      w.Int(0);
-    }
+  auto state = [](ByteWriter& w, int32_t i) {
+    for (int32_t v : {i / 1024, i % 1024, 0x20}) w.Int(v);
   };
-  auto none = [](ByteWriter&) {};
+  auto text = [](ByteWriter& w, int32_t i) {
+    for (int32_t v : {i / 1024, i % 1024, 2}) w.Int(v);
+    w.Raw(std::string_view("x\0", 2));
+    w.Int(0);  // check state
+    w.Int(0);  // picture size
+  };
   return {
-      {"sizes alone, 2,097,152 x 4 blank cells", [=] { return File(2097152, 4, 0, 0, 0, none); }, 0, true},
-      {"sizes alone, 32 million cells declared", [=] { return File(2097033, 16, 0, 0, 0, none); }, 0, false},
-      {"1,400 x 1,400 blank cells under 400 merged ranges", [=] { return File(1400, 1400, 400, 0, 0, ranges); }, 0,
+      {"sizes alone, 2,097,152 x 4 blank cells", [] { return CraftedTableFile({.rows = 2097152, .columns = 4}); }, 0,
        true},
-      {"a state record for each of 699,050 cells", [=] { return File(1024, 1024, 0, 0, 699050, states); }, 0, true},
-      {"a one-byte text for each of 400,000 cells", [=] { return File(1024, 1024, 0, 400000, 0, texts); }, 0, true},
-      {"a 5 x 8 table padded to the size limit", [=] { return File(5, 8, 0, 0, 0, none); }, uint64_t{256} << 20, true},
-      {"one byte over the size limit", [=] { return File(5, 8, 0, 0, 0, none); }, (uint64_t{256} << 20) + 1, false},
+      {"sizes alone, 32 million cells declared", [] { return CraftedTableFile({.rows = 2097033, .columns = 16}); }, 0,
+       false},
+      {"1,400 x 1,400 blank cells under 400 merged ranges",
+       [=] { return CraftedTableFile({.rows = 1400, .columns = 1400, .merged = 400}, records(400, range)); }, 0, true},
+      {"a state record for each of 699,050 cells",
+       [=] { return CraftedTableFile({.rows = 1024, .columns = 1024, .states = 699050}, records(699050, state)); }, 0,
+       true},
+      {"a one-byte text for each of 400,000 cells",
+       [=] { return CraftedTableFile({.rows = 1024, .columns = 1024, .contents = 400000}, records(400000, text)); }, 0,
+       true},
+      {"a 5 x 8 table padded to the size limit", [] { return CraftedTableFile({.rows = 5, .columns = 8}); },
+       uint64_t{256} << 20, true},
+      {"one byte over the size limit", [] { return CraftedTableFile({.rows = 5, .columns = 8}); },
+       (uint64_t{256} << 20) + 1, false},
       {"2 GB of zeros", [] { return std::string(); }, uint64_t{2} << 30, false},
   };
 }

@@ -72,8 +72,8 @@ struct MasterAttributes {
 }  // namespace
 
 void MarkMergedRanges(Table& grid) {
-  if (grid.merged_ranges.empty()) return;
   const int32_t rows = grid.RowCount(), columns = grid.ColumnCount();
+  if (grid.merged_ranges.empty() || rows == 0 || columns == 0) return;
   // A two-dimensional difference array: +1 over each range, -1 at each
   // range's master when the range holds it, so that after the prefix sums a
   // cell's count is the number of ranges covering it as a non-master cell.

@@ -23,7 +23,11 @@ bool TableFitsFile(int64_t rows, int64_t columns) {
       columns > std::numeric_limits<int32_t>::max()) {
     return false;
   }
-  return static_cast<uint64_t>(rows) * static_cast<uint64_t>(columns) <= table_format::kMaxCells;
+  // Its smallest file, header, settings and sizes alone, is one the reader takes.
+  const uint64_t smallest = table_format::kHeaderSize + table_format::SettingsBlockSize(table_format::kWrittenVersion) +
+                            4 * static_cast<uint64_t>(rows + columns);
+  return static_cast<uint64_t>(rows) * static_cast<uint64_t>(columns) <= table_format::kMaxCells &&
+         smallest <= table_format::kMaxFileBytes;
 }
 
 const Cell& Table::Blank(bool fixed, bool merged, int band) const {

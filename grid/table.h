@@ -147,7 +147,8 @@ class Table {
 std::optional<Text> NumberColumnText(const Text& text, int32_t decimals);
 
 // Whether a table of `rows` x `columns` is one the board can hold: at most
-// kMaxCells cells (table_format.h), so that even a table whose every cell
-// has a record of its own is a file the reader takes. The grid never grows
-// past it, and the reader refuses a file that declares more.
+// kMaxCells cells (table_format.h), so that a table whose every cell has a
+// record of its own (as fixed and merged cells do) still has a file the
+// reader takes, and sizes that fit in such a file. The grid never grows past
+// it, and the reader refuses a file that declares more.
 bool TableFitsFile(int64_t rows, int64_t columns);

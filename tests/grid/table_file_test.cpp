@@ -7,6 +7,7 @@
 #include "grid/grid_model.h"
 #include "grid/table_format.h"
 #include "platform/encoding.h"
+#include "tests/support/crafted_table_file.h"
 #include "tests/support/downloaded_table.h"
 #include "tests/support/full_disk_writer.h"
 #include "tests/support/old_table_files.h"
@@ -221,22 +222,6 @@ TEST(TableFile, RejectedFilesLeaveTheGridUnchanged) {
   }
 }
 
-// A version-6 file of `rows` x `columns` empty cells, written from the
-// format's own numbers: 12 bytes of header, 464 of settings, 4 a size, then
-// `padding` zero bytes after the last section.
-std::string EmptyGridFile(int32_t rows, int32_t columns, size_t padding) {
-  ByteWriter w;
-  w.Raw("EGRD");
-  w.Int(6);
-  w.Int(0);
-  w.Int(rows);
-  w.Int(columns);
-  w.Raw(std::string(464 - 8, '\0'));
-  for (int32_t i = 0; i < rows + columns; ++i) w.Int(24);
-  w.Raw(std::string(padding, '\0'));
-  return std::move(w.bytes());
-}
-
 // The grid grows only as far as a table may (8,388,608 cells, 2^23), and
 // everything it holds is read back: the cells a file declares need not be in
 // it, so a file of sizes alone reads as a grid of blank cells.
@@ -270,7 +255,7 @@ TEST(TableFile, TheGridGrowsOnlyAsFarAsTheFileItSavesCanBeRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns);
     GridModel g;
-    TableLoadResult result = DecodeTableFile(EmptyGridFile(c.rows, c.columns, 0), g);
+    TableLoadResult result = DecodeTableFile(CraftedTableFile({.rows = c.rows, .columns = c.columns}), g);
     EXPECT_EQ(result.ok(), c.read) << result.status.reason();
     if (c.read) {
       EXPECT_EQ(g.RowCount(), c.rows);
