@@ -1,10 +1,7 @@
 // A crafted table file whose merged ranges all cover the whole grid: 1400 x
-// 1400 cells and 400 ranges, in the 490 KB a file of that many cells must
-// have (target: the load under 500 ms), and a SetAlignment on the loaded
-// grid, which hands every range's master on again.
+// 1400 cells and 400 ranges, in 21 KB (target: the load under 500 ms), and a
+// SetAlignment on the loaded grid, which hands every range's master on again.
 #include <benchmark/benchmark.h>
-
-#include <algorithm>
 
 #include "grid/grid_model.h"
 
@@ -18,10 +15,7 @@ std::string CraftedFile() {
   table.SetRowCount(kSide);
   table.SetColumnCount(kSide);
   for (int i = 0; i < kRanges; ++i) table.merged_ranges.push_back({i, i, 0, 0, kSide - 1, kSide - 1});
-  std::string file = EncodeTableFile(table);
-  // The reader takes 4 cells for each byte; bytes after the last record are not read.
-  file.resize(std::max<size_t>(file.size(), kSide * kSide / 4), '\0');
-  return file;
+  return EncodeTableFile(table);
 }
 
 void BM_LoadMergedRanges(benchmark::State& state) {
