@@ -60,6 +60,9 @@ std::vector<Case> Cases() {
   auto range = [](ByteWriter& w, int32_t i) {
     for (int32_t v : {i, i, 0, 0, 1399, 1399}) w.Int(v);
   };
+  auto tall = [](ByteWriter& w, int32_t) {
+    for (int32_t v : {0, 0, 0, 0, 8388607, 0}) w.Int(v);
+  };
   auto state = [](ByteWriter& w, int32_t i) {
     for (int32_t v : {i / 1024, i % 1024, 0x20}) w.Int(v);
   };
@@ -76,6 +79,8 @@ std::vector<Case> Cases() {
        false},
       {"1,400 x 1,400 blank cells under 400 merged ranges",
        [=] { return CraftedTableFile({.rows = 1400, .columns = 1400, .merged = 400}, records(400, range)); }, 0, true},
+      {"a merged range over 8,388,608 x 1 blank cells",
+       [=] { return CraftedTableFile({.rows = 8388608, .columns = 1, .merged = 1}, records(1, tall)); }, 0, true},
       {"a state record for each of 699,050 cells",
        [=] { return CraftedTableFile({.rows = 1024, .columns = 1024, .states = 699050}, records(699050, state)); }, 0,
        true},

@@ -47,13 +47,17 @@ const Cell& Table::Blank(bool fixed, bool merged, int band) const {
 }
 
 const Cell& Table::BlankCell(int32_t row, int32_t column) const {
-  const TableRow* stored = rows_[row].get();
-  const bool merged = stored && !stored->merged.empty() && stored->merged[column];
   int band = 0;
   if (banded_ && row >= banded_->top && row < banded_->bottom && column >= banded_->left && column < banded_->right) {
     band = ((banded_->by_rows ? row : column) % 2) != 0 ? 1 : 2;
   }
-  return Blank(IsFixed(row, column), merged, band);
+  return Blank(IsFixed(row, column), Marked(row, column), band);
+}
+
+bool Table::Marked(int32_t row, int32_t column) const {
+  if (merged_marks_.empty()) return false;
+  const uint64_t word = merged_marks_[static_cast<size_t>(row) * MarkWords() + static_cast<size_t>(column) / 64];
+  return (word >> (column % 64)) & 1;
 }
 
 const Cell& Table::CellAt(int32_t row, int32_t column) const {
@@ -67,7 +71,10 @@ Cell& Table::MutableCellAt(int32_t row, int32_t column) {
   TableRow& stored = rows_[row].Make();
   if (auto found = stored.cells.find(column); found != stored.cells.end()) return found->second;
   Cell& cell = stored.cells.emplace(column, BlankCell(row, column)).first->second;
-  if (!stored.merged.empty()) stored.merged[column] = false;  // the cell's own state holds it now
+  if (!merged_marks_.empty()) {  // the cell's own state holds the mark now
+    merged_marks_[static_cast<size_t>(row) * MarkWords() + static_cast<size_t>(column) / 64] &=
+        ~(uint64_t{1} << (column % 64));
+  }
   return cell;
 }
 
@@ -82,8 +89,12 @@ std::map<int32_t, Cell>* Table::MutableStoredCells(int32_t row) {
 }
 
 bool Table::HasMarkedBlanks(int32_t row) const {
-  const TableRow* stored = rows_[row].get();
-  return stored && !stored->merged.empty();
+  if (merged_marks_.empty()) return false;
+  const size_t words = MarkWords(), first = static_cast<size_t>(row) * words;
+  for (size_t w = first; w < first + words; ++w) {
+    if (merged_marks_[w] != 0) return true;
+  }
+  return false;
 }
 
 bool Table::BandingColours(int32_t row) const {
@@ -91,13 +102,15 @@ bool Table::BandingColours(int32_t row) const {
 }
 
 void Table::MarkMerged(int32_t row, int32_t column) {
-  TableRow& stored = rows_[row].Make();
-  if (auto found = stored.cells.find(column); found != stored.cells.end()) {
-    found->second.state |= kStateMerged;
-    return;
+  if (TableRow* stored = rows_[row].get()) {
+    if (auto found = stored->cells.find(column); found != stored->cells.end()) {
+      found->second.state |= kStateMerged;
+      return;
+    }
   }
-  if (stored.merged.empty()) stored.merged.resize(static_cast<size_t>(ColumnCount()));
-  stored.merged[column] = true;
+  if (merged_marks_.empty()) merged_marks_.assign(rows_.size() * MarkWords(), 0);
+  merged_marks_[static_cast<size_t>(row) * MarkWords() + static_cast<size_t>(column) / 64] |= uint64_t{1}
+                                                                                              << (column % 64);
 }
 
 Cell Table::NewCell(int32_t row, int32_t column) const {
@@ -122,6 +135,7 @@ void Table::RefreshFixedBits() {
 void Table::SetRowCount(int32_t count) {
   if (count < 0) return;
   if (count < fixed_rows) fixed_rows = count;
+  if (!merged_marks_.empty()) merged_marks_.resize(static_cast<size_t>(count) * MarkWords(), 0);
   if (count < RowCount()) {
     rows_.resize(static_cast<size_t>(count));
     row_heights.resize(static_cast<size_t>(count));
@@ -154,9 +168,15 @@ void Table::SetColumnCount(int32_t count) {
     }
     if (banded_) banded_->right = std::min(banded_->right, count);
   }
-  for (RowSlot& slot : rows_) {
-    TableRow* stored = slot.get();
-    if (stored && !stored->merged.empty()) stored->merged.resize(static_cast<size_t>(count));
+  if (!merged_marks_.empty()) {
+    // Each row's marks, cut or widened to the new width.
+    const size_t old_words = MarkWords(), words = (static_cast<size_t>(count) + 63) / 64;
+    std::vector<uint64_t> marks(rows_.size() * words, 0);
+    for (size_t r = 0; r < rows_.size(); ++r) {
+      for (size_t w = 0; w < std::min(old_words, words); ++w) marks[r * words + w] = merged_marks_[r * old_words + w];
+      if (count % 64 != 0 && words <= old_words) marks[r * words + words - 1] &= (uint64_t{1} << (count % 64)) - 1;
+    }
+    merged_marks_ = std::move(marks);
   }
   column_widths.resize(static_cast<size_t>(count), settings.default_column_width);
 }
@@ -194,6 +214,10 @@ void Table::InsertRow(int32_t at, int32_t height, const Text& heading) {
     }
   }
   rows_.insert(rows_.begin() + at, std::move(row));
+  if (!merged_marks_.empty()) {
+    merged_marks_.insert(merged_marks_.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(at) * MarkWords()),
+                         MarkWords(), 0);
+  }
   row_heights.insert(row_heights.begin() + at, height);
   if (!heading.empty() && ColumnCount() > 0) MutableCellAt(at, 0).text = heading;
   if (settings.banding) ApplyBanding();
@@ -223,6 +247,7 @@ void Table::ApplyBanding() {
 
 void Table::Clear() {
   rows_.clear();
+  merged_marks_.clear();
   row_heights.clear();
   column_widths.clear();
   fixed_rows = fixed_columns = 0;

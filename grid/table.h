@@ -17,11 +17,9 @@
 
 #include "grid/grid_types.h"
 
-// The cells of one row that are stored, by column, and the merged marks of
-// its blank cells (the state bit a merged range gives the cells it covers).
+// The cells of one row that are stored, by column.
 struct TableRow {
   std::map<int32_t, Cell> cells;
-  std::vector<bool> merged;  // by column; empty while no blank cell of the row is marked
 };
 
 class Table {
@@ -134,8 +132,15 @@ class Table {
   void StoreBandedBlanks();
   // The blank cells of every kind, made again when the default font changed.
   const Cell& Blank(bool fixed, bool merged, int band) const;
+  // Words of merged marks a row takes, and whether the blank cell at (row, column) is marked.
+  size_t MarkWords() const { return (static_cast<size_t>(ColumnCount()) + 63) / 64; }
+  bool Marked(int32_t row, int32_t column) const;
 
   std::vector<RowSlot> rows_;
+  // The merged marks of blank cells (the state bit a merged range gives the
+  // cells it covers), a bit a cell, MarkWords() words a row; empty while no
+  // blank cell is marked. A stored cell keeps the bit in its own state.
+  std::vector<uint64_t> merged_marks_;
   std::optional<BandedArea> banded_;
   // Blank cells by kind: fixed, merged, and banding's colour (none, odd, even).
   mutable std::array<Cell, 12> blanks_;

@@ -34,16 +34,16 @@ std::string StateRecords(int32_t rows, int32_t columns, int32_t state) {
   return std::move(w.bytes());
 }
 
-// A merged range over the whole of a 1,400 x 1,400 grid, its master at (0, 0),
-// and one text of one byte in the last cell.
-std::string MergedGrid() {
+// A merged range over the whole of a `rows` x `columns` grid, its master at
+// (0, 0), and one text of one byte in the last cell.
+std::string MergedGrid(int32_t rows, int32_t columns) {
   ByteWriter w;
-  for (int32_t v : {0, 0, 0, 0, 1399, 1399}) w.Int(v);
-  for (int32_t v : {1399, 1399, 2}) w.Int(v);
+  for (int32_t v : {0, 0, 0, 0, rows - 1, columns - 1}) w.Int(v);
+  for (int32_t v : {rows - 1, columns - 1, 2}) w.Int(v);
   w.Raw(std::string_view("x\0", 2));
   w.Int(0);  // check state
   w.Int(0);  // picture size
-  return CraftedTableFile({.rows = 1400, .columns = 1400, .merged = 1, .contents = 1}, w.view());
+  return CraftedTableFile({.rows = rows, .columns = columns, .merged = 1, .contents = 1}, w.view());
 }
 
 TEST(TableLimits, LargeGridsReadInWhatTheirFilesHold) {
@@ -61,7 +61,7 @@ TEST(TableLimits, LargeGridsReadInWhatTheirFilesHold) {
          EXPECT_EQ(t.CellAt(2097151, 3).format, 0x824u);
          EXPECT_EQ(EncodeTableFile(t), CraftedTableFile({.rows = 2097152, .columns = 4}));
        }},
-      {"a merged range over 1,400 x 1,400 blank cells", MergedGrid(), "",
+      {"a merged range over 1,400 x 1,400 blank cells", MergedGrid(1400, 1400), "",
        [](const Table& t) {
          EXPECT_EQ(RowsWithStoredCells(t), 2);  // the master's row and the text's
          EXPECT_EQ(t.CellAt(0, 0).merge_master, 1);
@@ -75,6 +75,12 @@ TEST(TableLimits, LargeGridsReadInWhatTheirFilesHold) {
          Table again;
          ASSERT_TRUE(DecodeTableFile(saved, again).ok());
          EXPECT_EQ(EncodeTableFile(again), saved);
+       }},
+      {"a merged range over the board's 8 columns at the most rows", MergedGrid(1048576, 8), "",
+       [](const Table& t) {
+         EXPECT_EQ(RowsWithStoredCells(t), 2);
+         EXPECT_EQ(t.CellAt(1048575, 0).state, 0x40u);
+         EXPECT_EQ(t.CellAt(1048575, 7).state, 0x60u);
        }},
       {"a state record for every cell of 256 x 256",
        CraftedTableFile({.rows = 256, .columns = 256, .states = 65536}, StateRecords(256, 256, 0x20)), "",
@@ -99,6 +105,40 @@ TEST(TableLimits, LargeGridsReadInWhatTheirFilesHold) {
       EXPECT_FALSE(result.grid_changed);
     }
   }
+}
+
+// The marks and banding colours of blank cells move with their rows, as
+// stored cells do: a row inserted among them is new.
+TEST(TableLimits, BlankCellsKeepTheirMarksAndColoursAsRowsMove) {
+  GridModel g;
+  g.SetRowCount(4);
+  g.SetColumnCount(3);
+  g.SetFixedRowCount(1);
+  g.SetFixedColumnCount(1);
+  g.AddMergedRange({1, 1, 1, 1, 2, 2});
+  g.settings().banding = true;
+  g.settings().banding_odd = 0x111111;
+  g.settings().banding_even = 0x222222;
+  ASSERT_TRUE(g.InsertRow());  // row 4, banded with the others
+  g.settings().banding = false;
+  ASSERT_TRUE(g.InsertRow(Text(), 2));  // between the merged rows, not banded
+  struct Expect {
+    int32_t row, column;
+    uint32_t state, background;
+  } cells[] = {
+      {1, 1, 0, 0x111111},       {1, 2, 0x40, 0x111111}, {2, 1, 0, kDefaultColour},
+      {2, 2, 0, kDefaultColour}, {3, 1, 0x40, 0x222222}, {3, 2, 0x40, 0x222222},
+      {4, 2, 0, 0x111111},       {5, 1, 0, 0x222222},    {5, 0, 0x10, kDefaultColour},
+  };
+  for (const Expect& e : cells) {
+    SCOPED_TRACE(testing::Message() << e.row << "," << e.column);
+    EXPECT_EQ(g.CellAt(e.row, e.column).state, e.state);
+    EXPECT_EQ(g.CellAt(e.row, e.column).background, e.background);
+  }
+  // Saved and read again, the cells are the same.
+  GridModel again;
+  ASSERT_TRUE(DecodeTableFile(EncodeTableFile(g), again).ok());
+  for (const Expect& e : cells) EXPECT_EQ(again.CellAt(e.row, e.column).background, e.background);
 }
 
 // A file larger than any table file is refused from its size and header,
