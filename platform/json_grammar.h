@@ -15,7 +15,7 @@ constexpr int kMaxJsonNesting = 512;
 // MB. A whole market's pool is about 5,500 stocks of about 20 values each.
 constexpr int kMaxJsonValues = 400000;
 constexpr int kMaxJsonArrayElements = 100000;
-constexpr int kMaxJsonPoolStocks = 20000;
+constexpr int kMaxJsonPoolStocks = 10000;
 
 // Whether `text` (UTF-16) is one JSON value with optional white space around
 // it, nested at most kMaxJsonNesting arrays and objects deep and within the

@@ -416,11 +416,11 @@ TEST(JsonDocument, RobustAgainstHugeAndDeepReplies) {
   // 50 MB within the size limits: as many stocks as a pool may hold, with long texts.
   std::string big = "{\"data\":[";
   while (big.size() < 50u * 1024 * 1024)
-    big += "{\"symbol\":\"600519.SS\",\"reason\":\"" + std::string(2700, 'r') + "\"},";
+    big += "{\"symbol\":\"600519.SS\",\"reason\":\"" + std::string(5400, 'r') + "\"},";
   big += "{}]}";
   JsonDocument large;
   EXPECT_TRUE(large.Parse(big));
-  EXPECT_GT(large.GetArrayCount("data"), 19000);
+  EXPECT_GT(large.GetArrayCount("data"), 9000);
 }
 
 TEST(JsonDocument, ComInitialisationBalancesPerObjectOnEveryCopyPath) {

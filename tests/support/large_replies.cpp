@@ -48,6 +48,8 @@ std::vector<LargeReply> LargeReplies() {
       {"an unread array one element over", "{\"x\":" + Array("0", kMaxJsonArrayElements + 1) + ",\"data\":[]}", 0,
        elements},
       {"the pool at the stock limit", PoolJson(kMaxJsonPoolStocks), kMaxJsonPoolStocks, ""},
+      {"the pool at the stock limit, every stock an empty object", "{\"data\":" + Array("{}", kMaxJsonPoolStocks) + "}",
+       kMaxJsonPoolStocks, ""},
       {"the pool one stock over", "{\"data\":" + Array("{}", kMaxJsonPoolStocks + 1) + "}", 0, stocks},
       {"the pool one stock over, its name escaped", "{\"d\\u0061ta\":" + Array("{}", kMaxJsonPoolStocks + 1) + "}", 0,
        stocks},
