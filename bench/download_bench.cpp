@@ -1,11 +1,12 @@
 // A click on the fetch button against the local pool service, from the reply's
 // last byte to the table file's last save and the end of the click (median of
-// 5), for the 80-stock fixture and pools of 600, 2,000 and 20,000 stocks, and
-// for 200 stocks on a table of 60,000 rows (300 clicks of such a day), beside
-// the I/O floor: the same tables filled and saved once per row with no script
-// work. Targets: 20 ms, 200 ms, 0.35 s, 3 s and 0.3 s after the reply; at most
-// 1.5 times the floor at 600. And a slow fetch, during which the window keeps
-// dispatching its events: a 16 ms timer's ticks are counted.
+// 5), for the 80-stock fixture and pools of 600, 2,000 and 10,000 stocks (the
+// most a pool may hold), and for 200 stocks on a table of 60,000 rows (300
+// clicks of such a day), beside the I/O floor: the same tables filled and
+// saved once per row with no script work. Targets: 20 ms, 200 ms, 0.35 s,
+// 1.5 s and 0.3 s after the reply; at most 1.5 times the floor at 600. And a
+// slow fetch, during which the window keeps dispatching its events: a 16 ms
+// timer's ticks are counted.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -29,7 +30,7 @@
 
 namespace {
 
-const std::map<int, double> kTargetMs = {{80, 20}, {600, 200}, {2000, 350}, {20000, 3000}};
+const std::map<int, double> kTargetMs = {{80, 20}, {600, 200}, {2000, 350}, {10000, 1500}};
 constexpr double kTargetRatioToFloor = 1.5;
 // Rows a table holds after 300 clicks of a 200-stock day, and the click on it.
 constexpr int32_t kLongTableRows = 60000;
@@ -140,7 +141,7 @@ void BM_Click(benchmark::State& state) {
     const Click click = ClickAfterReply(table, engine, body, Utf8ToGbk(dir.File("table")), *service, state);
     after_reply.push_back(click.after_reply_ms);
     files.push_back(click.files_written);
-    // The floor saves once per row, 20,000 files of up to 3 MB at the largest: not measured there.
+    // The floor saves once per row, 10,000 files of up to 1.5 MB at the largest: not measured there.
     if (stocks > 2000) continue;
     state.PauseTiming();
     floor.push_back(FloorMs(WrittenRows(*table, stocks), Utf8ToGbk(dir.File("floor"))));
@@ -159,7 +160,7 @@ void BM_Click(benchmark::State& state) {
 BENCHMARK(BM_Click)->Arg(80)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Click)->Arg(600)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Click)->Arg(2000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Click)->Arg(20000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Click)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The table after 300 clicks of a 200-stock day: every row filled, the file saved.
 std::shared_ptr<GridModel> LongTable(const Text& path) {
