@@ -130,6 +130,49 @@ TEST(FetchUrl, BodiesWhateverTheStatus) {
   }
 }
 
+// A reply's framing is read by the same rules on both builds, each case with
+// one result: the declared length is the body, a chunk size is read whatever
+// its leading zeros, and a header line or block past its limit is refused with
+// that reason, never cut short, taken for a body or for a shortage of memory.
+TEST(FetchUrl, TheFramingOfAReplyIsReadAlikeOnBothBuilds) {
+  const std::string ok = "HTTP/1.1 200 OK\r\n";
+  const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+  const std::string line_too_long = "a line of the reply's header is longer than 4094 bytes: the request was given up";
+  const std::string header_too_large = "the reply's header is larger than 65536 bytes: the request was given up";
+  // A header line of `size` bytes, CR LF not counted.
+  auto line = [](size_t size) { return "X-Padding: " + std::string(size - 11, 'p') + "\r\n"; };
+  auto lines = [&](int count, size_t size) {
+    std::string block;
+    for (int i = 0; i < count; ++i) block += line(size);
+    return block;
+  };
+  const std::string two_bytes = "Content-Length: 2\r\n\r\nok";
+  struct Case {
+    const char* name;
+    std::string reply;
+    std::string body;
+    std::string reason;  // empty for a success
+  } cases[] = {
+      {"a body longer than its Content-Length",
+       ok + "Content-Length: 5\r\nConnection: close\r\n\r\nhello, and more that no length announced", "hello", ""},
+      {"a body shorter than its Content-Length", ok + "Content-Length: 12\r\n\r\nhello", "hello",
+       "the body ends after 5 of the 12 bytes announced"},
+      {"chunk sizes with leading zeros", chunked + "0003\r\nabc\r\n00000002\r\nde\r\n000\r\n\r\n", "abcde", ""},
+      {"a header line of 4094 bytes", ok + line(4094) + two_bytes, "ok", ""},
+      {"a header line of 4095 bytes", ok + line(4095) + two_bytes, "", line_too_long},
+      {"a header line of 1 MiB", ok + line(1 << 20) + two_bytes, "", line_too_long},
+      {"a header block of 60,000 bytes", ok + lines(15, 4000) + two_bytes, "ok", ""},
+      {"a header block of 1 MiB", ok + lines(256, 4000) + two_bytes, "", header_too_large},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawHttpServer server([&](const std::string&) { return Reply{c.reply}; });
+    FetchOutcome fetched = FetchUrlOutcome(server.url("/"), Quick());
+    EXPECT_EQ(fetched.body, c.body);
+    EXPECT_EQ(fetched.status.reason(), c.reason);
+  }
+}
+
 TEST(FetchUrl, AnEmptyBodyIsNoErrorAndKeepsItsStatus) {
   RawHttpServer server(
       [](const std::string&) { return Reply{"HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n"}; });
