@@ -194,6 +194,9 @@ FetchOutcome HttpGet(const Utf8Url& url, const std::string& headers, const Fetch
     if (!options.ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, options.ca_file.c_str());
     curl_easy_setopt(curl, CURLOPT_SHARE, CookieJar::Instance().handle());
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+    // Reads as large as curl's own tool makes, or larger: with libcurl's 16 KB a
+    // 5 MB reply from the same host took several times as long.
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeaderLine);
