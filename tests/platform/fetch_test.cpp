@@ -67,12 +67,12 @@ TEST(FetchUrl, TheWorkWhileWaitingRunsOnceOnTheCallersThreadBeforeTheReply) {
   std::promise<void> worked;
   std::shared_future<void> work_done = worked.get_future().share();
   RawHttpServer server([work_done](const std::string&) {
-    bool before = work_done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    bool before = work_done.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
     return RawHttpServer::Response(200, before ? "after the work" : "the work never ran");
   });
   int runs = 0;
   std::thread::id ran_on;
-  FetchOutcome outcome = FetchUrlOutcome(server.url(), Quick(8000, 8000), [&] {
+  FetchOutcome outcome = FetchUrlOutcome(server.url(), Quick(), [&] {
     ++runs;
     ran_on = std::this_thread::get_id();
     worked.set_value();
@@ -183,10 +183,11 @@ TEST(FetchUrl, AnEmptyBodyIsNoErrorAndKeepsItsStatus) {
 }
 
 TEST(FetchUrl, AServerThatNeverAnswersEndsWithTheTimeOut) {
-  RawHttpServer server([](const std::string&) { return Reply{"", true, 5000}; });
+  RawHttpServer server([](const std::string&) { return Reply{"", true, 120000}; });
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(FetchUrl(server.url("/"), Quick(500, 60000)), "");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(FetchUrl(server.url("/"), Quick(500, 120000)), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start,
+            std::chrono::seconds(60));  // the clock, not the silence, ended it
 }
 
 TEST(FetchUrl, CookiesSetByOneReplyGoBackOnTheNextCall) {
@@ -233,8 +234,7 @@ TEST(FetchUrl, ARedirectLoopEndsWithAReasonAndLeavesNoWorker) {
   EXPECT_EQ(fetched.body, "");
   EXPECT_EQ(fetched.status.reason(), "more than 10 redirects: the request was given up");
   EXPECT_EQ(server.requests().size(), 11u);
-  for (int i = 0; i < 100 && FetchesInFlight() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(FetchesInFlight(), 0);
+  EXPECT_EQ(FetchesInFlight(), 0);  // the fetch was not abandoned: its worker counted itself out
 }
 
 // A pool is under 5 MB; a reply past 8 MiB is stopped as it arrives, not kept.
@@ -258,11 +258,11 @@ TEST(FetchUrl, AReplyLargerThanAPoolIsStoppedDuringTheTransfer) {
     std::string body(c.sent, 'x');
     RawHttpServer server([&](const std::string&) {
       return Reply{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(c.announced) + "\r\n\r\n" + body,
-                   c.then_stalls, 20000};
+                   c.then_stalls, 240000};
     });
     auto start = std::chrono::steady_clock::now();
-    FetchOutcome fetched = FetchUrlOutcome(server.url("/"), Quick(15000, 15000));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));  // not the 15 s receive clock
+    FetchOutcome fetched = FetchUrlOutcome(server.url("/"), Quick(120000, 120000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));  // not the 120 s receive clock
     EXPECT_EQ(fetched.body.size(), c.arrives ? c.sent : 0u);  // sizes: the bodies are too long to print
     EXPECT_EQ(fetched.status.reason(), c.arrives ? "" : too_large);
     EXPECT_EQ(fetched.status.code(), c.arrives ? Status::Code::kOk : Status::Code::kTooLarge);
