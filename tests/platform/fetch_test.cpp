@@ -97,7 +97,8 @@ TEST(FetchUrl, CredentialsGoToTheServerButNotIntoTheReferer) {
     return RawHttpServer::Response(200, "ok");
   });
   std::string url = "http://trader:s3cret@127.0.0.1:" + std::to_string(server.port()) + "/x";
-  EXPECT_EQ(FetchUrl(url, Quick()), "ok");
+  FetchOutcome fetched = FetchUrlOutcome(url, Quick());
+  EXPECT_EQ(fetched.body, "ok") << fetched.status.ToString();
   const std::vector<std::string> requests = server.requests();
   ASSERT_FALSE(requests.empty());
   EXPECT_NE(requests.back().find("Authorization: Basic dHJhZGVyOnMzY3JldA=="), std::string::npos);

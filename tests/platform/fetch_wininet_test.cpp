@@ -121,7 +121,7 @@ TEST(FetchWinInet, FailuresAreEmptyAndSayWhy) {
   }
   TestServer not_found = FindTestServer("not-found");
   FetchOutcome page = FetchUrlOutcome(not_found.Url(), TrustOnly(not_found.ca_file));
-  EXPECT_EQ(page.http_status, 404);
+  EXPECT_EQ(page.http_status, 404) << page.status.ToString();
   EXPECT_TRUE(page.status.ok()) << page.status.ToString();
 }
 
