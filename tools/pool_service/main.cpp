@@ -74,6 +74,9 @@ constexpr size_t kWorkers = 64;
 
 httplib::Server* running_server = nullptr;
 
+// The listening socket, once made.
+int listening_socket = -1;
+
 // The listening socket's options, which accepted connections inherit: a
 // restarted service may take its port back from connections still closing,
 // but never shares it with a service that listens there (no SO_REUSEPORT); and
@@ -84,6 +87,7 @@ void SetSocketOptions(int socket) {
   int yes = 1;
   setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+  listening_socket = socket;
 }
 
 void Stop(int) {
@@ -153,6 +157,10 @@ int main(int argc, char** argv) {
                  error != 0 ? std::strerror(error) : "the port cannot be bound");
     return 1;
   }
+  // The library listens with a backlog of 5: the fetch tests of many
+  // processes at once on a busy machine, whose accept thread runs late, then
+  // met connections that hung until their time-out. Listening again sets it.
+  if (listening_socket >= 0) listen(listening_socket, SOMAXCONN);
   running_server = &server;
   signal(SIGTERM, Stop);
   signal(SIGINT, Stop);
