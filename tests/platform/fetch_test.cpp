@@ -89,10 +89,12 @@ TEST(FetchUrl, HeadersAreAddedOnlyWhenMissing) {
 }
 
 TEST(FetchUrl, CredentialsGoToTheServerButNotIntoTheReferer) {
-  // Asks for them, as a server does; a client may also send them unasked.
+  // Asks for them, as a server does, keeping the connection for the answer
+  // (WinInet sends it on the same connection, even one the server closes); a
+  // client may also send them unasked.
   RawHttpServer server([](const std::string& request) {
     if (request.find("\r\nAuthorization: ") == std::string::npos) {
-      return RawHttpServer::Response(401, "who?", "WWW-Authenticate: Basic realm=\"pool\"\r\n");
+      return RawHttpServer::Response(401, "who?", "WWW-Authenticate: Basic realm=\"pool\"\r\n", true);
     }
     return RawHttpServer::Response(200, "ok");
   });
