@@ -39,3 +39,13 @@ constexpr int kMaxRedirects = 10;
 // than `limit` bytes (whose code is kTooLarge).
 std::string TooManyRedirects();
 std::string BodyTooLarge(size_t limit);
+// The longest header block of a reply taken, its status line included, and
+// the longest line in it, without its CR LF (WinInet cuts longer lines); a
+// reply past either fails the request with that reason (code kTooLarge).
+constexpr size_t kMaxHeaderBytes = 65536;
+constexpr size_t kMaxHeaderLineBytes = 4094;
+std::string HeaderTooLarge();
+std::string HeaderLineTooLong();
+// The reason of a body that ended before the length its reply announced; the
+// bytes received are kept.
+std::string BodyCutShort(size_t received, unsigned long long announced);

@@ -85,3 +85,17 @@ std::string TooManyRedirects() {
 std::string BodyTooLarge(size_t limit) {
   return "the reply is larger than " + std::to_string(limit) + " bytes, too large for a pool: the transfer was stopped";
 }
+
+std::string HeaderTooLarge() {
+  return "the reply's header is larger than " + std::to_string(kMaxHeaderBytes) + " bytes: the request was given up";
+}
+
+std::string HeaderLineTooLong() {
+  return "a line of the reply's header is longer than " + std::to_string(kMaxHeaderLineBytes) +
+         " bytes: the request was given up";
+}
+
+std::string BodyCutShort(size_t received, unsigned long long announced) {
+  return "the body ends after " + std::to_string(received) + " of the " + std::to_string(announced) +
+         " bytes announced";
+}

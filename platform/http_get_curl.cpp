@@ -52,6 +52,24 @@ class Transfer {
   // Which clock ended the transfer, or empty.
   const std::string& expired() const { return expired_; }
   bool too_large() const { return too_large_; }
+  // Why the header was refused, or empty.
+  const std::string& header_refusal() const { return header_refusal_; }
+  bool header_ended() const { return header_ended_; }
+
+  // One line of a reply's header block, its status line first and an empty
+  // line last; false when the line or the block is longer than allowed.
+  bool HeaderLine(std::string_view line) {
+    if (line.substr(0, 5) == "HTTP/") header_bytes_ = 0;  // the next reply of a redirect chain
+    header_bytes_ += line.size();
+    header_ended_ = line == "\r\n" || line == "\n";
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.size() > kMaxHeaderLineBytes) {
+      header_refusal_ = HeaderLineTooLong();
+    } else if (header_bytes_ > kMaxHeaderBytes) {
+      header_refusal_ = HeaderTooLarge();
+    }
+    return header_refusal_.empty();
+  }
 
   // False when `bytes` would make the body longer than allowed.
   bool Append(const char* data, size_t size) {
@@ -90,12 +108,20 @@ class Transfer {
   std::string sent_tail_;
   std::string expired_;
   bool too_large_ = false;
+  size_t header_bytes_ = 0;
+  bool header_ended_ = false;
+  std::string header_refusal_;
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   size_t n = size * count;
   // Anything but n stops the transfer.
   return static_cast<Transfer*>(user)->Append(data, n) ? n : 0;
+}
+
+size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
+  size_t n = size * count;
+  return static_cast<Transfer*>(user)->HeaderLine(std::string_view(data, n)) ? n : 0;
 }
 
 int OnConnectionReady(void* user, char*, char*, int, int) {
@@ -140,6 +166,7 @@ FetchOutcome HttpGet(const Utf8Url& url, const std::string& headers, const Fetch
   Transfer transfer(options, clocks);
   FetchOutcome outcome;
   std::string why;
+  Status::Code failure = Status::Code::kNetwork;
   CURL* curl = curl_easy_init();
   curl_slist* header_list = nullptr;
   if (curl) {
@@ -167,8 +194,13 @@ FetchOutcome HttpGet(const Utf8Url& url, const std::string& headers, const Fetch
     if (!options.ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, options.ca_file.c_str());
     curl_easy_setopt(curl, CURLOPT_SHARE, CookieJar::Instance().handle());
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+    // Reads as large as curl's own tool makes, or larger: with libcurl's 16 KB a
+    // 5 MB reply from the same host took several times as long.
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeaderLine);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &OnConnectionReady);
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
@@ -180,11 +212,26 @@ FetchOutcome HttpGet(const Utf8Url& url, const std::string& headers, const Fetch
     // A transfer cut off part-way keeps what arrived, and one that failed
     // before any body arrived yields nothing; either way the reason is kept.
     CURLcode code = curl_easy_perform(curl);
+    curl_off_t announced = -1;
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    // libcurl refuses a header line past its own limit (far above ours)
+    // before handing it over, as a shortage of memory; nothing else runs
+    // short in the header.
+    std::string header_refusal = transfer.header_refusal();
+    if (header_refusal.empty() && code == CURLE_OUT_OF_MEMORY && !transfer.header_ended()) {
+      header_refusal = HeaderLineTooLong();
+    }
     if (transfer.too_large()) {
       why = BodyTooLarge(options.max_body_bytes);
+      failure = Status::Code::kTooLarge;
       transfer.body().clear();
+    } else if (!header_refusal.empty()) {
+      why = header_refusal;
+      failure = Status::Code::kTooLarge;
     } else if (code == CURLE_TOO_MANY_REDIRECTS) {
       why = TooManyRedirects();
+    } else if (code == CURLE_PARTIAL_FILE && announced >= 0) {
+      why = BodyCutShort(transfer.body().size(), static_cast<unsigned long long>(announced));
     } else if (code != CURLE_OK) {
       why = !transfer.expired().empty() ? transfer.expired() : *error ? error : curl_easy_strerror(code);
     }
@@ -197,7 +244,7 @@ FetchOutcome HttpGet(const Utf8Url& url, const std::string& headers, const Fetch
   }
   curl_slist_free_all(header_list);
   if (!why.empty()) {
-    outcome.status = FetchFailure(OneLine(why), transfer.too_large() ? Status::Code::kTooLarge : Status::Code::kNetwork);
+    outcome.status = FetchFailure(OneLine(why), failure);
   }
   outcome.body = std::move(transfer.body());
   return outcome;

@@ -9,6 +9,7 @@
 #include <wincrypt.h>
 #include <wininet.h>
 
+#include <cctype>
 #include <vector>
 
 #include "platform/http_get.h"
@@ -109,16 +110,6 @@ bool IsRedirect(DWORD status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-// The Location of a reply, or empty.
-std::string LocationOf(HINTERNET http) {
-  DWORD size = 0;
-  HttpQueryInfoA(http, HTTP_QUERY_LOCATION, nullptr, &size, nullptr);
-  if (size == 0) return {};
-  std::vector<char> text(size + 1);
-  if (!HttpQueryInfoA(http, HTTP_QUERY_LOCATION, text.data(), &size, nullptr)) return {};
-  return std::string(text.data(), size);
-}
-
 // `location` read against the URL it came from; empty when it cannot be.
 std::string Resolved(const std::string& base, const std::string& location) {
   DWORD size = 0;
@@ -127,6 +118,51 @@ std::string Resolved(const std::string& base, const std::string& location) {
   std::vector<char> url(size + 1);
   if (!InternetCombineUrlA(base.c_str(), location.c_str(), url.data(), &size, 0)) return {};
   return std::string(url.data(), size);
+}
+
+// The size of a reply's header block, its status line included, as WinInet
+// keeps it.
+size_t HeaderBytes(HINTERNET http) {
+  DWORD size = 0;
+  HttpQueryInfoA(http, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &size, nullptr);
+  return size;
+}
+
+// A header's value, or empty.
+std::string HeaderValue(HINTERNET http, DWORD query) {
+  DWORD size = 0;
+  HttpQueryInfoA(http, query, nullptr, &size, nullptr);
+  if (size == 0) return {};
+  std::vector<char> text(size + 1);
+  if (!HttpQueryInfoA(http, query, text.data(), &size, nullptr)) return {};
+  return std::string(text.data(), size);
+}
+
+// Why the reply's header block is refused, or empty. WinInet (Wine's) keeps
+// only the first 4095 bytes of a longer line, so a line that long may have
+// been cut: it is refused, as on the Linux build, rather than read as another
+// value.
+std::string HeaderRefusal(HINTERNET http) {
+  if (HeaderBytes(http) > kMaxHeaderBytes) return HeaderTooLarge();
+  const std::string block = HeaderValue(http, HTTP_QUERY_RAW_HEADERS_CRLF);
+  for (size_t start = 0; start < block.size();) {
+    size_t end = block.find("\r\n", start);
+    if (end == std::string::npos) end = block.size();
+    if (end - start > kMaxHeaderLineBytes) return HeaderLineTooLong();
+    start = end + 2;
+  }
+  return {};
+}
+
+// The body's length as the reply announces it, or -1 when it announces none
+// or sends its body in chunks (whose framing then counts, not the length).
+long long AnnouncedLength(HINTERNET http) {
+  std::string coding = HeaderValue(http, HTTP_QUERY_TRANSFER_ENCODING);
+  for (char& c : coding) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (coding.find("chunked") != std::string::npos) return -1;
+  const std::string length = HeaderValue(http, HTTP_QUERY_CONTENT_LENGTH);
+  if (length.empty() || length.find_first_not_of("0123456789") != std::string::npos || length.size() > 18) return -1;
+  return std::stoll(length);
 }
 
 // One hop of a request; returns why it failed, or success. `next` is set to
@@ -166,13 +202,14 @@ Status RunHop(Request& request, HINTERNET root, const std::string& hop_url, HCER
   if (authorities && url.secure) {
     if (std::string why = ChainRefusal(http.get(), authorities, url.host); !why.empty()) return FetchFailure(why);
   }
+  if (std::string why = HeaderRefusal(http.get()); !why.empty()) return FetchFailure(why, Status::Code::kTooLarge);
   DWORD status = 0;
   DWORD size = sizeof status;
   if (HttpQueryInfoA(http.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr)) {
     outcome.http_status = static_cast<int>(status);
   }
   if (IsRedirect(status)) {
-    std::string location = LocationOf(http.get());
+    std::string location = HeaderValue(http.get(), HTTP_QUERY_LOCATION);
     if (!location.empty()) {
       std::string target = Resolved(hop_url, location);
       if (target.empty()) return FetchFailure("the redirect to " + location + " cannot be followed");
@@ -180,15 +217,27 @@ Status RunHop(Request& request, HINTERNET root, const std::string& hop_url, HCER
       return Status::Ok();
     }
   }
+  // The announced length is the body, as HTTP frames it and libcurl reads
+  // it: bytes past it are no part of this reply, and fewer is a cut-off body.
+  const long long announced = AnnouncedLength(http.get());
   char block[kReadBlock];
   DWORD read = 0;
   for (;;) {
-    if (!InternetReadFile(http.get(), block, kReadBlock, &read)) {
+    DWORD want = kReadBlock;
+    if (announced >= 0) {
+      const auto left = static_cast<unsigned long long>(announced) - outcome.body.size();
+      if (left == 0) return Status::Ok();
+      if (left < want) want = static_cast<DWORD>(left);
+    }
+    if (!InternetReadFile(http.get(), block, want, &read)) {
       return FetchFailure(WinInetFailure("InternetReadFile") + ": the body ends after " +
                           std::to_string(outcome.body.size()) + " bytes");
     }
     request.clocks.Enter(RequestClocks::Phase::kReceiving);
-    if (read == 0) return Status::Ok();
+    if (read == 0) {
+      if (announced < 0) return Status::Ok();
+      return FetchFailure(BodyCutShort(outcome.body.size(), static_cast<unsigned long long>(announced)));
+    }
     if (read > request.options.max_body_bytes - outcome.body.size()) {
       outcome.body.clear();
       return FetchFailure(BodyTooLarge(request.options.max_body_bytes), Status::Code::kTooLarge);

@@ -11,6 +11,9 @@ start_wine_prefix() {
   for font in "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "MS Sans Serif"; do
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1
   done
+  # A program that crashes prints the debugger's backtrace and ends, instead
+  # of waiting for someone to close the crash dialog until its test times out.
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   wineserver -w
 }
 

@@ -50,7 +50,8 @@ TEST(AtomicFile, ReplacedFilesAreClosedAndNeverPileUp) {
       most = std::max(most, OpenFiles());
     }
     EXPECT_LE(most, before + c.most_waiting);
-    for (int wait = 0; wait < 1000 && OpenFiles() > before; ++wait) {
+    // Up to two minutes: a busy machine's closing thread may take many seconds.
+    for (int wait = 0; wait < 12000 && OpenFiles() > before; ++wait) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(OpenFiles(), before);

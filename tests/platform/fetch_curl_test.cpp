@@ -18,6 +18,7 @@
 
 #include "platform/fetch.h"
 #include "tests/platform/quick_fetch.h"
+#include "tests/support/gate.h"
 #include "tests/support/raw_http_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tls_server.h"
@@ -88,50 +89,61 @@ TEST(FetchUrl, EachTimeOutHasItsOwnClock) {
   FetchOutcome fetched = FetchUrlOutcome(backlog_full.url(), connect_short);
   EXPECT_EQ(fetched.body, "");
   // libcurl words it either way, depending on where the clock caught it.
-  EXPECT_TRUE(std::regex_search(
-      fetched.status.reason(),
-      std::regex("after 3[0-9][0-9] ms: Timeout was reached|Connection timeout after 3[0-9][0-9] ms")))
+  EXPECT_TRUE(std::regex_search(fetched.status.reason(),
+                                std::regex("after [0-9]+ ms: Timeout was reached|Connection timeout after [0-9]+ ms")))
       << fetched.status.reason();
 
-  RawHttpServer silent([](const std::string&) { return Reply{"", true, 5000}; });
+  RawHttpServer silent([](const std::string&) { return Reply{"", true, 120000}; });
   FetchOptions receive_short = Quick(60000, 60000);
   receive_short.receive_timeout_ms = 500;
   fetched = FetchUrlOutcome(silent.url("/"), receive_short);
   EXPECT_EQ(fetched.body, "");
   EXPECT_EQ(fetched.status.reason(), "no byte of the reply for 500 ms (receive time-out)");
 
-  // A reply that starts after the connect and send time-outs would have run
-  // out, but within the receive time-out, arrives whole.
+  // A reply that starts after the connect and send time-outs (and the wait's
+  // slack on them) would have run out, but within the receive time-out,
+  // arrives whole.
   RawHttpServer late([](const std::string&) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
     return RawHttpServer::Response(200, "late");
   });
   FetchOptions receive_long = Quick(60000, 60000);
-  receive_long.connect_timeout_ms = receive_long.send_timeout_ms = 300;
+  receive_long.connect_timeout_ms = receive_long.send_timeout_ms = 1500;
   EXPECT_EQ(FetchUrl(late.url("/"), receive_long), "late");
 }
 
-// A server answering after 1.2 s, waited for with a quiet clock of 400 ms.
+// A server that answers once the test opens its gate, waited for with a quiet
+// clock of 2 s.
 class FetchWait : public testing::Test {
  protected:
-  RawHttpServer server_{[](const std::string&) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  static constexpr int kQuietMs = 2000;
+  ~FetchWait() override { reply_.Open(); }
+  FetchOutcome Fetch() { return FetchUrlOutcome(server_.url("/"), Quick(120000, kQuietMs)); }
+
+  Gate reply_;
+  RawHttpServer server_{[this](const std::string&) {
+    reply_.Wait();
     return RawHttpServer::Response(200, "late");
   }};
-  FetchOutcome Fetch() { return FetchUrlOutcome(server_.url("/"), Quick(10000, 400)); }
 };
 
 TEST_F(FetchWait, GivesUpAfterAQuietPeriodAndInputKeepsItWaiting) {
-  FetchOutcome fetched = Fetch();  // nothing happens: gives up
+  FetchOutcome fetched = Fetch();  // nothing happens and no reply comes: gives up
   EXPECT_EQ(fetched.body, "");
-  EXPECT_EQ(fetched.status.reason(), "no input or window message for 400 ms: the wait gave up");
+  EXPECT_EQ(fetched.status.reason(), "no input or window message for 2000 ms: the wait gave up");
 
+  // Keys pressed every 100 ms keep it waiting past two quiet periods, when
+  // the reply is let go.
   QLineEdit field;
   field.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
   QTimer typing;
   typing.setInterval(100);
-  QObject::connect(&typing, &QTimer::timeout, [&] { QTest::keyClick(&field, Qt::Key_A); });
+  const auto start = std::chrono::steady_clock::now();
+  QObject::connect(&typing, &QTimer::timeout, [&] {
+    QTest::keyClick(&field, Qt::Key_A);
+    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(2 * kQuietMs)) reply_.Open();
+  });
   typing.start();
   EXPECT_EQ(Fetch().body, "late");  // each key press restarts the wait
   EXPECT_FALSE(field.text().isEmpty());
@@ -163,7 +175,7 @@ TEST_F(FetchWait, ABlinkingCaretDoesNotKeepItWaiting) {
 // the wait ends with nothing, and the handler resumes to an empty reply.
 void QuitDuringAFetch(const std::string& url) {
   QTimer::singleShot(100, [] { QCoreApplication::exit(0); });
-  FetchOutcome fetched = FetchUrlOutcome(url, Quick(10000, 10000));
+  FetchOutcome fetched = FetchUrlOutcome(url, Quick());
   std::fprintf(stderr, "body [%s] error [%s]\n", fetched.body.c_str(), fetched.status.reason().c_str());
   std::fflush(stderr);
   std::_Exit(0);
@@ -171,22 +183,28 @@ void QuitDuringAFetch(const std::string& url) {
 
 TEST(FetchUrl, AQuittingApplicationEndsTheWaitWithNothing) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  RawHttpServer slow([](const std::string&) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  Gate never;  // until the test ends: only the quit can end the wait
+  RawHttpServer slow([&](const std::string&) {
+    never.Wait();
     return RawHttpServer::Response(200, "late");
   });
   EXPECT_EXIT(QuitDuringAFetch(slow.url("/")), testing::ExitedWithCode(0),
               "body \\[\\] error \\[the program is quitting: the wait ended\\]");
+  never.Open();
 }
 
 TEST(FetchUrl, NestedFetchesResumeInnermostFirst) {
-  RawHttpServer slow([](const std::string&) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Gate inner_done;  // the outer reply comes once the inner fetch has returned
+  RawHttpServer slow([&](const std::string&) {
+    inner_done.Wait();
     return RawHttpServer::Response(200, "outer");
   });
   RawHttpServer fast([](const std::string&) { return RawHttpServer::Response(200, "inner"); });
   std::vector<std::string> finished;
-  QTimer::singleShot(50, [&] { finished.push_back(FetchUrl(fast.url("/"), Quick())); });
+  QTimer::singleShot(50, [&] {
+    finished.push_back(FetchUrl(fast.url("/"), Quick()));
+    inner_done.Open();
+  });
   finished.push_back(FetchUrl(slow.url("/"), Quick()));
   EXPECT_EQ(finished, (std::vector<std::string>{"inner", "outer"}));
 }

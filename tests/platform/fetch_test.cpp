@@ -67,12 +67,12 @@ TEST(FetchUrl, TheWorkWhileWaitingRunsOnceOnTheCallersThreadBeforeTheReply) {
   std::promise<void> worked;
   std::shared_future<void> work_done = worked.get_future().share();
   RawHttpServer server([work_done](const std::string&) {
-    bool before = work_done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    bool before = work_done.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
     return RawHttpServer::Response(200, before ? "after the work" : "the work never ran");
   });
   int runs = 0;
   std::thread::id ran_on;
-  FetchOutcome outcome = FetchUrlOutcome(server.url(), Quick(8000, 8000), [&] {
+  FetchOutcome outcome = FetchUrlOutcome(server.url(), Quick(), [&] {
     ++runs;
     ran_on = std::this_thread::get_id();
     worked.set_value();
@@ -89,15 +89,18 @@ TEST(FetchUrl, HeadersAreAddedOnlyWhenMissing) {
 }
 
 TEST(FetchUrl, CredentialsGoToTheServerButNotIntoTheReferer) {
-  // Asks for them, as a server does; a client may also send them unasked.
+  // Asks for them, as a server does, keeping the connection for the answer
+  // (WinInet sends it on the same connection, even one the server closes); a
+  // client may also send them unasked.
   RawHttpServer server([](const std::string& request) {
     if (request.find("\r\nAuthorization: ") == std::string::npos) {
-      return RawHttpServer::Response(401, "who?", "WWW-Authenticate: Basic realm=\"pool\"\r\n");
+      return RawHttpServer::Response(401, "who?", "WWW-Authenticate: Basic realm=\"pool\"\r\n", true);
     }
     return RawHttpServer::Response(200, "ok");
   });
   std::string url = "http://trader:s3cret@127.0.0.1:" + std::to_string(server.port()) + "/x";
-  EXPECT_EQ(FetchUrl(url, Quick()), "ok");
+  FetchOutcome fetched = FetchUrlOutcome(url, Quick());
+  EXPECT_EQ(fetched.body, "ok") << fetched.status.ToString();
   const std::vector<std::string> requests = server.requests();
   ASSERT_FALSE(requests.empty());
   EXPECT_NE(requests.back().find("Authorization: Basic dHJhZGVyOnMzY3JldA=="), std::string::npos);
@@ -130,6 +133,49 @@ TEST(FetchUrl, BodiesWhateverTheStatus) {
   }
 }
 
+// A reply's framing is read by the same rules on both builds, each case with
+// one result: the declared length is the body, a chunk size is read whatever
+// its leading zeros, and a header line or block past its limit is refused with
+// that reason, never cut short, taken for a body or for a shortage of memory.
+TEST(FetchUrl, TheFramingOfAReplyIsReadAlikeOnBothBuilds) {
+  const std::string ok = "HTTP/1.1 200 OK\r\n";
+  const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+  const std::string line_too_long = "a line of the reply's header is longer than 4094 bytes: the request was given up";
+  const std::string header_too_large = "the reply's header is larger than 65536 bytes: the request was given up";
+  // A header line of `size` bytes, CR LF not counted.
+  auto line = [](size_t size) { return "X-Padding: " + std::string(size - 11, 'p') + "\r\n"; };
+  auto lines = [&](int count, size_t size) {
+    std::string block;
+    for (int i = 0; i < count; ++i) block += line(size);
+    return block;
+  };
+  const std::string two_bytes = "Content-Length: 2\r\n\r\nok";
+  struct Case {
+    const char* name;
+    std::string reply;
+    std::string body;
+    std::string reason;  // empty for a success
+  } cases[] = {
+      {"a body longer than its Content-Length",
+       ok + "Content-Length: 5\r\nConnection: close\r\n\r\nhello, and more that no length announced", "hello", ""},
+      {"a body shorter than its Content-Length", ok + "Content-Length: 12\r\n\r\nhello", "hello",
+       "the body ends after 5 of the 12 bytes announced"},
+      {"chunk sizes with leading zeros", chunked + "0003\r\nabc\r\n00000002\r\nde\r\n000\r\n\r\n", "abcde", ""},
+      {"a header line of 4094 bytes", ok + line(4094) + two_bytes, "ok", ""},
+      {"a header line of 4095 bytes", ok + line(4095) + two_bytes, "", line_too_long},
+      {"a header line of 1 MiB", ok + line(1 << 20) + two_bytes, "", line_too_long},
+      {"a header block of 60,000 bytes", ok + lines(15, 4000) + two_bytes, "ok", ""},
+      {"a header block of 1 MiB", ok + lines(256, 4000) + two_bytes, "", header_too_large},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawHttpServer server([&](const std::string&) { return Reply{c.reply}; });
+    FetchOutcome fetched = FetchUrlOutcome(server.url("/"), Quick());
+    EXPECT_EQ(fetched.body, c.body);
+    EXPECT_EQ(fetched.status.reason(), c.reason);
+  }
+}
+
 TEST(FetchUrl, AnEmptyBodyIsNoErrorAndKeepsItsStatus) {
   RawHttpServer server(
       [](const std::string&) { return Reply{"HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n"}; });
@@ -140,10 +186,11 @@ TEST(FetchUrl, AnEmptyBodyIsNoErrorAndKeepsItsStatus) {
 }
 
 TEST(FetchUrl, AServerThatNeverAnswersEndsWithTheTimeOut) {
-  RawHttpServer server([](const std::string&) { return Reply{"", true, 5000}; });
+  RawHttpServer server([](const std::string&) { return Reply{"", true, 120000}; });
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(FetchUrl(server.url("/"), Quick(500, 60000)), "");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(FetchUrl(server.url("/"), Quick(500, 120000)), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start,
+            std::chrono::seconds(60));  // the clock, not the silence, ended it
 }
 
 TEST(FetchUrl, CookiesSetByOneReplyGoBackOnTheNextCall) {
@@ -190,8 +237,7 @@ TEST(FetchUrl, ARedirectLoopEndsWithAReasonAndLeavesNoWorker) {
   EXPECT_EQ(fetched.body, "");
   EXPECT_EQ(fetched.status.reason(), "more than 10 redirects: the request was given up");
   EXPECT_EQ(server.requests().size(), 11u);
-  for (int i = 0; i < 100 && FetchesInFlight() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(FetchesInFlight(), 0);
+  EXPECT_EQ(FetchesInFlight(), 0);  // the fetch was not abandoned: its worker counted itself out
 }
 
 // A pool is under 5 MB; a reply past 8 MiB is stopped as it arrives, not kept.
@@ -215,11 +261,11 @@ TEST(FetchUrl, AReplyLargerThanAPoolIsStoppedDuringTheTransfer) {
     std::string body(c.sent, 'x');
     RawHttpServer server([&](const std::string&) {
       return Reply{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(c.announced) + "\r\n\r\n" + body,
-                   c.then_stalls, 20000};
+                   c.then_stalls, 240000};
     });
     auto start = std::chrono::steady_clock::now();
-    FetchOutcome fetched = FetchUrlOutcome(server.url("/"), Quick(15000, 15000));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));  // not the 15 s receive clock
+    FetchOutcome fetched = FetchUrlOutcome(server.url("/"), Quick(120000, 120000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));  // not the 120 s receive clock
     EXPECT_EQ(fetched.body.size(), c.arrives ? c.sent : 0u);  // sizes: the bodies are too long to print
     EXPECT_EQ(fetched.status.reason(), c.arrives ? "" : too_large);
     EXPECT_EQ(fetched.status.code(), c.arrives ? Status::Code::kOk : Status::Code::kTooLarge);

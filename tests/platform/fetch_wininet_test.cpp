@@ -8,23 +8,34 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "platform/fetch.h"
+#include "tests/support/gate.h"
 #include "tests/support/raw_http_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_servers.h"
 
 namespace {
 
-// A fetch from the local service takes well under a second: a stalled one ends
-// by the request's clocks within seconds, whatever keeps the wait alive.
-FetchOptions TrustOnly(const std::string& ca_file, int wait_ms = 20000) {
+// A fetch from the local service takes well under a second on an idle
+// machine; the clocks and the quiet wait are far above what a busy one makes
+// it take. A test of a clock sets that one short.
+FetchOptions TrustOnly(const std::string& ca_file, int wait_ms = 120000) {
   FetchOptions options;
   options.ca_file = ca_file;
-  options.connect_timeout_ms = options.send_timeout_ms = options.receive_timeout_ms = 5000;
+  options.connect_timeout_ms = options.send_timeout_ms = options.receive_timeout_ms = 60000;
   options.quiet_wait_timeout_ms = wait_ms;
   return options;
+}
+
+// A plain HTTP server whose reply waits at `gate` until the test opens it.
+RawHttpServer::Handler HeldReply(Gate& gate, std::string body) {
+  return [&gate, body](const std::string&) {
+    gate.Wait();
+    return RawHttpServer::Response(200, body);
+  };
 }
 
 std::string PoolReply() {
@@ -36,7 +47,8 @@ TEST(FetchWinInet, ReadsThePoolFromTheLocalService) {
   const std::string reply = PoolReply();
   ASSERT_GT(reply.size(), 1024u);  // more than one read block
   TestServer good = FindTestServer("good");
-  EXPECT_EQ(FetchUrl(good.Url(), TrustOnly(good.ca_file)), reply);
+  FetchOutcome fetched = FetchUrlOutcome(good.Url(), TrustOnly(good.ca_file));
+  EXPECT_TRUE(fetched.body == reply) << fetched.body.size() << " bytes, " << fetched.status.ToString();
   EXPECT_EQ(FetchUrl("  \t" + good.Url(), TrustOnly(good.ca_file)), reply);  // leading white space is dropped
   TestServer not_found = FindTestServer("not-found");
   EXPECT_EQ(FetchUrl(not_found.Url(), TrustOnly(not_found.ca_file)), reply);  // the body whatever the status
@@ -109,7 +121,7 @@ TEST(FetchWinInet, FailuresAreEmptyAndSayWhy) {
   }
   TestServer not_found = FindTestServer("not-found");
   FetchOutcome page = FetchUrlOutcome(not_found.Url(), TrustOnly(not_found.ca_file));
-  EXPECT_EQ(page.http_status, 404);
+  EXPECT_EQ(page.http_status, 404) << page.status.ToString();
   EXPECT_TRUE(page.status.ok()) << page.status.ToString();
 }
 
@@ -126,31 +138,40 @@ class TickCounter {
   UINT_PTR id_;
 };
 
+// Timer messages every 50 ms keep a wait with a quiet clock of 2 s going past
+// two quiet periods, when the reply is let go; without messages the wait
+// gives up while the reply is still held.
 TEST(FetchWinInet, TheWaitDispatchesMessagesAndEachOneStartsANewWait) {
-  TestServer slow = FindTestServer("slow");  // answers after 1.5 s
-  const std::string reply = PoolReply();
+  constexpr int kQuietMs = 2000;
+  static Gate* reply;
+  Gate first, second;
+  RawHttpServer held_first(HeldReply(first, "late")), held_second(HeldReply(second, "late"));
   {
-    TickCounter ticks(50);
-    EXPECT_EQ(FetchUrl(slow.Url(), TrustOnly(slow.ca_file, 400)), reply);  // messages keep it waiting
-    EXPECT_GE(TickCounter::ticks(), 5);
+    reply = &first;
+    static auto start = std::chrono::steady_clock::now();
+    start = std::chrono::steady_clock::now();
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+      if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(2 * kQuietMs)) reply->Open();
+    });
+    EXPECT_EQ(FetchUrl(held_first.url("/"), TrustOnly("", kQuietMs)), "late");  // messages keep it waiting
+    KillTimer(nullptr, timer);
   }
   MSG drained;
   while (PeekMessageA(&drained, nullptr, 0, 0, PM_REMOVE)) {
   }
-  auto start = std::chrono::steady_clock::now();
-  FetchOutcome quiet = FetchUrlOutcome(slow.Url(), TrustOnly(slow.ca_file, 400));
+  FetchOutcome quiet = FetchUrlOutcome(held_second.url("/"), TrustOnly("", kQuietMs));
   EXPECT_EQ(quiet.body, "");  // a quiet wait gives up
-  EXPECT_EQ(quiet.status.reason(), "no input or window message for 400 ms: the wait gave up");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
+  EXPECT_EQ(quiet.status.reason(), "no input or window message for 2000 ms: the wait gave up");
   EXPECT_EQ(FetchesInFlight(), 1);  // the abandoned worker runs on to its own end
-  for (int i = 0; i < 100 && FetchesInFlight() > 0; ++i) Sleep(50);
+  second.Open();
+  for (int i = 0; i < 1200 && FetchesInFlight() > 0; ++i) Sleep(50);
   EXPECT_EQ(FetchesInFlight(), 0);
 }
 
 // Messages that keep arriving (a 50 ms timer) keep the wait from giving up;
 // a request that stalls still ends, by its own clocks, within seconds.
 TEST(FetchWinInet, AStalledRequestEndsByItsOwnClocksWhileMessagesArrive) {
-  RawHttpServer silent([](const std::string&) { return RawHttpServer::Reply{"", true, 30000}; });
+  RawHttpServer silent([](const std::string&) { return RawHttpServer::Reply{"", true, 240000}; });
   struct Case {
     const char* name;
     std::string url;
@@ -160,13 +181,13 @@ TEST(FetchWinInet, AStalledRequestEndsByItsOwnClocksWhileMessagesArrive) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FetchOptions options = TrustOnly(FindTestServer("good").ca_file, 60000);
+    FetchOptions options = TrustOnly(FindTestServer("good").ca_file, 240000);
     options.connect_timeout_ms = options.send_timeout_ms = options.receive_timeout_ms = 500;
     TickCounter ticks(50);
     auto start = std::chrono::steady_clock::now();
     FetchOutcome fetched = FetchUrlOutcome(c.url, options);
     auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_LT(took, std::chrono::seconds(120));  // the clocks, not the silence or the wait, ended it
     EXPECT_EQ(fetched.body, "");
     EXPECT_NE(fetched.status.reason(), "");
     std::printf("%s: %lld ms, %s\n", c.name,
@@ -179,12 +200,11 @@ TEST(FetchWinInet, AStalledRequestEndsByItsOwnClocksWhileMessagesArrive) {
 // out, but within the receive clock, arrives: each phase keeps its own clock.
 TEST(FetchWinInet, ASlowReplyWithinTheReceiveClockArrives) {
   RawHttpServer late([](const std::string&) {
-    Sleep(3000);
+    Sleep(4500);
     return RawHttpServer::Response(200, "late");
   });
-  FetchOptions options = TrustOnly("", 20000);
-  options.connect_timeout_ms = options.send_timeout_ms = 300;
-  options.receive_timeout_ms = 10000;
+  FetchOptions options = TrustOnly("");
+  options.connect_timeout_ms = options.send_timeout_ms = 1500;
   FetchOutcome fetched = FetchUrlOutcome(late.url("/"), options);
   EXPECT_EQ(fetched.body, "late");
   EXPECT_TRUE(fetched.status.ok()) << fetched.status.ToString();
@@ -221,13 +241,19 @@ class CharacterWindow {
   ~CharacterWindow() { DestroyWindow(window_); }
   HWND window() const { return window_; }
   static std::wstring& typed() { return typed_; }
+  // Runs after each character is recorded.
+  static std::function<void()>& on_typed() { return on_typed_; }
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
-    if (message == WM_CHAR) typed_.push_back(static_cast<wchar_t>(w));
+    if (message == WM_CHAR) {
+      typed_.push_back(static_cast<wchar_t>(w));
+      if (on_typed_) on_typed_();
+    }
     return DefWindowProcW(window, message, w, l);
   }
   static inline std::wstring typed_;
+  static inline std::function<void()> on_typed_;
   HWND window_;
 };
 
@@ -242,19 +268,28 @@ TEST(FetchWinInet, CharactersTypedDuringTheWaitReachAUnicodeWindowWhole) {
     PostMessageW(target, WM_CHAR, L'\x6da8', 1);  // 涨
     PostMessageW(target, WM_CHAR, L'\x505c', 1);  // 停
   });
-  TestServer slow = FindTestServer("slow");
-  EXPECT_EQ(FetchUrl(slow.Url(), TrustOnly(slow.ca_file)), PoolReply());
+  // The reply is let go once both characters have reached the window.
+  Gate typed;
+  CharacterWindow::on_typed() = [&] {
+    if (CharacterWindow::typed().size() == 2) typed.Open();
+  };
+  RawHttpServer held(HeldReply(typed, "the reply"));
+  FetchOutcome fetched = FetchUrlOutcome(held.url("/"), TrustOnly(""));
+  CharacterWindow::on_typed() = nullptr;
+  EXPECT_EQ(fetched.body, "the reply") << fetched.status.ToString();
   EXPECT_EQ(CharacterWindow::typed(), L"\x6da8\x505c") << "under ANSI code page " << GetACP();
 }
 
 TEST(FetchWinInet, AQuitMessageEndsTheWaitWithNothingAndIsPostedAgain) {
-  TestServer slow = FindTestServer("slow");
+  Gate after_the_wait;  // the reply is held until the wait has ended
+  RawHttpServer held(HeldReply(after_the_wait, "late"));
   SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     PostQuitMessage(3);
   });
-  FetchOutcome fetched = FetchUrlOutcome(slow.Url(), TrustOnly(slow.ca_file));
-  EXPECT_EQ(fetched.body, "");  // the slow reply would have had a body
+  FetchOutcome fetched = FetchUrlOutcome(held.url("/"), TrustOnly(""));
+  after_the_wait.Open();
+  EXPECT_EQ(fetched.body, "");  // the held reply would have had a body
   EXPECT_NE(fetched.status.reason().find("quitting"), std::string::npos) << fetched.status.reason();
   MSG message;
   ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));

@@ -13,7 +13,9 @@ constexpr SocketHandle kNoSocket = -1;
 SocketHandle ListenOnLoopback(int* port);
 // The next connection, or kNoSocket when none arrives within `timeout_ms`.
 SocketHandle AcceptWithin(SocketHandle listener, int timeout_ms);
-// Bytes received within `timeout_ms` into `buffer`; 0 or less at the end or on failure.
+// Bytes received within `timeout_ms` into `buffer`; 0 or less at the end or on
+// failure, and kReceiveTimedOut when nothing arrived meanwhile.
+constexpr long kReceiveTimedOut = -2;
 long ReceiveWithin(SocketHandle socket, char* buffer, size_t size, int timeout_ms);
 void SendAll(SocketHandle socket, const std::string& bytes);
 // Wakes a thread blocked on the socket, then closes it.

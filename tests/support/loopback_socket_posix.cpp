@@ -39,7 +39,7 @@ SocketHandle AcceptWithin(SocketHandle listener, int timeout_ms) {
 }
 
 long ReceiveWithin(SocketHandle socket, char* buffer, size_t size, int timeout_ms) {
-  if (!Readable(socket, timeout_ms)) return 0;
+  if (!Readable(socket, timeout_ms)) return kReceiveTimedOut;
   return static_cast<long>(::recv(static_cast<int>(socket), buffer, size, 0));
 }
 

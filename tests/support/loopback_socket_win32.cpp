@@ -44,7 +44,7 @@ SocketHandle AcceptWithin(SocketHandle listener, int timeout_ms) {
 }
 
 long ReceiveWithin(SocketHandle socket, char* buffer, size_t size, int timeout_ms) {
-  if (!Readable(socket, timeout_ms)) return 0;
+  if (!Readable(socket, timeout_ms)) return kReceiveTimedOut;
   return ::recv(Native(socket), buffer, static_cast<int>(size), 0);
 }
 

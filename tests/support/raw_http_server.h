@@ -18,6 +18,9 @@ class RawHttpServer {
     std::string bytes;   // the whole response, status line included
     bool stall = false;  // send `bytes`, then keep the connection open silently
     int stall_ms = 0;    // how long a stall lasts before the connection closes
+    // Send `bytes` (which then must not say "Connection: close") and read the
+    // next request on the same connection.
+    bool keep_alive = false;
   };
   using Handler = std::function<Reply(const std::string& request)>;
 
@@ -28,10 +31,18 @@ class RawHttpServer {
   std::string url(const std::string& path = "/") const;
   std::vector<std::string> requests() const;
 
-  static Reply Response(int status, const std::string& body, const std::string& extra_headers = {});
+  // A reply with a Content-Length, after which the connection closes, or with
+  // `keep_alive` stays open for the next request.
+  static Reply Response(int status, const std::string& body, const std::string& extra_headers = {},
+                        bool keep_alive = false);
 
  private:
   void Serve();
+  // Receives into `received` until it holds a request's head; false when the
+  // client closed, the server is stopping, or nothing arrived for
+  // kRequestQuietMs (far above what a busy machine makes a client take).
+  bool ReceiveHead(SocketHandle connection, std::string& received);
+  static constexpr int kRequestQuietMs = 60000;
 
   Handler handler_;
   SocketHandle listen_socket_ = kNoSocket;

@@ -13,7 +13,7 @@ struct TestServer {
   }
 };
 
-// The server of that name ("good", "not-found", "slow", "redirect", "signed",
+// The server of that name ("good", "not-found", "redirect", "signed",
 // "wrong-host", "expired", "plain", "good-to-plain", "wrong-host-to-plain");
 // throws when the fixture did not start it.
 TestServer FindTestServer(const std::string& name);

@@ -2,11 +2,16 @@
 // GET /api/pool/detail?pool_name=limit_up from a fixture file (read again for
 // every request), with its own certificate authority made in --dir.
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <signal.h>
+#include <sys/socket.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -69,6 +74,22 @@ constexpr size_t kWorkers = 64;
 
 httplib::Server* running_server = nullptr;
 
+// The listening socket, once made.
+int listening_socket = -1;
+
+// The listening socket's options, which accepted connections inherit: a
+// restarted service may take its port back from connections still closing,
+// but never shares it with a service that listens there (no SO_REUSEPORT); and
+// a reply goes out at once, its head and body in whatever writes the library
+// makes, instead of the body waiting for the client's delayed acknowledgement
+// of the head (about 40 ms).
+void SetSocketOptions(int socket) {
+  int yes = 1;
+  setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+  listening_socket = socket;
+}
+
 void Stop(int) {
   if (running_server) running_server->stop();
 }
@@ -96,6 +117,7 @@ int main(int argc, char** argv) {
   // keeps every connection of a process), and with the library's own pool of
   // one worker per core the last comers waited seconds for the handshake.
   server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  server.set_socket_options(&SetSocketOptions);
   if (!server.is_valid()) {
     std::fprintf(stderr, "pool-service: cannot load the certificate from %s\n", options.dir.c_str());
     return 1;
@@ -122,15 +144,23 @@ int main(int argc, char** argv) {
     response.set_content(body, "application/json; charset=utf-8");
   });
   int port = options.port;
+  errno = 0;
   if (port == 0) {
     port = server.bind_to_any_port("127.0.0.1");
   } else if (!server.bind_to_port("127.0.0.1", port)) {
     port = -1;
   }
   if (port < 0) {
-    std::fprintf(stderr, "pool-service: cannot listen on 127.0.0.1:%d\n", options.port);
+    // A port another service listens on is refused here ("Address already in use").
+    const int error = errno;
+    std::fprintf(stderr, "pool-service: cannot listen on 127.0.0.1:%d: %s\n", options.port,
+                 error != 0 ? std::strerror(error) : "the port cannot be bound");
     return 1;
   }
+  // The library listens with a backlog of 5: the fetch tests of many
+  // processes at once on a busy machine, whose accept thread runs late, then
+  // met connections that hung until their time-out. Listening again sets it.
+  if (listening_socket >= 0) listen(listening_socket, SOMAXCONN);
   running_server = &server;
   signal(SIGTERM, Stop);
   signal(SIGINT, Stop);
