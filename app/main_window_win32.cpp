@@ -113,8 +113,8 @@ bool Win32MainWindow::Load() {
   for (HWND control : {hwnd_, button1_, button2_, table_->hwnd()}) {
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
-  table_->SetDoubleClickHandler([this](int, int, int) -> std::optional<bool> {
-    if (handlers_.table_double_clicked) handlers_.table_double_clicked();
+  table_->SetDoubleClickHandler([this](int x, int y, int) -> std::optional<bool> {
+    if (handlers_.table_double_clicked) handlers_.table_double_clicked(table_->DataRowAt(x, y));
     return std::nullopt;
   });
 
@@ -131,9 +131,11 @@ bool Win32MainWindow::Load() {
 
 void Win32MainWindow::ApplyLayout(int outer_width, int outer_height) {
   if (!table_ || !table_->hwnd() || !button1_) return;
-  RECT button;
+  RECT button, client;
   GetWindowRect(button1_, &button);
-  TableSize size = TableSizeForWindow(outer_width, outer_height, button.bottom - button.top);
+  GetClientRect(hwnd_, &client);
+  TableSize size =
+      TableSizeForWindow(outer_width, outer_height, button.bottom - button.top, client.right, client.bottom);
   SetWindowPos(table_->hwnd(), nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

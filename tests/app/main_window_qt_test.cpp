@@ -6,8 +6,10 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 #include "platform/encoding.h"
 #include "tests/app/x_desktop.h"
@@ -28,7 +30,9 @@ class MainWindowTest : public testing::TestWithParam<WindowManagerKind> {
     MainWindowHandlers handlers;
     handlers.fetch_clicked = [this] { ++fetches_; };
     handlers.open_clicked = [this] { ++opens_; };
-    handlers.table_double_clicked = [this] {
+    handlers.table_double_clicked = [this](int32_t row) {
+      ++double_clicks_;
+      row_at_double_click_ = row;
       cursor_row_at_double_click_ = window_->table_model()->GetCursorRow();
       editor_open_at_double_click_ = window_->table()->IsEditing();
     };
@@ -45,11 +49,13 @@ class MainWindowTest : public testing::TestWithParam<WindowManagerKind> {
   }
   // The window's outer rectangle on the X server, frame included.
   QRect Outer() const { return OuterGeometryOnScreen(window_->winId()); }
-  // Waits until the table fits the outer size on screen by the layout rule.
+  // Waits until the table fits the outer size on screen by the layout rule,
+  // cut to end 8 pixels inside the client area.
   ::testing::AssertionResult TableFitsTheOuterSize() {
     auto fits = [this] {
-      QSize outer = Outer().size();
-      return window_->table()->size() == QSize(outer.width() - 20, outer.height() - 52);
+      QSize outer = Outer().size(), client = window_->size();
+      return window_->table()->size() == QSize(std::min(outer.width() - 20, client.width() - 16),
+                                               std::min(outer.height() - 52, client.height() - 64));
     };
     if (QTest::qWaitFor(fits, kSettleMs)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "outer " << Outer().width() << " x " << Outer().height() << ", table "
@@ -61,6 +67,8 @@ class MainWindowTest : public testing::TestWithParam<WindowManagerKind> {
   std::unique_ptr<WindowManager> window_manager_;
   std::unique_ptr<QtMainWindow> window_;
   int fetches_ = 0, opens_ = 0;
+  int double_clicks_ = 0;
+  int row_at_double_click_ = -2;
   int cursor_row_at_double_click_ = -2;
   bool editor_open_at_double_click_ = true;
 };
@@ -74,7 +82,9 @@ TEST_P(MainWindowTest, StartsAsItsStoredDescriptionSays) {
   EXPECT_EQ(window_->open_button()->text(), QString::fromUtf8("打开表格"));
   EXPECT_EQ(window_->open_button()->geometry(), QRect(504, 8, 136, 40));
   EXPECT_FALSE(window_->fetch_button()->isDefault());
-  EXPECT_EQ(window_->table()->geometry(), QRect(8, 56, 938, 371));
+  const QSize client = window_->size();
+  EXPECT_EQ(window_->table()->geometry(),
+            QRect(8, 56, std::min(938, client.width() - 16), std::min(371, client.height() - 64)));
   EXPECT_EQ(window_->table_model()->RowCount(), 5);
   EXPECT_EQ(window_->table_model()->CellAt(0, 0).text, Gbk("序号"));
   EXPECT_FALSE(window_->windowIcon().pixmap(64, 64).isNull());
@@ -84,7 +94,7 @@ TEST_P(MainWindowTest, TheTableFollowsResizeMinimiseAndRestore) {
   window_->resize(1200, 600);
   EXPECT_TRUE(TableFitsTheOuterSize());
   if (GetParam() == WindowManagerKind::kNone) {
-    EXPECT_EQ(window_->table()->size(), QSize(1180, 548));
+    EXPECT_EQ(window_->table()->size(), QSize(1180, 536));
   }
   const QSize table_before = window_->table()->size();
   // A window manager iconifies and restores in its own time; a restore asked
@@ -148,6 +158,39 @@ TEST_P(MainWindowTest, DoubleClickRunsTheHandlerBeforeTheEditor) {
   QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CellCentre(2, 2));
   QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, CellCentre(2, 2));
   EXPECT_FALSE(window_->table()->IsEditing());  // read-only column
+}
+
+// The double-click acts on the row under the pointer, on any column, whatever
+// cell had the focus; off the data rows it acts on none.
+TEST_P(MainWindowTest, DoubleClickActsOnTheRowUnderThePointer) {
+  struct Case {
+    const char* name;
+    QPoint focus_click;  // the click before, elsewhere
+    QPoint double_click;
+    int row;
+  };
+  const int right_of_last_column = 60 + 70 + 50 + 70 + 80 + 150 + 150 + 2000 + 5;
+  const Case cases[] = {
+      {"序号 of row 4 after row 2's code", CellCentre(2, 1), CellCentre(4, 0), 4},
+      {"序号 of row 1 after row 3's theme", CellCentre(3, 4), CellCentre(1, 0), 1},
+      {"the code of row 3 after row 1's code", CellCentre(1, 1), CellCentre(3, 1), 3},
+      {"the read-only name of row 2", CellCentre(4, 1), CellCentre(2, 3), 2},
+      {"the header row", CellCentre(2, 1), CellCentre(0, 1), -1},
+      {"the header's 序号", CellCentre(2, 1), CellCentre(0, 0), -1},
+      {"below the last row", CellCentre(2, 1), QPoint(100, 24 * 5 + 12), -1},
+      {"right of the last column", CellCentre(2, 1), QPoint(right_of_last_column, 24 * 3 + 12), -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    double_clicks_ = 0;
+    row_at_double_click_ = -2;
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, c.focus_click);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, c.double_click);
+    QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, c.double_click);
+    EXPECT_EQ(double_clicks_, 1);
+    EXPECT_EQ(row_at_double_click_, c.row);
+    if (window_->table()->IsEditing()) QTest::keyClick(window_->table()->findChild<QLineEdit*>(), Qt::Key_Escape);
+  }
 }
 
 TEST_P(MainWindowTest, DraggingAHeaderDividerResizesTheColumn) {

@@ -61,8 +61,8 @@ TEST(GridControlEditor, AnUntouchedEditorLeavesTheDownloadsCodeForTheTerminal) {
   {
     Win32GridControl grid(table, parent, 1, 0, 0, 800, 400);
     ASSERT_NE(grid.hwnd(), nullptr);
-    grid.SetDoubleClickHandler([&](int, int, int) {
-      OnTableDoubleClicked(board);
+    grid.SetDoubleClickHandler([&](int x, int y, int) {
+      OnTableDoubleClicked(board, grid.DataRowAt(x, y));
       return std::nullopt;
     });
     auto click = [&](int row, UINT second) {
