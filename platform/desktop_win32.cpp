@@ -34,9 +34,31 @@ bool PostWindowMessage(WindowHandle window, uint32_t message, int64_t wparam, in
 
 void ShowNoWindowTitle(WindowHandle window) { SetWindowTextW(ToHandle(window), L" "); }
 
+namespace {
+
+BOOL CALLBACK KeepFirstShownWindow(HWND window, LPARAM found) {
+  if (!IsWindowVisible(window) || GetWindow(window, GW_OWNER) != nullptr) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// The thread's window the box belongs to: the active one, else the first
+// shown top-level window without an owner; none before the window exists.
+HWND BoxOwner() {
+  if (HWND active = GetActiveWindow()) return active;
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), &KeepFirstShownWindow, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+}  // namespace
+
 void ShowMessageBox(const Text& text, const Text& caption, MessageBoxIcon icon) {
-  // No owner window, and modal for the thread all the same: while the box is up
-  // the system disables the thread's other windows, so no click reaches them.
-  UINT style = MB_OK | MB_TASKMODAL | (icon == MessageBoxIcon::kError ? MB_ICONERROR : 0);
-  MessageBoxW(nullptr, WideFromGbk(text).c_str(), WideFromGbk(caption).c_str(), style);
+  // Owned by the window, the box stays above it in the system's order (and
+  // under Wine is transient for it, so a window manager keeps it there); a
+  // click on the disabled window brings the box forward. Without a window the
+  // box is task-modal: the thread's windows are disabled while it is up.
+  HWND owner = BoxOwner();
+  UINT style = MB_OK | (owner ? MB_APPLMODAL : MB_TASKMODAL) | (icon == MessageBoxIcon::kError ? MB_ICONERROR : 0);
+  MessageBoxW(owner, WideFromGbk(text).c_str(), WideFromGbk(caption).c_str(), style);
 }
