@@ -6,6 +6,7 @@
 #include "app/board_icon.h"
 #include "app/board_table.h"
 #include "app/main_window_layout.h"
+#include "platform/chinese_font_win32.h"
 #include "platform/encoding.h"
 #include "platform/wide_text_win32.h"
 
@@ -109,7 +110,8 @@ bool Win32MainWindow::Load() {
   table_ = std::make_unique<Win32GridControl>(table_model_, hwnd_, kTableId, table.left, table.top, table.width,
                                               table.height);
   if (!button1_ || !button2_ || !table_->hwnd()) return false;
-  HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
+  // The system's GUI font, or one that draws Chinese where that one does not.
+  HFONT font = ChineseGuiFont();
   for (HWND control : {hwnd_, button1_, button2_, table_->hwnd()}) {
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }

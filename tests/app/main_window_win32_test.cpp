@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/chinese_font_win32.h"
 #include "platform/encoding.h"
 #include "platform/wide_text_win32.h"
 #include "tests/support/win32_desktop.h"
@@ -137,7 +138,7 @@ TEST_F(Win32MainWindowTest, StartsAsItsStoredDescriptionSays) {
     EXPECT_EQ(TextOf(c.hwnd), WideFromUtf8(c.text));  // as the window system shows it
     EXPECT_TRUE(IsWindowVisible(c.hwnd) && IsWindowEnabled(c.hwnd));
     EXPECT_TRUE(GetWindowLongA(c.hwnd, GWL_STYLE) & WS_TABSTOP);
-    EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageA(c.hwnd, WM_GETFONT, 0, 0)), GetStockObject(DEFAULT_GUI_FONT));
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(c.hwnd, WM_GETFONT, 0, 0)), ChineseGuiFont());
   }
   for (HWND button : {window_->fetch_button(), window_->open_button()}) {
     EXPECT_EQ(SendMessageA(button, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON, 0);  // neither is the default
