@@ -51,8 +51,9 @@ BOOL CALLBACK KeepFirstShownWindow(HWND window, LPARAM found) {
 // The box's static text: the id the system gives it.
 constexpr int kBoxTextId = 0xFFFF;
 
-// The font of a box being shown on this thread, for the hook below; null
-// when the system's own font draws Chinese.
+// The box being shown on this thread, as the hooks below saw it open, and its
+// font (null while the system's own font draws Chinese).
+thread_local HWND shown_box = nullptr;
 thread_local HFONT box_font = nullptr;
 
 BOOL CALLBACK GiveChildTheBoxFont(HWND child, LPARAM font) {
@@ -111,10 +112,29 @@ void GiveBoxTheChineseFont(HWND box) {
 }
 
 LRESULT CALLBACK WatchForTheBox(int code, WPARAM wparam, LPARAM lparam) {
-  if (code == HCBT_ACTIVATE && !box_font) {
+  if (code == HCBT_ACTIVATE && !shown_box) {
     HWND window = reinterpret_cast<HWND>(wparam);
     wchar_t name[16] = {};
-    if (GetClassNameW(window, name, 16) && std::wcscmp(name, L"#32770") == 0) GiveBoxTheChineseFont(window);
+    if (GetClassNameW(window, name, 16) && std::wcscmp(name, L"#32770") == 0) {
+      shown_box = window;
+      if (ChineseGuiFont() != GetStockObject(DEFAULT_GUI_FONT)) GiveBoxTheChineseFont(window);
+    }
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+// A button pressed on another window of the thread while the box is up (the
+// disabled board, which takes no input) brings the box forward and gives it
+// the keyboard. Under Wine without a window manager nothing else would.
+LRESULT CALLBACK PressBringsBoxForward(int code, WPARAM wparam, LPARAM lparam) {
+  const bool press = wparam == WM_LBUTTONDOWN || wparam == WM_RBUTTONDOWN || wparam == WM_MBUTTONDOWN ||
+                     wparam == WM_NCLBUTTONDOWN || wparam == WM_NCRBUTTONDOWN || wparam == WM_NCMBUTTONDOWN;
+  if (code == HC_ACTION && press && shown_box && IsWindow(shown_box)) {
+    HWND target = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lparam)->hwnd;
+    if (target != shown_box && !IsChild(shown_box, target)) {
+      SetWindowPos(shown_box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      SetForegroundWindow(shown_box);
+    }
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
@@ -139,11 +159,15 @@ void ShowMessageBox(const Text& text, const Text& caption, MessageBoxIcon icon) 
   UINT style = MB_OK | (owner ? MB_APPLMODAL : MB_TASKMODAL) | (icon == MessageBoxIcon::kError ? MB_ICONERROR : 0);
   // The system draws the box in its own font, which under another language
   // of Windows may have no Chinese glyphs: the box gets the Chinese font as
-  // it opens.
-  const bool own_font_draws_chinese = ChineseGuiFont() == GetStockObject(DEFAULT_GUI_FONT);
-  HHOOK hook =
-      own_font_draws_chinese ? nullptr : SetWindowsHookExW(WH_CBT, &WatchForTheBox, nullptr, GetCurrentThreadId());
+  // it opens. A box shown from inside another's loop is left to the system.
+  const bool nested = shown_box != nullptr;
+  HHOOK watch = nested ? nullptr : SetWindowsHookExW(WH_CBT, &WatchForTheBox, nullptr, GetCurrentThreadId());
+  HHOOK presses = nested ? nullptr : SetWindowsHookExW(WH_MOUSE, &PressBringsBoxForward, nullptr, GetCurrentThreadId());
   MessageBoxW(owner, WideFromGbk(text).c_str(), WideFromGbk(caption).c_str(), style);
-  if (hook) UnhookWindowsHookEx(hook);
-  if (box_font) DeleteObject(std::exchange(box_font, nullptr));
+  if (presses) UnhookWindowsHookEx(presses);
+  if (watch) UnhookWindowsHookEx(watch);
+  if (!nested) {
+    shown_box = nullptr;
+    if (box_font) DeleteObject(std::exchange(box_font, nullptr));
+  }
 }
