@@ -8,11 +8,15 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 
+#include "platform/desktop.h"
 #include "platform/encoding.h"
 #include "tests/app/x_desktop.h"
+#include "tests/support/xdotool.h"
 
 namespace {
 
@@ -191,6 +195,43 @@ TEST_P(MainWindowTest, DoubleClickActsOnTheRowUnderThePointer) {
     EXPECT_EQ(row_at_double_click_, c.row);
     if (window_->table()->IsEditing()) QTest::keyClick(window_->table()->findChild<QLineEdit*>(), Qt::Key_Escape);
   }
+}
+
+// A box belongs to the board's window and stays in front of it: a window
+// manager keeps it above the window, and a press on the window brings it
+// forward when the window was raised over it.
+TEST_P(MainWindowTest, AMessageBoxStaysInFrontOfTheWindow) {
+  struct Seen {
+    bool shown = false, transient_for_the_window = false, in_front = false, modal = false;
+    bool in_front_after_the_raise_and_a_press = false;
+  } seen;
+  QTimer::singleShot(0, [&] {
+    QMessageBox* box = nullptr;
+    seen.shown = QTest::qWaitFor(
+        [&] {
+          for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+          }
+          return box && ViewableOnScreen(box->winId());
+        },
+        kSettleMs);
+    if (!seen.shown) return;
+    seen.transient_for_the_window = box->windowHandle()->transientParent() == window_->windowHandle();
+    seen.modal = QApplication::activeModalWidget() == box;
+    seen.in_front = QTest::qWaitFor([&] { return StackedAbove(box->winId(), window_->winId()); }, kSettleMs);
+    Xdotool({"windowraise", std::to_string(window_->winId())});
+    const QPoint away = window_->mapToGlobal(QPoint(40, window_->height() - 40));  // the 序号 column, far from the box
+    Xdotool({"mousemove", std::to_string(away.x()), std::to_string(away.y()), "click", "1"});
+    seen.in_front_after_the_raise_and_a_press =
+        QTest::qWaitFor([&] { return StackedAbove(box->winId(), window_->winId()); }, kSettleMs);
+    box->done(QMessageBox::Ok);
+  });
+  ShowMessageBox(Gbk("请打开通达信！"), Gbk("信息："), MessageBoxIcon::kNone);  // returns once the box is closed
+  ASSERT_TRUE(seen.shown);
+  EXPECT_TRUE(seen.transient_for_the_window);
+  EXPECT_TRUE(seen.modal);
+  EXPECT_TRUE(seen.in_front);
+  EXPECT_TRUE(seen.in_front_after_the_raise_and_a_press);
 }
 
 TEST_P(MainWindowTest, DraggingAHeaderDividerResizesTheColumn) {
