@@ -5,10 +5,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
