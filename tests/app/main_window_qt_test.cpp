@@ -261,6 +261,47 @@ TEST_P(MainWindowTest, KeyboardMovesTheFocusAndCopies) {
   EXPECT_EQ(t.FocusColumn(), 7);
 }
 
+// After every keyboard move the focus cell is whole in the table's view (a
+// cell wider than the view shows its left part), and the table with both its
+// scroll bars lies inside the window.
+TEST_P(MainWindowTest, KeyboardMovesKeepTheFocusCellWholeInView) {
+  GridModel& t = *window_->table_model();
+  for (int i = 0; i < 80; ++i) t.InsertRow();
+  QApplication::processEvents();
+  window_->table()->setFocus();
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int row;  // 0: wherever the view's page height takes it
+    int column;
+  } steps[] = {
+      {Qt::Key_Down, Qt::NoModifier, 1, 1},      {Qt::Key_End, Qt::ControlModifier, 84, 7},
+      {Qt::Key_Home, Qt::NoModifier, 84, 1},     {Qt::Key_Up, Qt::NoModifier, 83, 1},
+      {Qt::Key_PageUp, Qt::NoModifier, 0, 1},    {Qt::Key_PageDown, Qt::NoModifier, 0, 1},
+      {Qt::Key_Right, Qt::NoModifier, 0, 2},     {Qt::Key_End, Qt::NoModifier, 0, 7},
+      {Qt::Key_Home, Qt::ControlModifier, 1, 1}, {Qt::Key_End, Qt::ControlModifier, 84, 7},
+  };
+  QWidget* viewport = Viewport();
+  const QRect view(QPoint(0, 0), viewport->size());
+  for (const Step& s : steps) {
+    QTest::keyClick(window_->table(), s.key, s.modifiers);
+    SCOPED_TRACE(testing::Message() << "at " << t.FocusRow() << ", " << t.FocusColumn());
+    if (s.row > 0) {
+      EXPECT_EQ(t.FocusRow(), s.row);
+    }
+    EXPECT_EQ(t.FocusColumn(), s.column);
+    QRect cell = window_->table()->VisualCellRect(t.FocusRow(), t.FocusColumn());
+    if (cell.width() > view.width() - 60) cell.setWidth(view.width() - 60);
+    EXPECT_TRUE(view.contains(cell)) << cell.x() << "," << cell.y() << " " << cell.width() << "x" << cell.height();
+  }
+  const QRect table = window_->table()->geometry();
+  EXPECT_TRUE(window_->rect().contains(table));
+  for (QScrollBar* bar : {window_->table()->horizontalScrollBar(), window_->table()->verticalScrollBar()}) {
+    EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->isVisible(); }, kSettleMs)) << bar->orientation();
+    EXPECT_TRUE(window_->rect().contains(QRect(bar->mapTo(window_.get(), QPoint(0, 0)), bar->size())));
+  }
+}
+
 TEST_P(MainWindowTest, EscClosesTheWindowUnlessTheEditorTakesIt) {
   GridModel& t = *window_->table_model();
   t.SetFocusCell(1, 1);
