@@ -6,11 +6,14 @@
 #include <windows.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/encoding.h"
 // windows.h names RegisterWindowMessageA so; here it is desktop.h's.
 #undef RegisterWindowMessage
+#include "platform/chinese_font_win32.h"
 #include "platform/desktop.h"
 #include "tests/support/win32_desktop.h"
 
@@ -56,6 +59,35 @@ TEST_F(Win32Desktop, FindsOurWindowAndPostsItTheRegisteredMessage) {
   EXPECT_EQ(WindowTextOf(window), L" ");
   DestroyWindow(window);
   UnregisterClassW(L"TdxW_MainFrame_Class", window_class.hInstance);
+}
+
+// Under any code page the board's font draws the Chinese of its window and
+// boxes: the system's GUI font where it is a Chinese one, else a font of the
+// same size asked for by the GB2312 character set.
+TEST_F(Win32Desktop, TheBoardsFontDrawsChineseUnderAnyCodePage) {
+  HFONT font = ChineseGuiFont();
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(ChineseGuiFont(), font);  // one for the whole run
+  LOGFONTW chosen{}, gui{};
+  ASSERT_TRUE(GetObjectW(font, sizeof chosen, &chosen));
+  ASSERT_TRUE(GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof gui, &gui));
+  EXPECT_EQ(chosen.lfCharSet, GB2312_CHARSET);
+  EXPECT_EQ(chosen.lfHeight, gui.lfHeight);
+  if (GetACP() == 936) {
+    EXPECT_EQ(font, GetStockObject(DEFAULT_GUI_FONT));
+  }
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  const std::wstring text = L"序号股票代码涨停原因请打开通达信该行没有";
+  std::vector<WORD> glyphs(text.size());
+  ASSERT_EQ(
+      GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS),
+      static_cast<DWORD>(text.size()));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    EXPECT_NE(glyphs[i], 0xFFFF) << "no glyph for character " << i;
+  }
 }
 
 // Waits for the box with that caption, reads its text, whether it has an icon
