@@ -42,7 +42,7 @@ MainWindowHandlers BoardHandlers(Board& board) {
   MainWindowHandlers handlers;
   handlers.fetch_clicked = [&board] { OnFetchClicked(board); };
   handlers.open_clicked = [&board] { OnOpenClicked(board); };
-  handlers.table_double_clicked = [&board] { OnTableDoubleClicked(board); };
+  handlers.table_double_clicked = [&board](int32_t row) { OnTableDoubleClicked(board, row); };
   return handlers;
 }
 

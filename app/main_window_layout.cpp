@@ -5,6 +5,10 @@
 
 int ClampControlSize(int size) { return std::clamp(size, 0, kMaxControlSize); }
 
-TableSize TableSizeForWindow(int window_width, int window_height, int button_height) {
-  return {ClampControlSize(window_width - 20), ClampControlSize(window_height - button_height - 20)};
+TableSize TableSizeForWindow(int window_width, int window_height, int button_height, int client_width,
+                             int client_height) {
+  const ControlPlace& place = kTableLayout.place;
+  const int margin = place.left;
+  return {ClampControlSize(std::min(window_width - 20, client_width - place.left - margin)),
+          ClampControlSize(std::min(window_height - button_height - 20, client_height - place.top - margin))};
 }

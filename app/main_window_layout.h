@@ -25,7 +25,11 @@ constexpr ControlLayout kOpenButtonLayout{"按钮2", "打开表格", {504, 8, 13
 constexpr ControlLayout kTableLayout{"高级表格1", "", {8, 56, 936, 328}};
 
 // The layout rule keeps the table fitted to the window: computed from the
-// window's outer size and the fetch button's height, clamped to 0..32627.
+// window's outer size and the fetch button's height, clamped to 0..32627, and
+// cut where it would reach past the client area, so that the table ends as
+// far inside the client area's right and bottom edges as it starts from the
+// left (8 pixels) and its scroll bars are always in sight. By the outer size
+// alone the table reaches about 40 pixels below a framed window's client area.
 struct TableSize {
   int width = 0;
   int height = 0;
@@ -34,4 +38,5 @@ struct TableSize {
 constexpr int kMaxControlSize = 32627;
 
 int ClampControlSize(int size);
-TableSize TableSizeForWindow(int window_width, int window_height, int button_height);
+TableSize TableSizeForWindow(int window_width, int window_height, int button_height, int client_width,
+                             int client_height);

@@ -49,8 +49,8 @@ QtMainWindow::QtMainWindow(MainWindowHandlers handlers) : handlers_(std::move(ha
 
   table_ = new QtGridWidget(MakeBoardTable(), this);
   Place(table_, kTableLayout);
-  table_->SetDoubleClickHandler([this](int, int, int) -> std::optional<bool> {
-    if (handlers_.table_double_clicked) handlers_.table_double_clicked();
+  table_->SetDoubleClickHandler([this](int x, int y, int) -> std::optional<bool> {
+    if (handlers_.table_double_clicked) handlers_.table_double_clicked(table_->DataRowAt(x, y));
     return std::nullopt;
   });
 
@@ -75,7 +75,7 @@ void QtMainWindow::Load() {
 }
 
 void QtMainWindow::ApplyLayout(int outer_width, int outer_height) {
-  TableSize size = TableSizeForWindow(outer_width, outer_height, button1_->height());
+  TableSize size = TableSizeForWindow(outer_width, outer_height, button1_->height(), width(), height());
   table_->resize(size.width, size.height);
 }
 

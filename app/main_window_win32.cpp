@@ -6,6 +6,7 @@
 #include "app/board_icon.h"
 #include "app/board_table.h"
 #include "app/main_window_layout.h"
+#include "platform/chinese_font_win32.h"
 #include "platform/encoding.h"
 #include "platform/wide_text_win32.h"
 
@@ -109,12 +110,13 @@ bool Win32MainWindow::Load() {
   table_ = std::make_unique<Win32GridControl>(table_model_, hwnd_, kTableId, table.left, table.top, table.width,
                                               table.height);
   if (!button1_ || !button2_ || !table_->hwnd()) return false;
-  HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
+  // The system's GUI font, or one that draws Chinese where that one does not.
+  HFONT font = ChineseGuiFont();
   for (HWND control : {hwnd_, button1_, button2_, table_->hwnd()}) {
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
-  table_->SetDoubleClickHandler([this](int, int, int) -> std::optional<bool> {
-    if (handlers_.table_double_clicked) handlers_.table_double_clicked();
+  table_->SetDoubleClickHandler([this](int x, int y, int) -> std::optional<bool> {
+    if (handlers_.table_double_clicked) handlers_.table_double_clicked(table_->DataRowAt(x, y));
     return std::nullopt;
   });
 
@@ -131,9 +133,11 @@ bool Win32MainWindow::Load() {
 
 void Win32MainWindow::ApplyLayout(int outer_width, int outer_height) {
   if (!table_ || !table_->hwnd() || !button1_) return;
-  RECT button;
+  RECT button, client;
   GetWindowRect(button1_, &button);
-  TableSize size = TableSizeForWindow(outer_width, outer_height, button.bottom - button.top);
+  GetClientRect(hwnd_, &client);
+  TableSize size =
+      TableSizeForWindow(outer_width, outer_height, button.bottom - button.top, client.right, client.bottom);
   SetWindowPos(table_->hwnd(), nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -1,7 +1,5 @@
 #include "board/terminal_link.h"
 
-#include <limits>
-
 #include "platform/encoding.h"
 #include "platform/terminal_window.h"
 
@@ -26,17 +24,20 @@ int DigitAt(const Text& text, size_t pos, size_t* length) {
 
 }  // namespace
 
-int32_t MarketPrefixedCode(const Text& code) {
-  Text text = (!code.empty() && code[0] == '6' ? "7" : "6") + code;
-  int64_t value = 0;
+std::optional<int32_t> MarketPrefixedCode(const Text& code) {
+  constexpr int kCodeDigits = 6;
+  int32_t value = 0;
+  int first_digit = -1, digits = 0;
   size_t length = 0;
-  for (size_t pos = 0; pos < text.size(); pos += length) {
-    int digit = DigitAt(text, pos, &length);
-    if (digit < 0) break;
-    // A code too long for 32 bits stays at the largest number rather than wrapping.
-    value = std::min<int64_t>(value * 10 + digit, std::numeric_limits<int32_t>::max());
+  for (size_t pos = 0; pos < code.size(); pos += length) {
+    const int digit = DigitAt(code, pos, &length);
+    // A sign, a letter, a point or a seventh digit: not a stock code.
+    if (digit < 0 || ++digits > kCodeDigits) return std::nullopt;
+    if (first_digit < 0) first_digit = digit;
+    value = value * 10 + digit;
   }
-  return static_cast<int32_t>(value);
+  if (digits != kCodeDigits) return std::nullopt;
+  return (first_digit == 6 ? 7'000'000 : 6'000'000) + value;
 }
 
 bool MatchTerminalWindow(const BoardServices& services, WindowHandle window) {
@@ -62,11 +63,19 @@ void SendToTerminal(const BoardServices& services, int32_t code) {
   services.show_message_box(Gbk("请打开通达信！"), Gbk("信息："), MessageBoxIcon::kNone);
 }
 
-void OnTableDoubleClicked(const Board& board) {
+void OnTableDoubleClicked(const Board& board, int32_t row) {
   const GridModel& table = *board.table;
-  CellValue value = table.GetCellData(table.GetCursorRow(), 1);
+  // The header holds no stock.
+  if (row < table.FixedRowCount()) return;
+  CellValue value = table.GetCellData(row, 1);
   const Text* code = std::get_if<Text>(&value);
-  // No focus cell, or one of the empty rows at the end: there is no stock to show.
+  // Past the table, or one of the empty rows at the end: there is no stock to show.
   if (code == nullptr || code->empty()) return;
-  SendToTerminal(board.services, MarketPrefixedCode(*code));
+  // Any other text would reach the terminal as some other stock's number.
+  std::optional<int32_t> prefixed = MarketPrefixedCode(*code);
+  if (!prefixed) {
+    board.services.show_message_box(Gbk("该行没有股票代码！"), Gbk("信息："), MessageBoxIcon::kNone);
+    return;
+  }
+  SendToTerminal(board.services, *prefixed);
 }

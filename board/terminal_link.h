@@ -1,6 +1,7 @@
 // The link to the trading terminal: a double-click on the table sends the
-// cursor row's stock code, market digit in front, to the terminal's main
-// window as the registered message "Stock", or asks the user to open it.
+// stock code of the row under the pointer, market digit in front, to the
+// terminal's main window as the registered message "Stock", or asks the user
+// to open it.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +10,16 @@
 #include "board/board.h"
 #include "board/board_services.h"
 
-// Sends the code of the board's table at its cursor row; nothing without a
-// cursor row or on a row with no code.
-void OnTableDoubleClicked(const Board& board);
+// Sends the code in column 1 of `row`, the data row that was double-clicked
+// (-1 for none). Nothing for no row or an empty code; a cell that holds no
+// stock code is told in a box and sends nothing.
+void OnTableDoubleClicked(const Board& board, int32_t row);
 
-// "7" in front of a code starting with "6", else "6", read as an integer from
-// its leading run of digits (full-width GBK digits included).
-int32_t MarketPrefixedCode(const Text& code);
+// A stock code is exactly six digits, ASCII or the full-width digits of GBK
+// (read as their ASCII digits). For one: "7" in front when it starts with 6
+// (Shanghai), else "6", read as an integer (7600519, 6000001); for any other
+// text, none.
+std::optional<int32_t> MarketPrefixedCode(const Text& code);
 
 // True when the window's title holds "通达信" and its class "TdxW_MainFrame_Class".
 bool MatchTerminalWindow(const BoardServices& services, WindowHandle window);

@@ -375,7 +375,8 @@ bool Win32GridControl::StartEditing() {
   editor_default_proc_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(editor_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32GridControl::EditorProc)));
   const int length = GetWindowTextLengthW(editor_);
-  SendMessageW(editor_, EM_SETSEL, length, length);  // the caret after the text
+  SendMessageW(editor_, EM_SETSEL, length, length);  // the caret after the text, in view
+  SendMessageW(editor_, EM_SCROLLCARET, 0, 0);
   SetFocus(editor_);
   return true;
 }

@@ -108,6 +108,11 @@ PointerShape GridInteraction::Move(int64_t x, int64_t y) {
   return PointerShape::kArrow;
 }
 
+int32_t GridInteraction::DataRowAt(int64_t x, int64_t y) const {
+  GridHit hit = HitTest(model_, offset_, x, y);
+  return hit.row >= model_.FixedRowCount() ? hit.row : -1;
+}
+
 bool GridInteraction::DoubleClickOpensEditor(int64_t x, int64_t y) const {
   GridHit hit = HitTest(model_, offset_, x, y);
   return hit.row >= 0 && hit.row == model_.FocusRow() && hit.column == model_.FocusColumn();
@@ -185,7 +190,13 @@ bool GridInteraction::BeginEdit() {
 
 PixelRect GridInteraction::EditorRect() const {
   if (!model_.CellExists(editor_row_, editor_column_)) return {};
-  return CellRect(model_, offset_, editor_row_, editor_column_);
+  // Only the cell's part in view: an editor wider than the view would keep
+  // its caret, and the text typed there, beyond the view's edge.
+  const PixelRect cell = CellRect(model_, offset_, editor_row_, editor_column_);
+  const int64_t left = std::max(cell.x, FixedWidth(model_)), top = std::max(cell.y, FixedHeight(model_));
+  const int64_t right = std::min(cell.x + cell.width, viewport_width_);
+  const int64_t bottom = std::min(cell.y + cell.height, viewport_height_);
+  return {left, top, std::max<int64_t>(0, right - left), std::max<int64_t>(0, bottom - top)};
 }
 
 bool GridInteraction::EndEdit(const std::optional<Text>& committed) {

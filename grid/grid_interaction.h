@@ -64,6 +64,9 @@ class GridInteraction {
   PointerShape Move(int64_t x, int64_t y);
   void Release() { dragging_column_ = dragging_row_ = -1; }
   bool IsDragging() const { return dragging_column_ >= 0 || dragging_row_ >= 0; }
+  // The data row (not a fixed row) of the cell under a viewport point, on any
+  // column, fixed ones included; -1 when the point is on no such cell.
+  int32_t DataRowAt(int64_t x, int64_t y) const;
   // After the double-click handler let the grid go on: whether the point lies
   // on the focus cell, where the grid opens its editor.
   bool DoubleClickOpensEditor(int64_t x, int64_t y) const;
@@ -79,6 +82,7 @@ class GridInteraction {
   // EditorRect() with EditorText(), the cell's text as the editor opened.
   bool BeginEdit();
   bool IsEditing() const { return editor_row_ >= 0; }
+  // The editor's place: the part of its cell in view, in viewport pixels.
   PixelRect EditorRect() const;
   const Text& EditorText() const { return editor_opened_text_; }
   // Closes the editor; a committed text that differs from the one the editor

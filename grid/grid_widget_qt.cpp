@@ -111,8 +111,11 @@ void QtGridWidget::UpdateScrollBars() {
 }
 
 void QtGridWidget::ShowOffset() {
-  horizontalScrollBar()->setValue(static_cast<int>(interaction_.offset().x));
-  verticalScrollBar()->setValue(static_cast<int>(interaction_.offset().y));
+  // Moving one bar scrolls the view to both bars' values, the other's still
+  // the old one: the offset is taken before either moves.
+  const ScrollOffset offset = interaction_.offset();
+  horizontalScrollBar()->setValue(static_cast<int>(offset.x));
+  verticalScrollBar()->setValue(static_cast<int>(offset.y));
 }
 
 QRect QtGridWidget::VisualCellRect(int32_t row, int32_t column) const {

@@ -27,6 +27,8 @@ class QtGridWidget : public QAbstractScrollArea {
   GridModel& model() { return *model_; }
   const std::shared_ptr<GridModel>& shared_model() const { return model_; }
   void SetDoubleClickHandler(DoubleClickHandler handler) { double_click_ = std::move(handler); }
+  // The data row under a point of the cell area (the handler's x, y); -1 for none.
+  int32_t DataRowAt(int x, int y) const { return interaction_.DataRowAt(x, y); }
   bool IsEditing() const { return editor_ != nullptr; }
   // Opens the in-place editor on the focus cell when the user may edit it.
   bool StartEditing();

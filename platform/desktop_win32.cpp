@@ -1,8 +1,8 @@
 // The desktop (platform/desktop.h) on Windows: the top-level windows as the
 // Win32 search of the terminal link reads them (the same source as the Wine
-// bridge's), registered messages posted with PostMessageA, and message boxes.
-// Texts reach the window system as UTF-16 converted from GBK, whatever the ANSI
-// code page.
+// bridge's) and registered messages posted with PostMessageA; message boxes
+// are message_box_win32.cpp's. Texts reach the window system as UTF-16
+// converted from GBK, whatever the ANSI code page.
 #include "platform/window_search_win32.h"
 // windows.h names RegisterWindowMessageA so; here it is desktop.h's.
 #undef RegisterWindowMessage
@@ -33,10 +33,3 @@ bool PostWindowMessage(WindowHandle window, uint32_t message, int64_t wparam, in
 }
 
 void ShowNoWindowTitle(WindowHandle window) { SetWindowTextW(ToHandle(window), L" "); }
-
-void ShowMessageBox(const Text& text, const Text& caption, MessageBoxIcon icon) {
-  // No owner window, and modal for the thread all the same: while the box is up
-  // the system disables the thread's other windows, so no click reaches them.
-  UINT style = MB_OK | MB_TASKMODAL | (icon == MessageBoxIcon::kError ? MB_ICONERROR : 0);
-  MessageBoxW(nullptr, WideFromGbk(text).c_str(), WideFromGbk(caption).c_str(), style);
-}

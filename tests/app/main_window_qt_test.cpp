@@ -5,12 +5,18 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 
+#include "platform/desktop.h"
 #include "platform/encoding.h"
 #include "tests/app/x_desktop.h"
+#include "tests/support/xdotool.h"
 
 namespace {
 
@@ -28,7 +34,9 @@ class MainWindowTest : public testing::TestWithParam<WindowManagerKind> {
     MainWindowHandlers handlers;
     handlers.fetch_clicked = [this] { ++fetches_; };
     handlers.open_clicked = [this] { ++opens_; };
-    handlers.table_double_clicked = [this] {
+    handlers.table_double_clicked = [this](int32_t row) {
+      ++double_clicks_;
+      row_at_double_click_ = row;
       cursor_row_at_double_click_ = window_->table_model()->GetCursorRow();
       editor_open_at_double_click_ = window_->table()->IsEditing();
     };
@@ -45,11 +53,13 @@ class MainWindowTest : public testing::TestWithParam<WindowManagerKind> {
   }
   // The window's outer rectangle on the X server, frame included.
   QRect Outer() const { return OuterGeometryOnScreen(window_->winId()); }
-  // Waits until the table fits the outer size on screen by the layout rule.
+  // Waits until the table fits the outer size on screen by the layout rule,
+  // cut to end 8 pixels inside the client area.
   ::testing::AssertionResult TableFitsTheOuterSize() {
     auto fits = [this] {
-      QSize outer = Outer().size();
-      return window_->table()->size() == QSize(outer.width() - 20, outer.height() - 52);
+      QSize outer = Outer().size(), client = window_->size();
+      return window_->table()->size() == QSize(std::min(outer.width() - 20, client.width() - 16),
+                                               std::min(outer.height() - 52, client.height() - 64));
     };
     if (QTest::qWaitFor(fits, kSettleMs)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "outer " << Outer().width() << " x " << Outer().height() << ", table "
@@ -61,6 +71,8 @@ class MainWindowTest : public testing::TestWithParam<WindowManagerKind> {
   std::unique_ptr<WindowManager> window_manager_;
   std::unique_ptr<QtMainWindow> window_;
   int fetches_ = 0, opens_ = 0;
+  int double_clicks_ = 0;
+  int row_at_double_click_ = -2;
   int cursor_row_at_double_click_ = -2;
   bool editor_open_at_double_click_ = true;
 };
@@ -74,7 +86,9 @@ TEST_P(MainWindowTest, StartsAsItsStoredDescriptionSays) {
   EXPECT_EQ(window_->open_button()->text(), QString::fromUtf8("打开表格"));
   EXPECT_EQ(window_->open_button()->geometry(), QRect(504, 8, 136, 40));
   EXPECT_FALSE(window_->fetch_button()->isDefault());
-  EXPECT_EQ(window_->table()->geometry(), QRect(8, 56, 938, 371));
+  const QSize client = window_->size();
+  EXPECT_EQ(window_->table()->geometry(),
+            QRect(8, 56, std::min(938, client.width() - 16), std::min(371, client.height() - 64)));
   EXPECT_EQ(window_->table_model()->RowCount(), 5);
   EXPECT_EQ(window_->table_model()->CellAt(0, 0).text, Gbk("序号"));
   EXPECT_FALSE(window_->windowIcon().pixmap(64, 64).isNull());
@@ -84,7 +98,7 @@ TEST_P(MainWindowTest, TheTableFollowsResizeMinimiseAndRestore) {
   window_->resize(1200, 600);
   EXPECT_TRUE(TableFitsTheOuterSize());
   if (GetParam() == WindowManagerKind::kNone) {
-    EXPECT_EQ(window_->table()->size(), QSize(1180, 548));
+    EXPECT_EQ(window_->table()->size(), QSize(1180, 536));
   }
   const QSize table_before = window_->table()->size();
   // A window manager iconifies and restores in its own time; a restore asked
@@ -150,6 +164,76 @@ TEST_P(MainWindowTest, DoubleClickRunsTheHandlerBeforeTheEditor) {
   EXPECT_FALSE(window_->table()->IsEditing());  // read-only column
 }
 
+// The double-click acts on the row under the pointer, on any column, whatever
+// cell had the focus; off the data rows it acts on none.
+TEST_P(MainWindowTest, DoubleClickActsOnTheRowUnderThePointer) {
+  struct Case {
+    const char* name;
+    QPoint focus_click;  // the click before, elsewhere
+    QPoint double_click;
+    int row;
+  };
+  const int right_of_last_column = 60 + 70 + 50 + 70 + 80 + 150 + 150 + 2000 + 5;
+  const Case cases[] = {
+      {"序号 of row 4 after row 2's code", CellCentre(2, 1), CellCentre(4, 0), 4},
+      {"序号 of row 1 after row 3's theme", CellCentre(3, 4), CellCentre(1, 0), 1},
+      {"the code of row 3 after row 1's code", CellCentre(1, 1), CellCentre(3, 1), 3},
+      {"the read-only name of row 2", CellCentre(4, 1), CellCentre(2, 3), 2},
+      {"the header row", CellCentre(2, 1), CellCentre(0, 1), -1},
+      {"the header's 序号", CellCentre(2, 1), CellCentre(0, 0), -1},
+      {"below the last row", CellCentre(2, 1), QPoint(100, 24 * 5 + 12), -1},
+      {"right of the last column", CellCentre(2, 1), QPoint(right_of_last_column, 24 * 3 + 12), -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    double_clicks_ = 0;
+    row_at_double_click_ = -2;
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, c.focus_click);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, c.double_click);
+    QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, c.double_click);
+    EXPECT_EQ(double_clicks_, 1);
+    EXPECT_EQ(row_at_double_click_, c.row);
+    if (window_->table()->IsEditing()) QTest::keyClick(window_->table()->findChild<QLineEdit*>(), Qt::Key_Escape);
+  }
+}
+
+// A box belongs to the board's window and stays in front of it: a window
+// manager keeps it above the window, and a press on the window brings it
+// forward when the window was raised over it.
+TEST_P(MainWindowTest, AMessageBoxStaysInFrontOfTheWindow) {
+  struct Seen {
+    bool shown = false, transient_for_the_window = false, in_front = false, modal = false;
+    bool in_front_after_the_raise_and_a_press = false;
+  } seen;
+  QTimer::singleShot(0, [&] {
+    QMessageBox* box = nullptr;
+    seen.shown = QTest::qWaitFor(
+        [&] {
+          for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+          }
+          return box && ViewableOnScreen(box->winId());
+        },
+        kSettleMs);
+    if (!seen.shown) return;
+    seen.transient_for_the_window = box->windowHandle()->transientParent() == window_->windowHandle();
+    seen.modal = QApplication::activeModalWidget() == box;
+    seen.in_front = QTest::qWaitFor([&] { return StackedAbove(box->winId(), window_->winId()); }, kSettleMs);
+    Xdotool({"windowraise", std::to_string(window_->winId())});
+    const QPoint away = window_->mapToGlobal(QPoint(40, window_->height() - 40));  // the 序号 column, far from the box
+    Xdotool({"mousemove", std::to_string(away.x()), std::to_string(away.y()), "click", "1"});
+    seen.in_front_after_the_raise_and_a_press =
+        QTest::qWaitFor([&] { return StackedAbove(box->winId(), window_->winId()); }, kSettleMs);
+    box->done(QMessageBox::Ok);
+  });
+  ShowMessageBox(Gbk("请打开通达信！"), Gbk("信息："), MessageBoxIcon::kNone);  // returns once the box is closed
+  ASSERT_TRUE(seen.shown);
+  EXPECT_TRUE(seen.transient_for_the_window);
+  EXPECT_TRUE(seen.modal);
+  EXPECT_TRUE(seen.in_front);
+  EXPECT_TRUE(seen.in_front_after_the_raise_and_a_press);
+}
+
 TEST_P(MainWindowTest, DraggingAHeaderDividerResizesTheColumn) {
   GridModel& t = *window_->table_model();
   QPoint divider(60 + 70, 12);  // right edge of column 1, in the header row
@@ -175,6 +259,47 @@ TEST_P(MainWindowTest, KeyboardMovesTheFocusAndCopies) {
   QTest::keyClick(window_->table(), Qt::Key_End, Qt::ControlModifier);
   EXPECT_EQ(t.FocusRow(), 4);
   EXPECT_EQ(t.FocusColumn(), 7);
+}
+
+// After every keyboard move the focus cell is whole in the table's view (a
+// cell wider than the view shows its left part), and the table with both its
+// scroll bars lies inside the window.
+TEST_P(MainWindowTest, KeyboardMovesKeepTheFocusCellWholeInView) {
+  GridModel& t = *window_->table_model();
+  for (int i = 0; i < 80; ++i) t.InsertRow();
+  QApplication::processEvents();
+  window_->table()->setFocus();
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int row;  // 0: wherever the view's page height takes it
+    int column;
+  } steps[] = {
+      {Qt::Key_Down, Qt::NoModifier, 1, 1},      {Qt::Key_End, Qt::ControlModifier, 84, 7},
+      {Qt::Key_Home, Qt::NoModifier, 84, 1},     {Qt::Key_Up, Qt::NoModifier, 83, 1},
+      {Qt::Key_PageUp, Qt::NoModifier, 0, 1},    {Qt::Key_PageDown, Qt::NoModifier, 0, 1},
+      {Qt::Key_Right, Qt::NoModifier, 0, 2},     {Qt::Key_End, Qt::NoModifier, 0, 7},
+      {Qt::Key_Home, Qt::ControlModifier, 1, 1}, {Qt::Key_End, Qt::ControlModifier, 84, 7},
+  };
+  QWidget* viewport = Viewport();
+  const QRect view(QPoint(0, 0), viewport->size());
+  for (const Step& s : steps) {
+    QTest::keyClick(window_->table(), s.key, s.modifiers);
+    SCOPED_TRACE(testing::Message() << "at " << t.FocusRow() << ", " << t.FocusColumn());
+    if (s.row > 0) {
+      EXPECT_EQ(t.FocusRow(), s.row);
+    }
+    EXPECT_EQ(t.FocusColumn(), s.column);
+    QRect cell = window_->table()->VisualCellRect(t.FocusRow(), t.FocusColumn());
+    if (cell.width() > view.width() - 60) cell.setWidth(view.width() - 60);
+    EXPECT_TRUE(view.contains(cell)) << cell.x() << "," << cell.y() << " " << cell.width() << "x" << cell.height();
+  }
+  const QRect table = window_->table()->geometry();
+  EXPECT_TRUE(window_->rect().contains(table));
+  for (QScrollBar* bar : {window_->table()->horizontalScrollBar(), window_->table()->verticalScrollBar()}) {
+    EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->isVisible(); }, kSettleMs)) << bar->orientation();
+    EXPECT_TRUE(window_->rect().contains(QRect(bar->mapTo(window_.get(), QPoint(0, 0)), bar->size())));
+  }
 }
 
 TEST_P(MainWindowTest, EscClosesTheWindowUnlessTheEditorTakesIt) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/chinese_font_win32.h"
 #include "platform/encoding.h"
 #include "platform/wide_text_win32.h"
 #include "tests/support/win32_desktop.h"
@@ -35,6 +38,19 @@ SIZE OuterSize(HWND window) {
   return {r.right - r.left, r.bottom - r.top};
 }
 
+SIZE ClientSize(HWND window) {
+  RECT r;
+  GetClientRect(window, &r);
+  return {r.right, r.bottom};
+}
+
+// The layout rule's size for the window's outer size, cut to end 8 pixels
+// inside its client area.
+SIZE FittedTableSize(HWND window) {
+  SIZE outer = OuterSize(window), client = ClientSize(window);
+  return {std::max(0L, std::min(outer.cx - 20, client.cx - 16)), std::max(0L, std::min(outer.cy - 52, client.cy - 64))};
+}
+
 std::wstring TextOf(HWND window) {
   wchar_t text[64] = {};
   return std::wstring(text, static_cast<size_t>(GetWindowTextW(window, text, 64)));
@@ -49,7 +65,10 @@ class Win32MainWindowTest : public testing::Test {
     MainWindowHandlers handlers;
     handlers.fetch_clicked = [] { ++fetches_; };
     handlers.open_clicked = [] { ++opens_; };
-    handlers.table_double_clicked = [] { ++double_clicks_; };
+    handlers.table_double_clicked = [](int32_t row) {
+      ++double_clicks_;
+      double_clicked_row_ = row;
+    };
     window_ = new Win32MainWindow(std::move(handlers));
     loaded_ = window_->Load();
     Pump();
@@ -77,6 +96,7 @@ class Win32MainWindowTest : public testing::Test {
   static inline Win32MainWindow* window_ = nullptr;
   static inline bool loaded_ = false;
   static inline int fetches_ = 0, opens_ = 0, double_clicks_ = 0;
+  static inline int32_t double_clicked_row_ = -2;
 };
 
 TEST_F(Win32MainWindowTest, StartsAsItsStoredDescriptionSays) {
@@ -104,7 +124,9 @@ TEST_F(Win32MainWindowTest, StartsAsItsStoredDescriptionSays) {
   } controls[] = {
       {window_->fetch_button(), {8, 8, 8 + 80, 8 + 32}, "按钮"},
       {window_->open_button(), {504, 8, 504 + 136, 8 + 40}, "打开表格"},
-      {window_->table()->hwnd(), {8, 56, 8 + 938, 56 + 371}, ""},  // fitted by the layout rule
+      {window_->table()->hwnd(),
+       {8, 56, 8 + FittedTableSize(w).cx, 56 + FittedTableSize(w).cy},
+       ""},  // fitted by the layout rule
   };
   for (const Control& c : controls) {
     SCOPED_TRACE(c.text);
@@ -116,7 +138,7 @@ TEST_F(Win32MainWindowTest, StartsAsItsStoredDescriptionSays) {
     EXPECT_EQ(TextOf(c.hwnd), WideFromUtf8(c.text));  // as the window system shows it
     EXPECT_TRUE(IsWindowVisible(c.hwnd) && IsWindowEnabled(c.hwnd));
     EXPECT_TRUE(GetWindowLongA(c.hwnd, GWL_STYLE) & WS_TABSTOP);
-    EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageA(c.hwnd, WM_GETFONT, 0, 0)), GetStockObject(DEFAULT_GUI_FONT));
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(c.hwnd, WM_GETFONT, 0, 0)), ChineseGuiFont());
   }
   for (HWND button : {window_->fetch_button(), window_->open_button()}) {
     EXPECT_EQ(SendMessageA(button, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON, 0);  // neither is the default
@@ -141,36 +163,45 @@ TEST_F(Win32MainWindowTest, StartsAsItsStoredDescriptionSays) {
 
 TEST_F(Win32MainWindowTest, TheTableFollowsResizeMinimiseMaximiseAndRestore) {
   HWND w = window_->hwnd(), table = window_->table()->hwnd();
+  auto expect_fitted = [&] {
+    SIZE fitted = FittedTableSize(w), now = OuterSize(table);
+    EXPECT_EQ(now.cx, fitted.cx);
+    EXPECT_EQ(now.cy, fitted.cy);
+    // The whole table, scroll bars included, lies inside the client area.
+    RECT r = ClientRectOf(table);
+    EXPECT_LE(r.right, ClientSize(w).cx);
+    EXPECT_LE(r.bottom, ClientSize(w).cy);
+  };
   SetWindowPos(w, nullptr, 0, 0, 1200, 600, SWP_NOMOVE | SWP_NOZORDER);
   Pump();
-  EXPECT_EQ(OuterSize(table).cx, 1180);
-  EXPECT_EQ(OuterSize(table).cy, 548);
+  expect_fitted();
+  EXPECT_LE(OuterSize(table).cx, 1180);
+  EXPECT_LT(OuterSize(table).cy, 548);  // the outer size alone would reach below the client area
+  const SIZE before = OuterSize(table);
 
   ShowWindow(w, SW_MINIMIZE);
   Pump();
-  // The minimised window's outer size is the small iconic one: too low for
-  // the table, whose height is written as 0.
+  // The minimised window's outer size is the small iconic one and it has no
+  // client area: the table's sizes are written as 0.
   SIZE iconic = OuterSize(w);
   ASSERT_LT(iconic.cy, 52);
   EXPECT_EQ(OuterSize(table).cy, 0);
-  EXPECT_EQ(OuterSize(table).cx, std::max(0L, iconic.cx - 20));
+  EXPECT_EQ(OuterSize(table).cx, FittedTableSize(w).cx);
 
   ShowWindow(w, SW_RESTORE);
   Pump();
-  EXPECT_EQ(OuterSize(table).cx, 1180);
-  EXPECT_EQ(OuterSize(table).cy, 548);
+  EXPECT_EQ(OuterSize(table).cx, before.cx);
+  EXPECT_EQ(OuterSize(table).cy, before.cy);
 
   ShowWindow(w, SW_MAXIMIZE);
   Pump();
-  SIZE maximised = OuterSize(w);
-  EXPECT_GT(maximised.cx, 1200);
-  EXPECT_EQ(OuterSize(table).cx, maximised.cx - 20);
-  EXPECT_EQ(OuterSize(table).cy, maximised.cy - 52);
+  EXPECT_GT(OuterSize(w).cx, 1200);
+  expect_fitted();
 
   ShowWindow(w, SW_RESTORE);
   SetWindowPos(w, nullptr, 0, 0, 958, 423, SWP_NOMOVE | SWP_NOZORDER);
   Pump();
-  EXPECT_EQ(OuterSize(table).cx, 938);
+  expect_fitted();
 }
 
 TEST_F(Win32MainWindowTest, ButtonsAndTheTableRunTheirHandlers) {
@@ -184,9 +215,47 @@ TEST_F(Win32MainWindowTest, ButtonsAndTheTableRunTheirHandlers) {
   EXPECT_EQ(fetches_, 1);
   EXPECT_EQ(opens_, 1);
   EXPECT_EQ(double_clicks_, 1);
+  EXPECT_EQ(double_clicked_row_, 1);
   EXPECT_TRUE(window_->table()->IsEditing());  // the handler let the grid go on
   SendMessageA(window_->table()->editor(), WM_KEYDOWN, VK_ESCAPE, 0);
   Pump();
+}
+
+// The double-click acts on the row under the pointer, on any column, whatever
+// cell had the focus; off the data rows it acts on none.
+TEST_F(Win32MainWindowTest, DoubleClickActsOnTheRowUnderThePointer) {
+  struct Case {
+    const char* name;
+    POINT focus_click;  // the click before, elsewhere
+    POINT double_click;
+    int32_t row;
+  } cases[] = {
+      {"序号 of row 4 after row 2's code", {95, 24 * 2 + 12}, {30, 24 * 4 + 12}, 4},
+      {"序号 of row 1 after row 3's theme", {300, 24 * 3 + 12}, {30, 24 * 1 + 12}, 1},
+      {"the code of row 3 after row 1's code", {95, 24 * 1 + 12}, {95, 24 * 3 + 12}, 3},
+      {"the read-only name of row 2", {95, 24 * 4 + 12}, {215, 24 * 2 + 12}, 2},
+      {"the header row", {95, 24 * 2 + 12}, {95, 12}, -1},
+      {"the header's 序号", {95, 24 * 2 + 12}, {30, 12}, -1},
+      {"below the last row", {95, 24 * 2 + 12}, {95, 24 * 5 + 12}, -1},
+  };
+  HWND table = window_->table()->hwnd();
+  auto click = [table](UINT message, POINT at) {
+    SendMessageA(table, message, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    SendMessageA(table, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    double_clicks_ = 0;
+    double_clicked_row_ = -2;
+    click(WM_LBUTTONDOWN, c.focus_click);
+    click(WM_LBUTTONDOWN, c.double_click);
+    click(WM_LBUTTONDBLCLK, c.double_click);
+    Pump();
+    EXPECT_EQ(double_clicks_, 1);
+    EXPECT_EQ(double_clicked_row_, c.row);
+    if (window_->table()->IsEditing()) SendMessageA(window_->table()->editor(), WM_KEYDOWN, VK_ESCAPE, 0);
+    Pump();
+  }
 }
 
 TEST_F(Win32MainWindowTest, TabMovesTheFocusEnterAndF1DoNothing) {

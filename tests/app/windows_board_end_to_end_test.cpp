@@ -19,6 +19,7 @@
 #include "app/board_table.h"
 #include "grid/grid_model.h"
 #include "platform/encoding.h"
+#include "tests/app/x_desktop.h"
 #include "tests/support/child_process.h"
 #include "tests/support/old_table_files.h"
 #include "tests/support/pool_service.h"
@@ -508,6 +509,61 @@ TEST_F(WindowsBoard, DoubleClickReachesTheWin32TerminalStandIn) {
   Key(window_, "Escape");
   EndWithEsc();
 }
+
+class WindowsBoardCodePage : public WindowsBoard, public testing::WithParamInterface<const char*> {};
+
+// Under a Chinese and a Western code page: a double-click on a row's 序号
+// acts on that row, not on the one clicked before; only a six-digit code
+// (full-width digits too) is sent, any other text gets the box, which stays in
+// front of the board even after the board was raised over it and pressed.
+TEST_P(WindowsBoardCodePage, DoubleClicksActOnTheRowUnderThePointerAndSendOnlyStockCodes) {
+  locale_ = GetParam();
+  WriteFileBytes(TablePath(), TableWithCodes({"600519", "000001", "abcdef", Gbk("６００５１９"), "1e5"}));
+  ChildProcess terminal(Wine(BinaryPath("terminal-standin-win32.exe")), WineEnvironment());
+  std::optional<std::string> ready = terminal.ReadLine(60s);
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(*ready, locale_ == "zh_CN.UTF-8" ? "ready 936" : "ready 1252");
+  ASSERT_NO_FATAL_FAILURE(StartBoard());
+  Click(572, 28);  // 按钮2
+  ASSERT_TRUE(WaitForTable(TablePath(), 6));
+  std::this_thread::sleep_for(500ms);
+  struct Case {
+    int clicked_row;         // its code clicked first
+    int double_clicked_row;  // then its 序号 double-clicked
+    const char* received;    // nullptr: the box instead
+  } cases[] = {
+      {2, 1, "7600519 1 1"}, {1, 2, "6000001 1 1"}, {1, 4, "7600519 1 1"}, {1, 3, nullptr}, {2, 5, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row " << c.double_clicked_row);
+    ClickCell(c.clicked_row, 1);
+    std::this_thread::sleep_for(600ms);  // not the first click of a double-click
+    ClickCell(c.double_clicked_row, 0, 2);
+    if (c.received) {
+      EXPECT_EQ(terminal.ReadLine(10s), c.received);
+      continue;
+    }
+    std::string box = WaitForBox();
+    ASSERT_FALSE(box.empty());
+    EXPECT_EQ(terminal.ReadLine(500ms), std::nullopt);
+    Xdotool({"windowraise", window_});
+    Click(30, 300);  // the board's 序号 column, away from the box
+    bool in_front = false;
+    for (int i = 0; i < 100 && !in_front; ++i) {
+      in_front = StackedAbove(std::stoul(box), std::stoul(window_));
+      if (!in_front) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(in_front);
+    if (c.double_clicked_row == 3) Screenshot(std::string("windows-board-no-code-box-") + locale_ + ".png");
+    CloseBox(box);
+  }
+  EndWithEsc();
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, WindowsBoardCodePage, testing::Values("zh_CN.UTF-8", "en_US.UTF-8"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param).substr(0, 2);
+                         });
 
 // What the user did just before pressing Esc, each with a reply that is not JSON.
 enum class BeforeEsc { kFetch, kFetchTwice, kOpen, kFetchWithTheEditorOpen };

@@ -73,9 +73,11 @@ WindowManager::~WindowManager() {
   if (openbox_) openbox_->Kill(SIGTERM);
 }
 
-QRect OuterGeometryOnScreen(unsigned long window) {
-  Display* d = XOpenDisplay(nullptr);
-  if (!d) return {};
+namespace {
+
+// The child of the root that holds the window: the window manager's frame, or
+// the window itself without one.
+Window TopLevelOf(Display* d, Window window) {
   Window top = window, root = None, parent = None, *children = nullptr;
   unsigned int count = 0;
   while (XQueryTree(d, top, &root, &parent, &children, &count)) {
@@ -83,6 +85,33 @@ QRect OuterGeometryOnScreen(unsigned long window) {
     if (parent == root || parent == None) break;
     top = parent;
   }
+  return top;
+}
+
+}  // namespace
+
+bool StackedAbove(unsigned long upper, unsigned long lower) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return false;
+  const Window upper_top = TopLevelOf(d, upper), lower_top = TopLevelOf(d, lower);
+  Window root = None, parent = None, *children = nullptr;
+  unsigned int count = 0;
+  int upper_at = -1, lower_at = -1;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count; ++i) {  // from the bottom up
+      if (children[i] == upper_top) upper_at = static_cast<int>(i);
+      if (children[i] == lower_top) lower_at = static_cast<int>(i);
+    }
+    if (children) XFree(children);
+  }
+  XCloseDisplay(d);
+  return upper_at >= 0 && lower_at >= 0 && upper_at > lower_at;
+}
+
+QRect OuterGeometryOnScreen(unsigned long window) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return {};
+  Window top = TopLevelOf(d, window);
   XWindowAttributes a{};
   int x = 0, y = 0;
   Window child = None;

@@ -48,3 +48,6 @@ class WindowManager {
 QRect OuterGeometryOnScreen(unsigned long window);
 // True while the window is mapped and all its ancestors are (not iconified).
 bool ViewableOnScreen(unsigned long window);
+// True when the top-level window (with its frame) holding `upper` is stacked
+// above the one holding `lower`.
+bool StackedAbove(unsigned long upper, unsigned long lower);

@@ -130,10 +130,9 @@ TEST(BoardServices, TheDoubleClickAsksTheDesktopThenWineThenTheUser) {
     Board board{.table = MakeBoardTable(), .services = doubles.Services()};
     WriteTableHeader(*board.table);
     board.table->SetCellData(1, 1, kDataText, Text("600519"));
-    board.table->SetFocusCell(1, 3);
 
     EXPECT_EQ(FindTerminalWindow(board.services), c.found);
-    OnTableDoubleClicked(board);
+    OnTableDoubleClicked(board, 1);
     std::vector<Post> posts;
     if (c.found) posts.push_back({*c.found, "Stock", 7600519, 0});
     EXPECT_EQ(doubles.posts, posts);
@@ -143,16 +142,54 @@ TEST(BoardServices, TheDoubleClickAsksTheDesktopThenWineThenTheUser) {
   }
 }
 
-TEST(BoardServices, ARowWithoutACodeAsksNothing) {
+TEST(BoardServices, NoRowOrAnEmptyRowAsksNothing) {
   ServiceDoubles doubles;
   Board board{.table = MakeBoardTable(), .services = doubles.Services()};
   WriteTableHeader(*board.table);
-  OnTableDoubleClicked(board);  // no focus cell
-  board.table->SetFocusCell(2, 1);
-  OnTableDoubleClicked(board);  // an empty row
+  board.table->SetCellData(1, 1, kDataText, Text("600519"));
+  board.table->SetFocusCell(1, 1);  // the focus is not what a double-click acts on
+  OnTableDoubleClicked(board, -1);  // on no row
+  OnTableDoubleClicked(board, 2);   // an empty row
+  OnTableDoubleClicked(board, 0);   // the header row
+  OnTableDoubleClicked(board, 99);  // past the last row
   EXPECT_EQ(doubles.searches, 0);
+  EXPECT_TRUE(doubles.posts.empty());
   EXPECT_TRUE(doubles.wine_codes.empty());
   EXPECT_TRUE(doubles.boxes.empty());
+}
+
+// Only a code of exactly six digits reaches the terminal; any other text in
+// the code cell would reach it as some other stock's number.
+TEST(BoardServices, OnlyASixDigitCodeIsSent) {
+  constexpr const char* kNoCodeBox = "信息：|该行没有股票代码！";
+  struct Case {
+    Text code;  // GBK
+    std::optional<int32_t> sent;
+  } cases[] = {
+      {Gbk("600519"), 7600519},           {Gbk("000001"), 6000001},       {Gbk("300750"), 6300750},
+      {Gbk("688981"), 7688981},           {Gbk("６００５１９"), 7600519},  // full-width digits read as ASCII: Shanghai
+      {Gbk("０００００１"), 6000001},     {Gbk("6００51９"), 7600519},     // the two kinds mixed
+      {Gbk("abcdef"), std::nullopt},      {Gbk("-12345"), std::nullopt},  {Gbk("1e5"), std::nullopt},
+      {Gbk("99999999999"), std::nullopt}, {Gbk("60051"), std::nullopt},   {Gbk("6005190"), std::nullopt},
+      {Gbk("60A519"), std::nullopt},      {Gbk(" 600519"), std::nullopt}, {Gbk("600519 "), std::nullopt},
+      {Gbk("600519.SH"), std::nullopt},   {Gbk("+60051"), std::nullopt},  {Gbk("６００"), std::nullopt},
+      {Gbk("贵州茅台"), std::nullopt},    {Text("\xA3"), std::nullopt},  // a lead byte alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(GbkToUtf8(c.code));
+    ServiceDoubles doubles;
+    doubles.windows = {{41, "通达信", kTerminalClass}};
+    Board board{.table = MakeBoardTable(), .services = doubles.Services()};
+    WriteTableHeader(*board.table);
+    ASSERT_TRUE(board.table->SetCellData(1, 1, kDataText, c.code));
+    EXPECT_EQ(MarketPrefixedCode(c.code), c.sent);
+    OnTableDoubleClicked(board, 1);
+    std::vector<Post> posts;
+    if (c.sent) posts.push_back({41, "Stock", *c.sent, 0});
+    EXPECT_EQ(doubles.posts, posts);
+    EXPECT_EQ(doubles.boxes, c.sent ? std::vector<std::string>{} : std::vector<std::string>{kNoCodeBox});
+    for (MessageBoxIcon icon : doubles.icons) EXPECT_EQ(icon, MessageBoxIcon::kNone);
+  }
 }
 
 // A click writes the reply's rows and keeps them in the table file, or, when

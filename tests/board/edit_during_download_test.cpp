@@ -36,8 +36,8 @@ TEST(EditDuringDownload, AnUntouchedEditorLeavesTheDownloadsCodeForTheTerminal) 
   ScriptEngine engine;
   Board board{table, &engine, Utf8ToGbk(dir.File("涨停原因.txt")), {}};
   QtGridWidget grid(table);
-  grid.SetDoubleClickHandler([&](int, int, int) {
-    OnTableDoubleClicked(board);
+  grid.SetDoubleClickHandler([&](int x, int y, int) {
+    OnTableDoubleClicked(board, grid.DataRowAt(x, y));
     return std::nullopt;
   });
   grid.resize(800, 400);

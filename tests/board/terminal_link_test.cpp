@@ -69,26 +69,6 @@ std::unique_ptr<ChildProcess> StartOpenbox(const std::string& display) {
   return wm;
 }
 
-TEST(MarketPrefixedCode, DigitRules) {
-  struct Case {
-    Text code;
-    int32_t number;
-  } cases[] = {
-      {"600519", 7600519},
-      {"000001", 6000001},
-      {"300750", 6300750},
-      {"688981", 7688981},
-      {"", 6},
-      {"60A519", 760},
-      {Gbk("６００"), 6600},  // full-width digits count
-      {"99999999999999", INT32_MAX},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    EXPECT_EQ(MarketPrefixedCode(c.code), c.number);
-  }
-}
-
 TEST_F(TerminalLink, TheStandInReceivesTheMarketPrefixedCode) {
   X11Terminal terminal;
   ASSERT_TRUE(terminal.Listed());
@@ -99,22 +79,20 @@ TEST_F(TerminalLink, TheStandInReceivesTheMarketPrefixedCode) {
   table->SetCellData(2, 1, kDataText, Text("000001"));
   const Board board{.table = table};
   for (auto [row, expected] : {std::pair{1, "7600519"}, std::pair{2, "6000001"}}) {
-    table->SetFocusCell(row, 4);
-    OnTableDoubleClicked(board);
+    OnTableDoubleClicked(board, row);
     EXPECT_EQ(terminal.Received(), expected);
   }
   EXPECT_TRUE(boxes.seen().empty());
 }
 
-TEST_F(TerminalLink, EmptyCodeOrNoFocusSendsNothing) {
+TEST_F(TerminalLink, EmptyCodeOrNoRowSendsNothing) {
   X11Terminal terminal;
   BoxCloser boxes;
   auto table = MakeBoardTable();
   WriteTableHeader(*table);
   const Board board{.table = table};
-  OnTableDoubleClicked(board);  // no focus cell
-  table->SetFocusCell(3, 1);    // an empty row
-  OnTableDoubleClicked(board);
+  OnTableDoubleClicked(board, -1);  // on no row
+  OnTableDoubleClicked(board, 3);   // an empty row
   QApplication::processEvents();
   EXPECT_EQ(terminal.Received(300ms), std::nullopt);
   EXPECT_TRUE(boxes.seen().empty());
@@ -149,10 +127,9 @@ TEST_F(TerminalLink, WithoutATerminalEachDoubleClickShowsTheBoxOnce) {
   auto table = MakeBoardTable();
   WriteTableHeader(*table);
   table->SetCellData(1, 1, kDataText, Text("600519"));
-  table->SetFocusCell(1, 1);
   const Board board{.table = table};
-  OnTableDoubleClicked(board);
-  OnTableDoubleClicked(board);
+  OnTableDoubleClicked(board, 1);
+  OnTableDoubleClicked(board, 1);
   ASSERT_EQ(boxes.seen().size(), 2u);
   EXPECT_EQ(boxes.seen()[0], "信息：|请打开通达信！");
   EXPECT_EQ(boxes.icons()[0], QMessageBox::NoIcon);

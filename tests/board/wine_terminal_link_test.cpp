@@ -89,8 +89,7 @@ TEST_F(WineTerminalLink, DoubleClicksReachTheStandInWithItsTitleReadInGbk) {
   table->SetCellData(2, 1, kDataText, Text("000001"));
   const Board board{.table = table};
   for (auto [row, expected] : {std::pair{1, "7600519 1 1"}, std::pair{2, "6000001 1 1"}}) {
-    table->SetFocusCell(row, 3);
-    OnTableDoubleClicked(board);
+    OnTableDoubleClicked(board, row);
     EXPECT_EQ(terminal.Received(), expected);
   }
   EXPECT_TRUE(boxes.seen().empty());

@@ -57,12 +57,14 @@ TEST(GridControlEditor, AnUntouchedEditorLeavesTheDownloadsCodeForTheTerminal) {
   ASSERT_NE(parent, nullptr);
   auto table = MakeBoardTable();
   WriteTableHeader(*table);
-  const Board board{.table = table};
+  Board board{.table = table};
+  std::vector<Text> boxes;
+  board.services.show_message_box = [&](const Text& text, const Text&, MessageBoxIcon) { boxes.push_back(text); };
   {
     Win32GridControl grid(table, parent, 1, 0, 0, 800, 400);
     ASSERT_NE(grid.hwnd(), nullptr);
-    grid.SetDoubleClickHandler([&](int, int, int) {
-      OnTableDoubleClicked(board);
+    grid.SetDoubleClickHandler([&](int x, int y, int) {
+      OnTableDoubleClicked(board, grid.DataRowAt(x, y));
       return std::nullopt;
     });
     auto click = [&](int row, UINT second) {
@@ -98,7 +100,9 @@ TEST(GridControlEditor, AnUntouchedEditorLeavesTheDownloadsCodeForTheTerminal) {
     click(4, 0);
     EXPECT_EQ(table->CellAt(3, 1).text, not_gbk);
     EXPECT_EQ(table->CellAt(3, 1).state & kStateModified, 0u);
-    EXPECT_EQ(terminal.Received(), std::vector<WPARAM>{6});  // a code without digits
+    // A code without digits: nothing is sent, and the user is told.
+    EXPECT_EQ(terminal.Received(), std::vector<WPARAM>{});
+    EXPECT_EQ(boxes, std::vector<Text>{Gbk("该行没有股票代码！")});
   }
   DestroyWindow(parent);
   Pump();

@@ -273,6 +273,31 @@ TEST_F(GridControlTest, KeysMoveTheFocusAndCtrlCCopiesTheCell) {
   EXPECT_EQ(copied, u"贵州茅台");
 }
 
+// Ctrl+End and Ctrl+Home move both scroll bars so that the focus cell is in
+// view: the last row whole at the bottom, the 2000-pixel column from its left.
+TEST_F(GridControlTest, CtrlEndAndCtrlHomeBringTheFocusCellIntoView) {
+  for (int i = 0; i < 80; ++i) model_->InsertRow();  // 85 rows: 2040 pixels
+  Pump();
+  RECT client;
+  GetClientRect(hwnd(), &client);
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  Key(VK_END);
+  EXPECT_EQ(model_->FocusRow(), 84);
+  EXPECT_EQ(model_->FocusColumn(), 7);
+  EXPECT_EQ(GetScrollPos(hwnd(), SB_VERT), 85 * 24 - client.bottom);
+  EXPECT_EQ(GetScrollPos(hwnd(), SB_HORZ), 630 - 60);
+  Key(VK_HOME);
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
+  EXPECT_EQ(model_->FocusRow(), 1);
+  EXPECT_EQ(model_->FocusColumn(), 1);
+  EXPECT_EQ(GetScrollPos(hwnd(), SB_VERT), 0);
+  EXPECT_EQ(GetScrollPos(hwnd(), SB_HORZ), 0);
+}
+
 TEST_F(GridControlTest, ScrollBarsFollowTheTableAndMoveTheView) {
   for (int i = 0; i < 45; ++i) model_->InsertRow();  // 50 rows: 1200 pixels
   Pump();

@@ -126,6 +126,107 @@ TEST(GridInteraction, FocusMovesScrollTheFocusCellIntoView) {
   EXPECT_EQ(view.offset().y, 0);
 }
 
+// Whatever the key and wherever the view was, the focus cell ends whole in
+// view (a cell wider than the view shows its left part).
+TEST(GridInteraction, EveryKeyMoveLeavesTheFocusCellWholeInView) {
+  struct Case {
+    const char* name;
+    int32_t from_row, from_column;
+    ScrollOffset from_offset;
+    GridKey key;
+    int key_state;
+    int32_t row, column;
+  } cases[] = {
+      {"down to the row below the view", 8, 1, {0, 0}, GridKey::kDown, 0, 9, 1},
+      {"down to the last row", 43, 1, {0, 0}, GridKey::kDown, 0, 44, 1},
+      {"up above the view", 10, 1, {0, 480}, GridKey::kUp, 0, 9, 1},
+      {"page down", 1, 1, {0, 0}, GridKey::kPageDown, 0, 11, 1},
+      {"page down past the end", 40, 1, {0, 0}, GridKey::kPageDown, 0, 44, 1},
+      {"page up", 30, 1, {0, 900}, GridKey::kPageUp, 0, 20, 1},
+      {"ctrl+end", 1, 1, {0, 0}, GridKey::kEnd, kKeyCtrl, 44, 7},
+      {"ctrl+home", 44, 7, {2000, 900}, GridKey::kHome, kKeyCtrl, 1, 1},
+      {"right into a column beyond the view", 3, 4, {0, 0}, GridKey::kRight, 0, 3, 5},
+      {"left into a column under the fixed one", 3, 2, {300, 0}, GridKey::kLeft, 0, 3, 1},
+      {"tab", 3, 5, {0, 0}, GridKey::kTab, 0, 3, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto t = BoardTable(40);  // rows 0 to 44
+    GridInteraction view(*t);
+    view.SetViewportSize(400, 240);  // the header and 9 data rows
+    t->SetFocusCell(c.from_row, c.from_column);
+    view.ScrollTo(c.from_offset);
+    EXPECT_EQ(view.Key(c.key, c.key_state), GridKeyOutcome::kHandled);
+    ASSERT_EQ(t->FocusRow(), c.row);
+    ASSERT_EQ(t->FocusColumn(), c.column);
+    PixelRect cell = CellRect(*t, view.offset(), c.row, c.column);
+    EXPECT_GE(cell.x, FixedWidth(*t));
+    EXPECT_GE(cell.y, FixedHeight(*t));
+    EXPECT_LE(cell.y + cell.height, 240);
+    if (cell.width <= 400 - FixedWidth(*t)) {
+      EXPECT_LE(cell.x + cell.width, 400);
+    }
+  }
+}
+
+// The double-click acts on the data row under the pointer, on any column.
+TEST(GridInteraction, DataRowAtThePointer) {
+  auto t = BoardTable(40);
+  GridInteraction view(*t);
+  view.SetViewportSize(400, 240);
+  struct Case {
+    int64_t x, y;
+    ScrollOffset offset;
+    int32_t row;
+  } cases[] = {
+      {30, 24 * 2 + 12, {0, 0}, 2},          // the fixed 序号 column
+      {95, 24 * 2 + 12, {0, 0}, 2},          // the code
+      {390, 24 * 5 + 1, {300, 0}, 5},        // a scrolled column
+      {30, 24 * 1 + 12, {0, 240}, 11},       // a scrolled row, the 序号 column
+      {95, 12, {0, 0}, -1},                  // the header row
+      {30, 12, {0, 240}, -1},                // the header's 序号, scrolled
+      {95, 24 * 45 + 12, {0, 0}, -1},        // below the last row
+      {2000 + 700, 24 * 2 + 12, {0, 0}, -1}  // right of the last column
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    view.ScrollTo(c.offset);
+    EXPECT_EQ(view.DataRowAt(c.x, c.y), c.row);
+  }
+}
+
+// The editor covers only its cell's part in view, so that its caret, at the
+// end of a long text, is where the user sees it.
+TEST(GridInteraction, TheEditorStaysWithinTheView) {
+  struct Case {
+    const char* name;
+    int32_t row, column;
+    ScrollOffset offset;
+    PixelRect rect;
+  } cases[] = {
+      {"a cell in view", 1, 1, {0, 0}, {60, 24, 70, 24}},
+      {"the 2000-pixel reason column", 1, 7, {0, 0}, {630, 24, 270, 24}},
+      {"the reason column scrolled to", 1, 7, {580, 0}, {60, 24, 840, 24}},
+      {"a cell half under the fixed column", 1, 1, {30, 0}, {60, 24, 40, 24}},
+      {"a row half below the view", 12, 4, {0, 0}, {250, 288, 80, 12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto t = BoardTable(10);
+    GridInteraction view(*t);
+    view.SetViewportSize(900, 300);
+    view.ScrollTo(c.offset);
+    t->SetFocusCell(c.row, c.column);
+    ASSERT_TRUE(view.BeginEdit());
+    PixelRect r = view.EditorRect();
+    EXPECT_EQ(r.x, c.rect.x);
+    EXPECT_EQ(r.y, c.rect.y);
+    EXPECT_EQ(r.width, c.rect.width);
+    EXPECT_EQ(r.height, c.rect.height);
+    view.EndEdit(std::nullopt);
+  }
+}
+
 TEST(GridInteraction, DeleteAndTheEditorChangeOnlyCellsTheUserMayChange) {
   auto t = BoardTable();
   GridInteraction view(*t);

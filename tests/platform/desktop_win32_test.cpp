@@ -6,11 +6,14 @@
 #include <windows.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/encoding.h"
 // windows.h names RegisterWindowMessageA so; here it is desktop.h's.
 #undef RegisterWindowMessage
+#include "platform/chinese_font_win32.h"
 #include "platform/desktop.h"
 #include "tests/support/win32_desktop.h"
 
@@ -58,15 +61,53 @@ TEST_F(Win32Desktop, FindsOurWindowAndPostsItTheRegisteredMessage) {
   UnregisterClassW(L"TdxW_MainFrame_Class", window_class.hInstance);
 }
 
+// Under any code page the board's font draws the Chinese of its window and
+// boxes: the system's GUI font where it is a Chinese one, else a font of the
+// same size asked for by the GB2312 character set.
+TEST_F(Win32Desktop, TheBoardsFontDrawsChineseUnderAnyCodePage) {
+  HFONT font = ChineseGuiFont();
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(ChineseGuiFont(), font);  // one for the whole run
+  LOGFONTW chosen{}, gui{};
+  ASSERT_TRUE(GetObjectW(font, sizeof chosen, &chosen));
+  ASSERT_TRUE(GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof gui, &gui));
+  EXPECT_EQ(chosen.lfCharSet, GB2312_CHARSET);
+  EXPECT_EQ(chosen.lfHeight, gui.lfHeight);
+  if (GetACP() == 936) {
+    EXPECT_EQ(font, GetStockObject(DEFAULT_GUI_FONT));
+  }
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  const std::wstring text = L"序号股票代码涨停原因请打开通达信该行没有";
+  std::vector<WORD> glyphs(text.size());
+  ASSERT_EQ(
+      GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS),
+      static_cast<DWORD>(text.size()));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    EXPECT_NE(glyphs[i], 0xFFFF) << "no glyph for character " << i;
+  }
+}
+
 // Waits for the box with that caption, reads its text, whether it has an icon
 // or an owner and whether the thread's other window takes input, then presses OK.
 struct BoxSeen {
   std::wstring text;
   bool icon = false;
   bool found = false;
-  bool owned = false;
+  HWND owner = nullptr;
   bool other_window_enabled = true;
+  bool above_other_window = false;  // after the other window was raised to the top
 };
+
+// Whether `upper` comes before `lower` in the system's order of top-level windows.
+bool Above(HWND upper, HWND lower) {
+  for (HWND w = GetWindow(upper, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (w == lower) return true;
+  }
+  return false;
+}
 
 // A shown child of the box that draws an icon (its control id differs between
 // Windows and Wine).
@@ -92,8 +133,10 @@ BoxSeen CloseBoxWhenShown(const wchar_t* caption, HWND other_window) {
       seen.found = true;
       seen.text = WindowTextOf(GetDlgItem(box, 0xFFFF));  // the box's static text
       seen.icon = HasIcon(box);
-      seen.owned = GetWindow(box, GW_OWNER) != nullptr;
+      seen.owner = GetWindow(box, GW_OWNER);
       seen.other_window_enabled = IsWindowEnabled(other_window);
+      SetWindowPos(other_window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      seen.above_other_window = Above(box, other_window);
       PostMessageW(box, WM_COMMAND, IDOK, 0);
     }
     Sleep(25);
@@ -101,23 +144,28 @@ BoxSeen CloseBoxWhenShown(const wchar_t* caption, HWND other_window) {
   return seen;
 }
 
-// Both boxes are modal for the thread without an owner: while one is up, the
-// thread's window takes no click (the terminal link's box, shown from a
-// double-click, cannot be opened a second time, nor a download started).
+// Every box is modal for the thread: while one is up, the thread's windows
+// take no click (the terminal link's box, shown from a double-click, cannot be
+// opened a second time, nor a download started). With the board's window shown
+// the box belongs to it and stays above it, even when the window is raised;
+// before any window is shown it has no owner and disables every window.
 TEST_F(Win32Desktop, MessageBoxesShowTheirChineseTextsAndHoldTheThreadsWindows) {
-  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
-  ASSERT_NE(window, nullptr);
   struct Case {
     const char* text;
     const char* caption;
     MessageBoxIcon icon;
+    bool window_shown;
   } cases[] = {
-      {"请打开通达信！", "信息：", MessageBoxIcon::kNone},
-      {"运行时出错!\n错误信息：载入启动窗口失败", "错误", MessageBoxIcon::kError},
+      {"请打开通达信！", "信息：", MessageBoxIcon::kNone, true},
+      {"该行没有股票代码！", "信息：", MessageBoxIcon::kNone, true},
+      {"运行时出错!\n错误信息：载入启动窗口失败", "错误", MessageBoxIcon::kError, true},
+      {"运行时出错!\n错误信息：载入启动窗口失败", "错误", MessageBoxIcon::kError, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.caption);
+    SCOPED_TRACE(std::string(c.caption) + (c.window_shown ? " over the window" : " before the window"));
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | (c.window_shown ? WS_VISIBLE : 0), 0, 0, 200, 100,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
     std::u16string caption = GbkToUtf16(Gbk(c.caption));
     BoxSeen seen;
     std::thread closer([&] { seen = CloseBoxWhenShown(reinterpret_cast<const wchar_t*>(caption.c_str()), window); });
@@ -127,11 +175,14 @@ TEST_F(Win32Desktop, MessageBoxesShowTheirChineseTextsAndHoldTheThreadsWindows) 
     std::u16string text = GbkToUtf16(Gbk(c.text));
     EXPECT_EQ(seen.text, std::wstring(text.begin(), text.end()));
     EXPECT_EQ(seen.icon, c.icon == MessageBoxIcon::kError);
-    EXPECT_FALSE(seen.owned);
+    EXPECT_EQ(seen.owner, c.window_shown ? window : nullptr);
     EXPECT_FALSE(seen.other_window_enabled);
+    if (c.window_shown) {
+      EXPECT_TRUE(seen.above_other_window);
+    }
     EXPECT_TRUE(IsWindowEnabled(window));  // and again once the box is closed
+    DestroyWindow(window);
   }
-  DestroyWindow(window);
 }
 
 }  // namespace
