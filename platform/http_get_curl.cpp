@@ -124,6 +124,27 @@ std::string OneLine(std::string text) {
   return text;
 }
 
+// The kind of failure a transfer's result stands for.
+Status::Code FailureCode(CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+      return Status::Code::kUnreachable;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+      return Status::Code::kUntrusted;
+    case CURLE_OPERATION_TIMEDOUT:
+      return Status::Code::kTimedOut;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return Status::Code::kTooManyRedirects;
+    default:
+      return Status::Code::kNetwork;
+  }
+}
+
 }  // namespace
 
 void PrepareHttpGet() {
@@ -140,6 +161,7 @@ FetchOutcome HttpGet(const Utf8Url& url, const std::string& headers, const Fetch
   Transfer transfer(options, clocks);
   FetchOutcome outcome;
   std::string why;
+  Status::Code failure_code = Status::Code::kNetwork;
   CURL* curl = curl_easy_init();
   curl_slist* header_list = nullptr;
   if (curl) {
@@ -188,6 +210,7 @@ FetchOutcome HttpGet(const Utf8Url& url, const std::string& headers, const Fetch
     } else if (code != CURLE_OK) {
       why = !transfer.expired().empty() ? transfer.expired() : *error ? error : curl_easy_strerror(code);
     }
+    failure_code = !transfer.expired().empty() ? Status::Code::kTimedOut : FailureCode(code);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     outcome.http_status = static_cast<int>(status);
@@ -197,7 +220,7 @@ FetchOutcome HttpGet(const Utf8Url& url, const std::string& headers, const Fetch
   }
   curl_slist_free_all(header_list);
   if (!why.empty()) {
-    outcome.status = FetchFailure(OneLine(why), transfer.too_large() ? Status::Code::kTooLarge : Status::Code::kNetwork);
+    outcome.status = FetchFailure(OneLine(why), transfer.too_large() ? Status::Code::kTooLarge : failure_code);
   }
   outcome.body = std::move(transfer.body());
   return outcome;
