@@ -29,7 +29,8 @@ Status KeepDatedCopy(const Text& table_path) {
   std::string bytes;
   if (Status read = ReadWholeFile(GbkToUtf8(table_path), &bytes); !read.ok()) return read;
   const Text folder = TableHistoryFolder(table_path);
-  if (!MakeFolders(folder)) return LastSystemError("make folder", GbkToUtf8(folder));
+  // A folder that cannot be made fails the replace below, with its reason.
+  MakeFolders(folder);
   const LocalDateTime day = ToLocalTime(*saved);
   char name[48];
   std::snprintf(name, sizeof name, "-%04d-%02d-%02d.txt", day.year, day.month, day.day);
