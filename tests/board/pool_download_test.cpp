@@ -7,9 +7,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/board_table.h"
 #include "grid/grid_model.h"
@@ -100,9 +100,9 @@ TEST_F(PoolDownload, ALaterShorterPoolReplacesTheRowsAndKeepsTheOldFileInADatedC
   ASSERT_TRUE(table_->SaveToFile(board_.table_path));
   const std::string replaced = TableFile();
   // The file was last saved on 2026-12-21 at 15:10, Shanghai time.
-  std::filesystem::last_write_time(dir_.File("涨停原因.txt"),
-                                   std::filesystem::file_time_type::clock::from_sys(
-                                       std::chrono::sys_seconds(std::chrono::seconds(1797837000))));
+  std::filesystem::last_write_time(
+      dir_.File("涨停原因.txt"),
+      std::filesystem::file_time_type::clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(1797837000))));
   dir_.Write("reply.json", PoolJson(2));
   OnFetchClicked(board_);
 
@@ -158,13 +158,22 @@ TEST_F(PoolDownload, FailedDownloadsChangeNothingAndSayWhyInABox) {
     std::string reason;  // empty: no line at all
     std::string words;   // UTF-8, a part of the box's text; empty: no box
   } cases[] = {
-      {"404 page", "<html>404</html>", {"--status", "404"}, "the reply is not JSON (HTTP status 404)",
+      {"404 page",
+       "<html>404</html>",
+       {"--status", "404"},
+       "the reply is not JSON (HTTP status 404)",
        "回复了 HTTP 状态 404，回复的内容不是涨停池"},
       {"not JSON", "<html>maintenance</html>", {}, "the reply is not JSON", "的回复不是 JSON，不是涨停池"},
       {"data missing", "{\"code\":1}", {}, "the reply has no \"data\" array", "的回复里没有 \"data\" 数组"},
-      {"data not an array", "{\"data\":{\"symbol\":\"600519\"}}", {}, "the reply has no \"data\" array",
+      {"data not an array",
+       "{\"data\":{\"symbol\":\"600519\"}}",
+       {},
+       "the reply has no \"data\" array",
        "的回复里没有 \"data\" 数组"},
-      {"empty body", "", {"--status", "204"}, "the reply's body is empty (HTTP status 204)",
+      {"empty body",
+       "",
+       {"--status", "204"},
+       "the reply's body is empty (HTTP status 204)",
        "的回复是空的（HTTP 状态 204）"},
       {"malformed UTF-8",
        "{\"data\":[{\"symbol\":\"600519\",\"stock_chi_name\":\"\xE6\xB6\"}]}",

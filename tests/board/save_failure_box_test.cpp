@@ -24,7 +24,7 @@ struct Case {
   // Makes the table path unwritable for the user; returns the path (UTF-8).
   std::string (*prepare)(const TempDir& dir);
   const char* reason;
-  const char* words;  // the trader's, in the box
+  const char* words;   // the trader's, in the box
   bool ordinary_user;  // root could write there: the click runs as "nobody"
   // The dated copy of the file as it stands goes into a folder beside it,
   // which "nobody" may not make there either.
@@ -55,8 +55,8 @@ const Case kCases[] = {
      false, false},
     {"a read-only folder", ReadOnlyFolder, "permission denied", "没有权限写入（文件夹不允许写，或文件是只读的）", true,
      false},
-    {"a read-only table file", ReadOnlyTableFile, "permission denied",
-     "没有权限写入（文件夹不允许写，或文件是只读的）", true, true},
+    {"a read-only table file", ReadOnlyTableFile, "permission denied", "没有权限写入（文件夹不允许写，或文件是只读的）",
+     true, true},
 };
 
 // While it lives, files are opened as "nobody" when the tests run as root,
@@ -86,7 +86,7 @@ std::string LocalDate(const std::string& path) {
 class SaveFailureBox : public testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    ::chmod(dir_.path().c_str(), 0755);      // "nobody" may go in
+    ::chmod(dir_.path().c_str(), 0755);  // "nobody" may go in
     board_.table = MakeBoardTable();
     WriteTableHeader(*board_.table);
     board_.script_engine = &engine_;
@@ -118,9 +118,10 @@ TEST_P(SaveFailureBox, OneBoxNamesTheFileAndTheReason) {
     const int failed = FailedSaveCount(said);
     EXPECT_TRUE(failed >= 1 && failed <= 3) << said;
     const std::string copy = dir_.File("涨停原因历史/涨停原因-") + LocalDate(path) + ".txt";
-    EXPECT_EQ(said, std::string(GetParam().copy_fails ? "limitup-board: the table file's dated copy could not be kept: " +
-                                                             copy + ": the folder does not exist\n"
-                                                       : "") +
+    EXPECT_EQ(said, std::string(GetParam().copy_fails
+                                    ? "limitup-board: the table file's dated copy could not be kept: " + copy +
+                                          ": the folder does not exist\n"
+                                    : "") +
                         "limitup-board: the table file could not be saved (" + std::to_string(failed) +
                         " of the click's saves failed): " + path + ": " + reason + "\n");
     std::string text = SaveFailureText(path, GetParam().words, reason, failed);

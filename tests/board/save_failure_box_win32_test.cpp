@@ -89,7 +89,8 @@ TEST_F(SaveFailureBox, OneBoxNamesTheFileAndTheReason) {
     // The file as it stands cannot be read for its dated copy either.
     bool copy_fails;
   } cases[] = {
-      {"the table path is a folder", folder, "the path names a folder", "这个路径不是普通文件（是文件夹或设备）", false},
+      {"the table path is a folder", folder, "the path names a folder", "这个路径不是普通文件（是文件夹或设备）",
+       false},
       {"the table file held without sharing", held, "another program holds the file", "文件正被另一个程序占用", true},
   };
   for (const Case& c : cases) {
