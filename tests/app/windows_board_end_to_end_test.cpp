@@ -137,12 +137,12 @@ class WindowsBoard : public testing::Test {
     std::filesystem::copy_file(BoardExe(), dir_.File("limitup-board.exe"));
     StartBoardAt(dir_.path());
   }
-  // The exe already in `folder`.
-  void StartBoardAt(const std::string& folder) {
+  // The exe already in `folder`, trusting `ca_file` (the service's own when empty).
+  void StartBoardAt(const std::string& folder, const std::string& ca_file = {}) {
     if (!service_) StartService();
     std::vector<std::string> env = WineEnvironment();
     env.push_back("LIMITUP_POOL_HOST=localhost:" + std::to_string(service_->port()));
-    env.push_back("LIMITUP_CA_FILE=" + WindowsPath(service_->ca_file()));
+    env.push_back("LIMITUP_CA_FILE=" + WindowsPath(ca_file.empty() ? service_->ca_file() : ca_file));
     board_ = std::make_unique<ChildProcess>(Wine(folder + "/limitup-board.exe"), env, folder);
     window_ = Xdotool({"search", "--sync", "--onlyvisible", "--classname", "limitup-board.exe"});
     ASSERT_FALSE(window_.empty());
@@ -354,13 +354,15 @@ TEST_F(WindowsBoard, ReopensTableFilesOfOlderVersions) {
     // A download replaces the reopened table's rows, and keeps the file it
     // replaced, of the older version, in the day's copy.
     Click(48, 24);
-    std::optional<GridModel> table = WaitForTable(TablePath(), 7);
-    ASSERT_TRUE(table);
-    EXPECT_EQ(table->CellAt(3, 1).text, "");
-    EXPECT_EQ(table->CellAt(0, 1).text, Gbk("股票代码"));
+    // The title changes once the click's last save is written.
+    ASSERT_NE(WaitForTitle("2 只涨停股").find("2 只涨停股"), std::string::npos) << Title();
+    GridModel table;
+    ASSERT_TRUE(DecodeTableFile(ReadFileBytes(TablePath()), table).ok());
+    EXPECT_EQ(table.RowCount(), 7);
+    EXPECT_EQ(table.CellAt(3, 1).text, "");
+    EXPECT_EQ(table.CellAt(0, 1).text, Gbk("股票代码"));
     ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dir_.File("涨停原因历史")), {}), 1);
     EXPECT_TRUE(ReadFileBytes(std::filesystem::directory_iterator(dir_.File("涨停原因历史"))->path()) == old_file);
-    WaitForTitle("2 只涨停股");
   }
   EndWithEsc();
 }
@@ -446,6 +448,9 @@ TEST_F(WindowsBoard, TheWindowStaysLiveWhileTheReplyIsSlow) {
 // Every download that yields no pool is told in one box, and the table file
 // stays byte for byte as it was; the title still says what the rows are.
 // A reply that is a pool stands, whatever its status; an empty pool is no failure.
+// The certificate of another authority is met by a board of its own: WinInet
+// under Wine hands the board the chain that a host and port showed first in
+// the process, even after the server behind them changed.
 TEST_F(WindowsBoard, DownloadsThatYieldNoPoolAreToldInABoxAndChangeNothing) {
   ASSERT_NO_FATAL_FAILURE(StartBoard());
   Click(48, 24);
@@ -461,7 +466,6 @@ TEST_F(WindowsBoard, DownloadsThatYieldNoPoolAreToldInABoxAndChangeNothing) {
     const char* title;  // a part of the title afterwards
   } cases[] = {
       {"nothing listening", pool, {"none"}, true, "下载失败"},
-      {"a certificate of another authority", pool, {"other-ca"}, true, "下载失败"},
       {"redirects without end",
        pool,
        {"--redirect", "https://localhost:" + port + "/api/pool/detail?pool_name=limit_up"},
@@ -502,6 +506,22 @@ TEST_F(WindowsBoard, DownloadsThatYieldNoPoolAreToldInABoxAndChangeNothing) {
     EXPECT_EQ(board_->Wait(100ms), std::nullopt);  // the board runs on
   }
   EXPECT_TRUE(WaitForTable(TablePath(), 6));
+  EndWithEsc();
+
+  SCOPED_TRACE("a certificate of another authority");
+  const std::string before = ReadFileBytes(TablePath());
+  const std::string trusted = service_->ca_file();
+  service_.reset();
+  service_ = std::make_unique<PoolService>(dir_.File("reply.json"), dir_.File("other-ca"),
+                                           std::vector<std::string>{"--port", port});
+  ASSERT_NO_FATAL_FAILURE(StartBoardAt(dir_.path(), trusted));
+  Click(48, 24);
+  std::string box = WaitForBox(30s);
+  ASSERT_FALSE(box.empty());
+  EXPECT_TRUE(ReadFileBytes(TablePath()) == before);
+  CloseBox(box);
+  EXPECT_NE(WaitForTitle("下载失败").find("下载失败"), std::string::npos) << Title();
+  Click(300, 20);  // the window itself, between the buttons, takes the key
   EndWithEsc();
 }
 
