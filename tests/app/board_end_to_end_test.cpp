@@ -221,6 +221,22 @@ TEST_F(BoardEndToEnd, DownloadsThatYieldNoPoolAreToldInABoxAndChangeNothing) {
   EXPECT_EQ(board_->Wait(10s), 0);
 }
 
+// An edit committed in the grid is in the table file at once, so that
+// 打开表格 and the next start show it.
+TEST_F(BoardEndToEnd, AnEditCommittedInTheGridIsSaved) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  Click(8 + 2 + 250 + 20, 56 + 2 + 3 * 24 + 12);  // row 3, 题材
+  Xdotool({"key", "Return"});                     // opens the editor on the focus cell
+  Xdotool({"type", "abc"});
+  Xdotool({"key", "Return"});
+  std::optional<GridModel> table = WaitForTable(TablePath(), 5);  // no file before the edit
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->CellAt(3, 4).text, "abc");
+  Click(20, 300);
+  Xdotool({"key", "Escape"});
+  EXPECT_EQ(board_->Wait(10s), 0);
+}
+
 // While the reply is on its way, the title says the board is downloading;
 // once it came, it says how many stocks and when.
 TEST_F(BoardEndToEnd, TheTitleTellsOfADownloadThatWaits) {
