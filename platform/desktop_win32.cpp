@@ -32,8 +32,6 @@ bool PostWindowMessage(WindowHandle window, uint32_t message, int64_t wparam, in
   return PostMessageA(ToHandle(window), message, static_cast<WPARAM>(wparam), static_cast<LPARAM>(lparam)) != 0;
 }
 
-void ShowNoWindowTitle(WindowHandle window) { SetWindowTextW(ToHandle(window), L" "); }
-
 void ShowMessageBox(const Text& text, const Text& caption, MessageBoxIcon icon) {
   // No owner window, and modal for the thread all the same: while the box is up
   // the system disables the thread's other windows, so no click reaches them.
