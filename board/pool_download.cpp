@@ -151,5 +151,11 @@ void OnTableEdited(const Board& board) {
   board.table->QueueSaveToFile(board.table_path, *board.table_saves);
   ClickReport report;
   report.saves = board.table_saves->Finish();
+  // Rows from a file are now the file saved just now.
+  TableOrigin& shown = board.title->shown;
+  if (shown.kind == TableOrigin::Kind::kFile && report.saves) {
+    shown = {TableOrigin::Kind::kFile, 0, LastWriteTime(board.table_path).value_or(NowUnixSeconds()), board.table_path};
+    ShowBoardTitle(board);
+  }
   TellClickReport(report, board.services);
 }
