@@ -46,6 +46,17 @@ MainWindowHandlers BoardHandlers(Board& board) {
   return handlers;
 }
 
+void AttachBoardWindow(Board& board, std::shared_ptr<GridModel> table,
+                       std::function<void(const Text& title)> set_window_title,
+                       std::function<void(bool busy)> show_busy) {
+  board.table = std::move(table);
+  board.services.set_window_title = std::move(set_window_title);
+  board.services.show_busy = std::move(show_busy);
+  // The file always holds what the window shows, edits included.
+  board.table->SetEditObserver([&board] { OnTableEdited(board); });
+  ShowBoardTitle(board);
+}
+
 int EndRun() {
   std::fflush(nullptr);
   if (FetchesInFlight() > 0) std::_Exit(0);

@@ -51,7 +51,11 @@ int main(int argc, char** argv) {
   std::unique_ptr<QtMainWindow> window;
   try {
     window = std::make_unique<QtMainWindow>(BoardHandlers(board));
-    board.table = window->table_model();
+    QtMainWindow* shown = window.get();
+    AttachBoardWindow(
+        board, window->table_model(),
+        [shown](const Text& title) { shown->setWindowTitle(QString::fromStdU16String(GbkToUtf16(title))); },
+        [shown](bool busy) { busy ? shown->setCursor(Qt::BusyCursor) : shown->unsetCursor(); });
     window->Load();
   } catch (const std::exception&) {
     FatalError(Gbk("载入启动窗口失败"));

@@ -19,8 +19,10 @@ int main() {
   Board board = MakeBoard(StartGlobalScriptEngine());
   {
     Win32MainWindow window(BoardHandlers(board));
-    board.table = window.table_model();
     if (!window.Load()) FatalError(Gbk("载入启动窗口失败"));
+    AttachBoardWindow(
+        board, window.table_model(), [&window](const Text& title) { window.SetTitle(title); },
+        [&window](bool busy) { window.ShowBusy(busy); });
 
     // Runs while the window exists: destroying it posts the quit message.
     MSG msg;

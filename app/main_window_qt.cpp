@@ -10,7 +10,6 @@
 #include "app/board_table.h"
 #include "app/main_window_layout.h"
 #include "app/window_frame.h"
-#include "platform/desktop.h"
 
 namespace {
 
@@ -40,7 +39,6 @@ QPushButton* MakeButton(const ControlLayout& layout, QWidget* parent) {
 }  // namespace
 
 QtMainWindow::QtMainWindow(MainWindowHandlers handlers) : handlers_(std::move(handlers)) {
-  setWindowTitle(QString());
   setWindowIcon(BoardIcon());
   resize(kMainWindowWidth, kMainWindowHeight);
 
@@ -116,7 +114,6 @@ bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == windowHandle() && event->type() == QEvent::Expose && !exposed_ && windowHandle()->isExposed()) {
     exposed_ = true;
     windowHandle()->removeEventFilter(this);
-    ShowNoWindowTitle(winId());
     OnFrameChanged();
   }
   return QWidget::eventFilter(watched, event);

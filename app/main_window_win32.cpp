@@ -141,6 +141,21 @@ void Win32MainWindow::ApplyLayout(int outer_width, int outer_height) {
   SetWindowPos(table_->hwnd(), nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void Win32MainWindow::SetTitle(const Text& title) {
+  if (hwnd_) SetWindowTextW(hwnd_, WideFromGbk(title).c_str());
+}
+
+void Win32MainWindow::ShowBusy(bool busy) {
+  busy_ = busy;
+  // The pointer changes now, not at its next move.
+  POINT at;
+  if (!hwnd_ || !GetCursorPos(&at)) return;
+  HWND under = WindowFromPoint(at);
+  if (under == hwnd_ || IsChild(hwnd_, under)) {
+    SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  }
+}
+
 void Win32MainWindow::OnActivate(bool active) {
   HWND focus = GetFocus();
   const bool focus_is_ours = focus && IsChild(hwnd_, focus);
@@ -196,6 +211,15 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_NCACTIVATE:
       // While the window is enabled its title bar stays drawn as active.
       return DefWindowProcW(hwnd_, message, IsWindowEnabled(hwnd_) ? TRUE : wparam, lparam);
+    case WM_SETCURSOR:
+      // The controls ask the window first (DefWindowProc's rule): while a
+      // download waits it shows the busy pointer over all of them.
+      if (busy_ && LOWORD(lparam) == HTCLIENT) {
+        SetCursor(LoadCursor(nullptr, IDC_APPSTARTING));
+        return TRUE;
+      }
+      if (reinterpret_cast<HWND>(wparam) != hwnd_) return FALSE;
+      break;
     case WM_HELP:
       return TRUE;  // F1 does nothing
     case WM_DESTROY:

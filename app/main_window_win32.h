@@ -9,6 +9,7 @@
 
 #include "app/main_window_handlers.h"
 #include "grid/grid_control_win32.h"
+#include "platform/types.h"
 
 class Win32MainWindow {
  public:
@@ -35,6 +36,11 @@ class Win32MainWindow {
   const std::shared_ptr<GridModel>& table_model() const { return table_model_; }
   // The size-changed handler for an outer window size.
   void ApplyLayout(int outer_width, int outer_height);
+  // The title (GBK), shown through the wide calls whatever the ANSI code page.
+  void SetTitle(const Text& title);
+  // The busy pointer (an arrow with an hourglass: clicks still work) over the
+  // window and its controls, or the controls' own.
+  void ShowBusy(bool busy);
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -56,4 +62,5 @@ class Win32MainWindow {
   HWND focus_to_restore_ = nullptr;
   HICON icon_ = nullptr;
   HHOOK keyboard_hook_ = nullptr;
+  bool busy_ = false;
 };

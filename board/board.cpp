@@ -4,6 +4,7 @@
 
 #include "platform/data_folder.h"
 #include "platform/encoding.h"
+#include "platform/local_time.h"
 
 Text TableFilePath(const Text& folder) { return folder + LIMITUP_PATH_SEPARATOR + Gbk("涨停原因.txt"); }
 
@@ -17,4 +18,8 @@ Text PoolUrl() {
   const char* host = std::getenv("LIMITUP_POOL_HOST");
   std::string chosen = host && *host ? host : LIMITUP_DEFAULT_POOL_HOST;
   return Utf8ToGbk("https://" + chosen + "/api/pool/detail?pool_name=limit_up");
+}
+
+void ShowBoardTitle(const Board& board) {
+  board.services.set_window_title(Utf8ToGbk(BoardTitle(*board.title, NowUnixSeconds())));
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "board/board_services.h"
+#include "board/board_title.h"
 #include "grid/grid_model.h"
 #include "platform/file_save_queue.h"
 #include "platform/types.h"
@@ -28,7 +29,12 @@ struct Board {
   Text table_folder{};
   // The fetch, the terminal search and posts, and the message box the handlers use.
   BoardServices services = PlatformServices();
+  // What the window's title says; shared, as the handlers get the board as const.
+  std::shared_ptr<BoardTitleState> title = std::make_shared<BoardTitleState>();
 };
+
+// Shows the title for the board's state in its window.
+void ShowBoardTitle(const Board& board);
 
 // "涨停原因.txt" in `folder`, joined with the platform's separator (a backslash on Windows).
 Text TableFilePath(const Text& folder);

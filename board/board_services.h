@@ -1,5 +1,6 @@
 // The board's ways out of the program: the pool fetch, the desktop's windows,
-// the posts to the trading terminal and the message box, held as values so
+// the posts to the trading terminal, the message box and the main window's
+// title and pointer, held as values so
 // that a test can make any one of them fail without a server or a display.
 #pragma once
 
@@ -25,6 +26,11 @@ struct BoardServices {
   // PostToWineTerminal's contract: true when a terminal under Wine got the code.
   std::function<bool(int32_t code)> post_to_wine_terminal;
   std::function<void(const Text& text, const Text& caption, MessageBoxIcon icon)> show_message_box;
+  // The main window's title (GBK), and the busy pointer over it while a
+  // download waits; the window sets them once it exists, and until then
+  // nothing is shown.
+  std::function<void(const Text& title)> set_window_title = [](const Text&) {};
+  std::function<void(bool busy)> show_busy = [](bool) {};
 };
 
 // The platform's own: the real fetch, desktop, Wine side and message box.

@@ -1,98 +1,169 @@
 #include "board/pool_download.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "board/click_report.h"
 #include "board/pool_reply.h"
+#include "board/table_history.h"
 #include "platform/data_folder.h"
-#include "platform/desktop.h"
 #include "platform/encoding.h"
 #include "platform/fetch.h"
 #include "platform/json_grammar.h"
+#include "platform/local_time.h"
 #include "script/json_document.h"
 
 namespace {
 
 constexpr int32_t kJsonArray = 5;  // TypeOf of an array
+// The rows a fresh window's table has: the header and four empty rows.
+constexpr int32_t kFreshRows = 5;
 
 std::string WithStatus(const std::string& reason, int http_status) {
   if (http_status == 0 || http_status == 200) return reason;
   return reason + " (HTTP status " + std::to_string(http_status) + ")";
 }
 
-// Why a download that wrote no rows failed; empty when the pool is simply empty.
-std::string FailureReason(const FetchOutcome& fetched, const Text& reply, bool parsed, JsonDocument& document) {
+// host or host:port of `url` (UTF-8).
+std::string HostOf(const std::string& url) {
+  size_t start = url.find("://");
+  start = start == std::string::npos ? 0 : start + 3;
+  return url.substr(start, url.find('/', start) - start);
+}
+
+// Why a download that wrote no rows failed; nothing when the pool is simply empty.
+std::optional<PoolFailure> Failure(const Board& board, const FetchOutcome& fetched, const Text& reply, bool parsed,
+                                   JsonDocument& document) {
+  const std::string url = GbkToUtf8(board.pool_url);
+  auto failure = [&](PoolFailure::Kind kind, const std::string& reason) {
+    return PoolFailure{kind, Status::Failure(Status::Code::kBadData, reason, "fetch", url), fetched.http_status,
+                       HostOf(url)};
+  };
   if (fetched.body.empty()) {
-    if (!fetched.status.ok()) return fetched.status.reason();
-    return "the reply's body is empty (HTTP status " + std::to_string(fetched.http_status) + ")";
+    if (!fetched.status.ok()) return PoolFailure{PoolFailure::Kind::kFetch, fetched.status, 0, HostOf(url)};
+    return failure(PoolFailure::Kind::kEmptyBody,
+                   "the reply's body is empty (HTTP status " + std::to_string(fetched.http_status) + ")");
   }
-  if (reply.empty()) return WithStatus("the reply could not be converted from UTF-8 to GBK", fetched.http_status);
+  if (reply.empty()) {
+    return failure(PoolFailure::Kind::kNotUtf8,
+                   WithStatus("the reply could not be converted from UTF-8 to GBK", fetched.http_status));
+  }
   if (!parsed) {
     // Text within the grammar whose value is null is not JSON to the board either.
     const std::string refusal = JsonRefusal(GbkToUtf16(reply));
-    return WithStatus("the reply is " + (refusal.empty() ? "not JSON" : refusal), fetched.http_status);
+    if (refusal.empty() || refusal == "not JSON") {
+      return failure(PoolFailure::Kind::kNotJson, WithStatus("the reply is not JSON", fetched.http_status));
+    }
+    return failure(PoolFailure::Kind::kTooMany, WithStatus("the reply is " + refusal, fetched.http_status));
   }
   if (document.TypeOf("data") != kJsonArray) {
-    return WithStatus("the reply has no \"data\" array", fetched.http_status);
+    return failure(PoolFailure::Kind::kNoData, WithStatus("the reply has no \"data\" array", fetched.http_status));
   }
-  return {};
+  return std::nullopt;
 }
+
+// Back to a fresh window's rows: the header, and four empty rows whose cells
+// keep their alignment and read-only marks. The pool's rows follow as a first
+// click's do; no save is made in between.
+void ClearPoolRows(GridModel& table) {
+  table.SetRowCount(kFreshRows);
+  for (int32_t r = table.FixedRowCount(); r < table.RowCount(); ++r) {
+    for (int32_t c = 0; c < table.ColumnCount(); ++c) table.SetCellData(r, c, kDataText, Text());
+  }
+}
+
+// While the reply is on its way, the title says so and the pointer is busy,
+// until the last of the nested downloads has its reply.
+class WaitShown {
+ public:
+  explicit WaitShown(const Board& board) : board_(board) {
+    if (board_.title->downloads_waiting++ == 0) board_.services.show_busy(true);
+    ShowBoardTitle(board_);
+  }
+  ~WaitShown() {
+    if (--board_.title->downloads_waiting == 0) board_.services.show_busy(false);
+  }
+
+ private:
+  const Board& board_;
+};
 
 // The download up to the destruction of its document; the saves it queued may
 // still be written.
-void DownloadPool(const Board& board) {
+void DownloadPool(const Board& board, ClickReport& report) {
   JsonDocument document;
   if (board.script_engine) board.script_engine->ExecuteStatement(kGetLocalTimeSource);
-  // The parse's new engine and its helper library are made ready while the
-  // reply is on its way.
-  FetchOutcome fetched = board.services.fetch(board.pool_url, FetchOptions::FromEnvironment(),
-                                              [&document] { document.PrepareNextParse(); });
+  FetchOutcome fetched;
+  {
+    WaitShown waiting(board);
+    // The parse's new engine and its helper library are made ready while the
+    // reply is on its way.
+    fetched = board.services.fetch(board.pool_url, FetchOptions::FromEnvironment(),
+                                   [&document] { document.PrepareNextParse(); });
+  }
+  BoardTitleState& title = *board.title;
   Text reply = PoolReplyText(fetched.body);
   bool parsed = document.Parse(reply);
   int32_t count = document.GetArrayCount("data");
-  // The window shows nothing of a failed download; a trader who started the
-  // board from a terminal learns why from one line there.
+  // A failed download changes nothing in the table or its file; the trader is
+  // told why in the click's box, and the title keeps saying what the rows are.
   if (count <= 0) {
-    std::string reason = FailureReason(fetched, reply, parsed, document);
-    if (!reason.empty()) std::fprintf(stderr, "limitup-board: the pool download failed: %s\n", reason.c_str());
+    report.pool = Failure(board, fetched, reply, parsed, document);
+    title.last_outcome = report.pool ? BoardTitleState::Outcome::kFailed : BoardTitleState::Outcome::kEmptyPool;
+    title.last_outcome_at = NowUnixSeconds();
+    return;
   }
   // A table kept in the user's data folder makes the folder on its first save.
-  if (count > 0 && !board.table_folder.empty()) MakeFolders(board.table_folder);
+  if (!board.table_folder.empty()) MakeFolders(board.table_folder);
+  // The rows this pool replaces stay in a dated copy of the file.
+  report.copy = KeepDatedCopy(board.table_path);
+  ClearPoolRows(*board.table);
   for (int32_t i = 1; i <= count; ++i) {
     WriteStockRow(document, i, *board.table, board.script_engine);
     // Written while the next row is read, in order, each save whole and atomic.
     board.table->QueueSaveToFile(board.table_path, *board.table_saves);
   }
-}
-
-// A table that is not kept must not pass for kept: on Windows nobody sees
-// stderr, so one box per click names the file and the first failure's reason.
-void ReportFailedSaves(const SaveReport& saves, const BoardServices& services) {
-  if (saves) return;
-  const Status& first = saves.failures.front().status;
-  int failed = 0;
-  for (const FailedSave& failure : saves.failures) failed += failure.saves;
-  std::fprintf(stderr, "limitup-board: the table file could not be saved (%d of the click's saves failed): %s: %s\n",
-               failed, first.subject().c_str(), first.reason().c_str());
-  std::string text = "表格没有保存到文件：\n" + first.subject() + "\n原因：" + first.reason();
-  if (failed > 1) text += "\n（这次点击有 " + std::to_string(failed) + " 次保存失败）";
-  services.show_message_box(Gbk(text), Gbk("信息："), MessageBoxIcon::kNone);
+  title.shown = {TableOrigin::Kind::kDownload, count, NowUnixSeconds(), {}};
+  title.last_outcome = BoardTitleState::Outcome::kNone;
 }
 
 }  // namespace
 
 void OnFetchClicked(const Board& board) {
-  DownloadPool(board);
+  ClickReport report;
+  DownloadPool(board, report);
   // The table file holds every row before the click returns.
-  ReportFailedSaves(board.table_saves->Finish(), board.services);
+  report.saves = board.table_saves->Finish();
+  ShowBoardTitle(board);
+  TellClickReport(report, board.services);
 }
 
 void OnOpenClicked(const Board& board) {
   bool before_first_save = !board.fallback_table_path.empty() && !PathExists(board.table_path);
-  // As with a failed download, the window shows nothing; a trader who started
-  // the board from a terminal learns why from one line there.
-  TableLoadResult loaded = board.table->LoadFromFile(before_first_save ? board.fallback_table_path : board.table_path);
+  const Text& path = before_first_save ? board.fallback_table_path : board.table_path;
+  // As before, a file that cannot be read shows nothing in the window; a
+  // trader who started the board from a terminal learns why from one line there.
+  TableLoadResult loaded = board.table->LoadFromFile(path);
   if (!loaded) {
     std::fprintf(stderr, "limitup-board: the table file could not be read: %s\n", loaded.status.ToString().c_str());
+    return;
   }
+  *board.title = {
+      {TableOrigin::Kind::kFile, 0, LastWriteTime(path).value_or(0), path}, {}, 0, board.title->downloads_waiting};
+  ShowBoardTitle(board);
+}
+
+void OnTableEdited(const Board& board) {
+  if (!board.table_folder.empty()) MakeFolders(board.table_folder);
+  board.table->QueueSaveToFile(board.table_path, *board.table_saves);
+  ClickReport report;
+  report.saves = board.table_saves->Finish();
+  // Rows from a file are now the file saved just now.
+  TableOrigin& shown = board.title->shown;
+  if (shown.kind == TableOrigin::Kind::kFile && report.saves) {
+    shown = {TableOrigin::Kind::kFile, 0, LastWriteTime(board.table_path).value_or(NowUnixSeconds()), board.table_path};
+    ShowBoardTitle(board);
+  }
+  TellClickReport(report, board.services);
 }

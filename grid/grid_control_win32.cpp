@@ -208,6 +208,8 @@ LRESULT Win32GridControl::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_SETCURSOR:
       if (LOWORD(lparam) != HTCLIENT) break;
+      // The parent decides first, as DefWindowProc lets it (a busy pointer).
+      if (GetParent(hwnd_) && SendMessageW(GetParent(hwnd_), WM_SETCURSOR, wparam, lparam)) return TRUE;
       SetCursor(LoadCursor(nullptr, pointer_shape_ == PointerShape::kResizeColumn ? IDC_SIZEWE
                                     : pointer_shape_ == PointerShape::kResizeRow  ? IDC_SIZENS
                                                                                   : IDC_ARROW));

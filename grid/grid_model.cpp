@@ -137,6 +137,7 @@ void GridModel::SetCellTextAsEdited(int32_t row, int32_t column, const Text& tex
   RowChanged(row);
   table_.SetCellTextAsEdited(row, column, text);
   NotifyChanged();
+  if (edit_observer_) edit_observer_();
 }
 
 bool GridModel::SetCellData(int32_t row, int32_t column, int32_t kind, const CellValue& value) {

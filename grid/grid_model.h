@@ -78,8 +78,9 @@ class GridModel {
     table_.MutableCellAt(row, column).state = state;
     if (state & kStateSelected) may_have_selection_ = true;
   }
-  // Sets a cell's text as the grid does for the user and the file: number
-  // columns reformat it, and a cell outside row 0 and column 0 is marked modified.
+  // Sets a cell's text as the grid does for the user: number columns reformat
+  // it, a cell outside row 0 and column 0 is marked modified, and the edit
+  // observer is told.
   void SetCellTextAsEdited(int32_t row, int32_t column, const Text& text);
   // False for cells the user may not change: fixed, read-only, or a grid that is not editable.
   bool IsUserEditable(int32_t row, int32_t column) const;
@@ -113,6 +114,10 @@ class GridModel {
   // once takes its first entry.
   int32_t ColumnTypeOf(int32_t column) const { return table_.ColumnTypeOf(column); }
 
+  // Called after every edit of a cell the user made through the grid
+  // (SetCellTextAsEdited), once the model holds it.
+  void SetEditObserver(std::function<void()> observer) { edit_observer_ = std::move(observer); }
+
   // Called after every change that needs a repaint.
   void SetObserver(std::function<void()> observer) { observer_ = std::move(observer); }
   void NotifyChanged() const {
@@ -136,6 +141,7 @@ class GridModel {
   int32_t focus_row_ = -1;
   int32_t focus_column_ = -1;
   std::function<void()> observer_;
+  std::function<void()> edit_observer_;
   bool may_have_selection_ = false;  // false: no cell carries the selected bit
   // The file as of the last save, kept encoded row by row.
   TableRecords records_;

@@ -2,6 +2,9 @@
 // that choosing the table file's place asks. Paths are GBK, as the board's.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "platform/types.h"
 
 // The board's folder among the user's data: $XDG_DATA_HOME (when absolute), else
@@ -16,3 +19,6 @@ bool MayWriteFolder(const Text& folder);
 bool MakeFolders(const Text& folder);
 // Whether anything (file, folder, link) is at `path`.
 bool PathExists(const Text& path);
+// When the file at `path` was last written, in seconds since 1970-01-01 UTC;
+// nothing when there is no such file.
+std::optional<int64_t> LastWriteTime(const Text& path);

@@ -40,3 +40,9 @@ bool PathExists(const Text& path) {
   struct stat st;
   return ::lstat(GbkToUtf8(path).c_str(), &st) == 0;
 }
+
+std::optional<int64_t> LastWriteTime(const Text& path) {
+  struct stat st;
+  if (::stat(GbkToUtf8(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<int64_t>(st.st_mtime);
+}

@@ -41,3 +41,15 @@ bool MakeFolders(const Text& folder) {
 }
 
 bool PathExists(const Text& path) { return GetFileAttributesW(WideFromGbk(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::optional<int64_t> LastWriteTime(const Text& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(WideFromGbk(path).c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return std::nullopt;
+  }
+  const uint64_t ticks =
+      static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
+  // 100-nanosecond intervals since 1601-01-01, 11,644,473,600 s before 1970.
+  return static_cast<int64_t>(ticks / 10000000) - 11644473600LL;
+}

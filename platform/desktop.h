@@ -22,11 +22,6 @@ uint32_t RegisterWindowMessage(const Text& name);
 // Queues the message for the window without waiting; false when it could not be sent.
 bool PostWindowMessage(WindowHandle window, uint32_t message, int64_t wparam, int64_t lparam);
 
-// Makes one of our own windows show no title text. Toolkits fill an empty
-// title with the program's name and window managers with their own words
-// ("Unnamed Window"), so the title becomes a single space, which shows nothing.
-void ShowNoWindowTitle(WindowHandle window);
-
 enum class MessageBoxIcon { kNone, kError };
 // A box with one OK button, modal for the program's thread: its other windows
 // take no input until the box is closed, when it returns. The box belongs to

@@ -31,5 +31,3 @@ uint32_t RegisterWindowMessage(const Text& name) { return RegisterWindowMessageA
 bool PostWindowMessage(WindowHandle window, uint32_t message, int64_t wparam, int64_t lparam) {
   return PostMessageA(ToHandle(window), message, static_cast<WPARAM>(wparam), static_cast<LPARAM>(lparam)) != 0;
 }
-
-void ShowNoWindowTitle(WindowHandle window) { SetWindowTextW(ToHandle(window), L" "); }

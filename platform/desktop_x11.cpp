@@ -211,12 +211,3 @@ bool PostWindowMessage(WindowHandle window, uint32_t message, int64_t wparam, in
   // No event mask: the event goes to the client that created the window.
   return XSendEvent(d, window, False, NoEventMask, &event) != 0;
 }
-
-void ShowNoWindowTitle(WindowHandle window) {
-  Display* d = Connection();
-  if (!d || window == 0) return;
-  const unsigned char space[] = " ";
-  XChangeProperty(d, window, Intern(d, "_NET_WM_NAME"), Intern(d, "UTF8_STRING"), 8, PropModeReplace, space, 1);
-  XChangeProperty(d, window, XA_WM_NAME, XA_STRING, 8, PropModeReplace, space, 1);
-  XFlush(d);
-}

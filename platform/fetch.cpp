@@ -45,14 +45,16 @@ FetchOutcome Ended(Request& request, const DispatchingWait::Result& result) {
       break;
     case DispatchingWait::End::kQuiet:
       return FailedFetch("no input or window message for " + std::to_string(request.options.quiet_wait_timeout_ms) +
-                         " ms: the wait gave up");
+                             " ms: the wait gave up",
+                         Status::Code::kTimedOut);
     case DispatchingWait::End::kRequestClocks:
-      return FailedFetch(result.expired_clock + ": the HTTP stack overran it and the wait ended");
+      return FailedFetch(result.expired_clock + ": the HTTP stack overran it and the wait ended",
+                         Status::Code::kTimedOut);
     case DispatchingWait::End::kQuitting:
       // The program is ending (its window was closed during the wait): the
       // handler resumes to nothing, as on every desktop, rather than writing a
       // table whose window is gone once a slow reply arrives.
-      return FailedFetch("the program is quitting: the wait ended");
+      return FailedFetch("the program is quitting: the wait ended", Status::Code::kCancelled);
   }
   return std::move(request.outcome);
 }

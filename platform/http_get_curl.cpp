@@ -150,6 +150,27 @@ std::string OneLine(std::string text) {
   return text;
 }
 
+// The kind of failure a transfer's result stands for.
+Status::Code FailureCode(CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+      return Status::Code::kUnreachable;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+      return Status::Code::kUntrusted;
+    case CURLE_OPERATION_TIMEDOUT:
+      return Status::Code::kTimedOut;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return Status::Code::kTooManyRedirects;
+    default:
+      return Status::Code::kNetwork;
+  }
+}
+
 }  // namespace
 
 void PrepareHttpGet() {
@@ -221,13 +242,14 @@ FetchOutcome HttpGet(const Utf8Url& url, const std::string& headers, const Fetch
     if (header_refusal.empty() && code == CURLE_OUT_OF_MEMORY && !transfer.header_ended()) {
       header_refusal = HeaderLineTooLong();
     }
+    failure = !transfer.expired().empty() ? Status::Code::kTimedOut : FailureCode(code);
     if (transfer.too_large()) {
       why = BodyTooLarge(options.max_body_bytes);
       failure = Status::Code::kTooLarge;
       transfer.body().clear();
     } else if (!header_refusal.empty()) {
       why = header_refusal;
-      failure = Status::Code::kTooLarge;
+      failure = Status::Code::kBadData;
     } else if (code == CURLE_TOO_MANY_REDIRECTS) {
       why = TooManyRedirects();
     } else if (code == CURLE_PARTIAL_FILE && announced >= 0) {

@@ -177,12 +177,12 @@ Status RunHop(Request& request, HINTERNET root, const std::string& hop_url, HCER
   Internet connection(InternetConnectA(root, url.host.c_str(), url.port, url.user.empty() ? nullptr : url.user.c_str(),
                                        url.user.empty() ? nullptr : url.password.c_str(), INTERNET_SERVICE_HTTP, 0,
                                        context));
-  if (!connection) return FetchFailure(WinInetFailure("InternetConnectA"));
+  if (!connection) return WinInetStatus("InternetConnectA");
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT;
   if (url.secure) flags |= INTERNET_FLAG_SECURE;
   Internet http(
       HttpOpenRequestA(connection.get(), "GET", url.object.c_str(), "HTTP/1.1", nullptr, nullptr, flags, context));
-  if (!http) return FetchFailure(WinInetFailure("HttpOpenRequestA"));
+  if (!http) return WinInetStatus("HttpOpenRequestA");
   // Child handles take the root's time-outs on Windows, but not under Wine.
   SetTimeouts(http.get(), request.options);
   if (authorities && url.secure) {
@@ -196,13 +196,15 @@ Status RunHop(Request& request, HINTERNET root, const std::string& hop_url, HCER
     InternetSetOptionA(http.get(), INTERNET_OPTION_SECURITY_FLAGS, &security, sizeof security);
   }
   if (!HttpSendRequestA(http.get(), request.headers.c_str(), static_cast<DWORD>(request.headers.size()), nullptr, 0)) {
-    return FetchFailure(WinInetFailure("HttpSendRequestA"));
+    return WinInetStatus("HttpSendRequestA");
   }
   request.clocks.Enter(RequestClocks::Phase::kReceiving);
   if (authorities && url.secure) {
-    if (std::string why = ChainRefusal(http.get(), authorities, url.host); !why.empty()) return FetchFailure(why);
+    if (std::string why = ChainRefusal(http.get(), authorities, url.host); !why.empty()) {
+      return FetchFailure(why, Status::Code::kUntrusted);
+    }
   }
-  if (std::string why = HeaderRefusal(http.get()); !why.empty()) return FetchFailure(why, Status::Code::kTooLarge);
+  if (std::string why = HeaderRefusal(http.get()); !why.empty()) return FetchFailure(why, Status::Code::kBadData);
   DWORD status = 0;
   DWORD size = sizeof status;
   if (HttpQueryInfoA(http.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr)) {
@@ -230,8 +232,9 @@ Status RunHop(Request& request, HINTERNET root, const std::string& hop_url, HCER
       if (left < want) want = static_cast<DWORD>(left);
     }
     if (!InternetReadFile(http.get(), block, want, &read)) {
-      return FetchFailure(WinInetFailure("InternetReadFile") + ": the body ends after " +
-                          std::to_string(outcome.body.size()) + " bytes");
+      const Status failed = WinInetStatus("InternetReadFile");
+      return failed.Because(failed.reason() + ": the body ends after " + std::to_string(outcome.body.size()) +
+                            " bytes");
     }
     request.clocks.Enter(RequestClocks::Phase::kReceiving);
     if (read == 0) {
@@ -251,10 +254,11 @@ Status RunHop(Request& request, HINTERNET root, const std::string& hop_url, HCER
 Status RunRequest(Request& request, const std::string& first_url) {
   CertificateStore authorities(request.options.ca_file.empty() ? nullptr : LoadAuthorities(request.options.ca_file));
   if (!request.options.ca_file.empty() && !authorities.get()) {  // never fall back to other trust
-    return FetchFailure("no certificate can be read from the authorities file " + request.options.ca_file);
+    return FetchFailure("no certificate can be read from the authorities file " + request.options.ca_file,
+                        Status::Code::kUntrusted);
   }
   Internet root(InternetOpenA(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-  if (!root) return FetchFailure(WinInetFailure("InternetOpenA"));
+  if (!root) return WinInetStatus("InternetOpenA");
   SetTimeouts(root.get(), request.options);
   InternetSetStatusCallbackA(root.get(), &OnStatus);
   std::string url = first_url;
@@ -262,7 +266,7 @@ Status RunRequest(Request& request, const std::string& first_url) {
     std::string next;
     Status hop = RunHop(request, root.get(), url, authorities.get(), &next);
     if (!hop.ok() || next.empty()) return hop;
-    if (redirects == kMaxRedirects) return FetchFailure(TooManyRedirects());
+    if (redirects == kMaxRedirects) return FetchFailure(TooManyRedirects(), Status::Code::kTooManyRedirects);
     url = next;
   }
 }

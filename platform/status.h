@@ -22,6 +22,11 @@ class Status {
     kBadData,           // what was read is not what it should be
     kTooLarge,          // more than the program takes
     kNetwork,           // a request or its reply failed
+    kUnreachable,       // no server answers at the host and port (or the host is unknown)
+    kUntrusted,         // the server's certificate is not trusted
+    kTimedOut,          // a request or its wait ran out of time
+    kTooManyRedirects,  // a request met more redirects than the program follows
+    kCancelled,         // the program is ending, so the operation was given up
     kOther,
   };
 

@@ -9,7 +9,9 @@
 
 #include <string>
 
+#include "platform/status.h"
 #include "platform/wide_text_win32.h"
+#include "platform/wininet_error_text_win32.h"
 
 class Internet {
  public:
@@ -26,10 +28,12 @@ class Internet {
   HINTERNET h_;
 };
 
-// "CALL failed: WinInet error N (the system's text for it)", on one line, in
-// UTF-8 whatever the system's code page.
+// "CALL failed: WORDS, WinInet error N (the system's text for it)", on one
+// line, in UTF-8 whatever the system's code page; the words are the program's
+// own (WinInetErrorWords), since the system has no text for many of them.
 inline std::string WinInetFailure(const char* call, DWORD code = GetLastError()) {
-  std::string text = std::string(call) + " failed: WinInet error " + std::to_string(code);
+  std::string text =
+      std::string(call) + " failed: " + WinInetErrorWords(code) + ", WinInet error " + std::to_string(code);
   wchar_t message[512] = L"";
   DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS,
                                 GetModuleHandleW(L"wininet.dll"), code, 0, message, 512, nullptr);
@@ -40,4 +44,9 @@ inline std::string WinInetFailure(const char* call, DWORD code = GetLastError())
   }
   for (wchar_t& c : said) c = c == L'\r' || c == L'\n' ? L' ' : c;
   return said.empty() ? text : text + " (" + Utf8FromWide(said) + ")";
+}
+
+// The failure of WinInet call `call` with error `code`, of the kind the error stands for.
+inline Status WinInetStatus(const char* call, DWORD code = GetLastError()) {
+  return Status::Failure(WinInetErrorKind(code), WinInetFailure(call, code));
 }

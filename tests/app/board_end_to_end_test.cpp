@@ -55,6 +55,31 @@ class BoardEndToEnd : public testing::Test {
              std::to_string(repeat), "--delay", "80", "1"});
   }
   std::string TablePath() const { return program_folder_ + "/涨停原因.txt"; }
+  std::string Title() const { return Xdotool({"getwindowname", window_}); }
+  // The title once it holds `part`; what it held last when it does not within 20 s.
+  std::string WaitForTitle(const std::string& part) const {
+    std::string title;
+    for (int i = 0; i < 400 && (title = Title()).find(part) == std::string::npos; ++i) {
+      std::this_thread::sleep_for(50ms);
+    }
+    return title;
+  }
+  // The box "信息：", waited for; empty when none comes within `timeout`.
+  std::string WaitForBox(std::chrono::milliseconds timeout = 20s) const {
+    for (auto end = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < end;) {
+      std::string box = Xdotool({"search", "--onlyvisible", "--name", "^信息：$"});
+      if (!box.empty()) return box;
+      std::this_thread::sleep_for(50ms);
+    }
+    return {};
+  }
+  void CloseBox(const std::string& box) const {
+    Xdotool({"windowfocus", "--sync", box});
+    Xdotool({"key", "Return"});
+    for (int i = 0; i < 200 && !Xdotool({"search", "--onlyvisible", "--name", "^信息：$"}).empty(); ++i) {
+      std::this_thread::sleep_for(50ms);
+    }
+  }
 
   TempDir dir_;
   std::string program_folder_;
@@ -90,15 +115,31 @@ TEST_F(BoardEndToEnd, DownloadReopenAndTheTerminalLink) {
   }
   EXPECT_EQ(GbkToUtf8(table->CellAt(1, 5).text), "2026/12/21 09:25:00");  // an opening-auction seal
 
-  // A shorter pool rewrites the first rows and appends as many.
+  EXPECT_NE(WaitForTitle("80 只涨停股").find("涨停板 - 80 只涨停股，"), std::string::npos) << Title();
+  const std::string long_file = ReadFileBytes(TablePath());
+
+  // A shorter pool leaves what a first click with it leaves in a fresh
+  // window, in the window and the file; the replaced file stays in a dated copy.
   QJsonObject shorter;
   shorter["data"] = QJsonArray{stocks[5], stocks[6]};
   WriteFileBytes(dir_.File("reply.json"), QJsonDocument(shorter).toJson().toStdString());
   Click(48, 24);
-  table = WaitForTable(TablePath(), 87);
+  table = WaitForTable(TablePath(), 7);
   ASSERT_TRUE(table);
   EXPECT_EQ(table->CellAt(1, 1).text, stocks[5].toObject()["symbol"].toString().left(6).toStdString());
-  EXPECT_EQ(table->CellAt(3, 1).text, stocks[2].toObject()["symbol"].toString().left(6).toStdString());
+  EXPECT_EQ(table->CellAt(2, 1).text, stocks[6].toObject()["symbol"].toString().left(6).toStdString());
+  auto fresh = MakeBoardTable();
+  WriteTableHeader(*fresh);
+  for (int32_t r = 1; r <= 2; ++r) {
+    fresh->InsertRow();
+    for (int32_t c = 0; c < 8; ++c) fresh->SetCellData(r, c, kDataText, table->CellAt(r, c).text);
+  }
+  EXPECT_TRUE(ReadFileBytes(TablePath()) == EncodeTableFile(*fresh));
+  EXPECT_NE(WaitForTitle("2 只涨停股").find("涨停板 - 2 只涨停股，"), std::string::npos) << Title();
+  const auto copies = std::filesystem::directory_iterator(program_folder_ + "/涨停原因历史");
+  ASSERT_EQ(std::distance(copies, {}), 1);
+  EXPECT_TRUE(ReadFileBytes(std::filesystem::directory_iterator(program_folder_ + "/涨停原因历史")->path()) ==
+              long_file);
 
   // 按钮2 reopens a replaced file; a double-click on its first row reaches the terminal.
   auto replaced = MakeBoardTable();
@@ -106,11 +147,107 @@ TEST_F(BoardEndToEnd, DownloadReopenAndTheTerminalLink) {
   replaced->SetCellData(1, 1, kDataText, Text("000858"));
   ASSERT_TRUE(replaced->SaveToFile(Utf8ToGbk(TablePath())));
   Click(572, 28);
-  std::this_thread::sleep_for(300ms);
+  EXPECT_NE(WaitForTitle("表格文件").find("涨停板 - 表格文件 " + TablePath() + "，最后保存于 "), std::string::npos)
+      << Title();
   Click(8 + 60 + 35, 56 + 2 + 24 + 12, 2);
   EXPECT_EQ(terminal_->ReadLine(5s), "6000858");
 
   Click(20, 300);  // away from the editor the double-click opened
+  Xdotool({"key", "Escape"});
+  EXPECT_EQ(board_->Wait(10s), 0);
+}
+
+// Every download that yields no pool is told in one box, and the table file
+// stays byte for byte as it was; the title still says what the rows are.
+// A reply that is a pool stands, whatever its status; an empty pool is no failure.
+TEST_F(BoardEndToEnd, DownloadsThatYieldNoPoolAreToldInABoxAndChangeNothing) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  Click(48, 24);
+  ASSERT_TRUE(WaitForTable(TablePath(), 85));
+  const std::string port = std::to_string(service_->port());
+  const std::string pool = ReadFileBytes(dir_.File("reply.json"));
+  const std::string one_stock = R"({"data":[{"symbol":"600519.SS","stock_chi_name":"贵州茅台"}]})";
+  struct Case {
+    const char* name;
+    std::string reply;
+    std::vector<std::string> options;  // of the service; "none": nothing listens
+    bool box;
+    const char* title;  // a part of the title afterwards
+  } cases[] = {
+      {"nothing listening", pool, {"none"}, true, "下载失败"},
+      {"a certificate of another authority", pool, {"other-ca"}, true, "下载失败"},
+      {"redirects without end",
+       pool,
+       {"--redirect", "https://127.0.0.1:" + port + "/api/pool/detail?pool_name=limit_up"},
+       true,
+       "下载失败"},
+      {"larger than the cap", "{\"data\":[]}" + std::string(8 * 1024 * 1024 + 1, ' '), {}, true, "下载失败"},
+      {"an error page", "<html>Bad Gateway</html>", {"--status", "502"}, true, "下载失败"},
+      {"an empty body", "", {"--status", "204"}, true, "下载失败"},
+      {"not UTF-8", "{\"data\":[{\"symbol\":\"\xE6\xB6\"}]}", {}, true, "下载失败"},
+      {"not JSON", "maintenance", {}, true, "下载失败"},
+      {"JSON without a data array", "{\"code\":1}", {}, true, "下载失败"},
+      {"an empty pool", "{\"data\":[]}", {}, false, "涨停池是空的"},
+      {"a pool with an error status", one_stock, {"--status", "500"}, false, "涨停板 - 1 只涨停股"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = ReadFileBytes(TablePath());
+    WriteFileBytes(dir_.File("reply.json"), c.reply);
+    service_.reset();
+    if (c.options != std::vector<std::string>{"none"}) {
+      const bool other = c.options == std::vector<std::string>{"other-ca"};
+      std::vector<std::string> options{"--port", port};
+      if (!other) options.insert(options.end(), c.options.begin(), c.options.end());
+      service_ = std::make_unique<PoolService>(dir_.File("reply.json"), dir_.File(other ? "other-ca" : "ca"), options);
+    }
+    Click(48, 24);
+    if (c.box) {
+      std::string box = WaitForBox();
+      ASSERT_FALSE(box.empty());
+      EXPECT_TRUE(ReadFileBytes(TablePath()) == before);
+      EXPECT_NE(Title().find("80 只涨停股"), std::string::npos) << Title();
+      CloseBox(box);
+    }
+    EXPECT_NE(WaitForTitle(c.title).find(c.title), std::string::npos) << Title();
+    if (!c.box) {
+      EXPECT_EQ(Xdotool({"search", "--onlyvisible", "--name", "^信息：$"}), "");
+    }
+    EXPECT_EQ(board_->Wait(100ms), std::nullopt);  // the board runs on
+  }
+  EXPECT_TRUE(WaitForTable(TablePath(), 6));
+  Click(20, 300);
+  Xdotool({"key", "Escape"});
+  EXPECT_EQ(board_->Wait(10s), 0);
+}
+
+// An edit committed in the grid is in the table file at once, so that
+// 打开表格 and the next start show it.
+TEST_F(BoardEndToEnd, AnEditCommittedInTheGridIsSaved) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  Click(8 + 2 + 250 + 20, 56 + 2 + 3 * 24 + 12);  // row 3, 题材
+  Xdotool({"key", "Return"});                     // opens the editor on the focus cell
+  Xdotool({"type", "abc"});
+  Xdotool({"key", "Return"});
+  std::optional<GridModel> table = WaitForTable(TablePath(), 5);  // no file before the edit
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->CellAt(3, 4).text, "abc");
+  Click(20, 300);
+  Xdotool({"key", "Escape"});
+  EXPECT_EQ(board_->Wait(10s), 0);
+}
+
+// While the reply is on its way, the title says the board is downloading;
+// once it came, it says how many stocks and when.
+TEST_F(BoardEndToEnd, TheTitleTellsOfADownloadThatWaits) {
+  ASSERT_NO_FATAL_FAILURE(Start({"--delay-ms", "3000"}));
+  EXPECT_EQ(Title(), "涨停板");
+  Click(48, 24);
+  EXPECT_NE(WaitForTitle("正在下载").find("涨停板 - 正在下载涨停池…"), std::string::npos) << Title();
+  ASSERT_TRUE(WaitForTable(TablePath(), 85));
+  EXPECT_NE(WaitForTitle("80 只").find("涨停板 - 80 只涨停股，"), std::string::npos) << Title();
+  EXPECT_EQ(Title().find("通达信"), std::string::npos);
+  Click(20, 300);
   Xdotool({"key", "Escape"});
   EXPECT_EQ(board_->Wait(10s), 0);
 }
@@ -143,7 +280,7 @@ TEST_F(BoardEndToEnd, ClosingTheWindowDuringAFetchEndsTheProgramCleanly) {
   EXPECT_FALSE(std::filesystem::exists(TablePath()));
 }
 
-// Esc right after a click of either button, with a reply that is not JSON,
+// Esc right after a click of either button, with a pool without stocks,
 // closes the window and ends the program: a push button does not take Esc.
 struct EscCase {
   const char* name;
@@ -157,10 +294,10 @@ class BoardEscEndToEnd : public BoardEndToEnd, public testing::WithParamInterfac
 
 TEST_P(BoardEscEndToEnd, EndsTheProgramRightAfter) {
   ASSERT_NO_FATAL_FAILURE(Start());
-  WriteFileBytes(dir_.File("reply.json"), "not json");
+  WriteFileBytes(dir_.File("reply.json"), "{\"data\":[]}");  // an empty pool: no box
   for (int i = 0; i < GetParam().clicks; ++i) {
     Click(GetParam().x, GetParam().y);
-    ASSERT_EQ(board_->Wait(1s), std::nullopt);  // the click's download failed; the board runs on
+    ASSERT_EQ(board_->Wait(1s), std::nullopt);  // the click's download wrote nothing; the board runs on
   }
   Xdotool({"key", "Escape"});
   EXPECT_EQ(board_->Wait(10s), 0);

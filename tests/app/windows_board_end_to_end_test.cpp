@@ -138,12 +138,12 @@ class WindowsBoard : public testing::Test {
     std::filesystem::copy_file(BoardExe(), dir_.File("limitup-board.exe"));
     StartBoardAt(dir_.path());
   }
-  // The exe already in `folder`.
-  void StartBoardAt(const std::string& folder) {
+  // The exe already in `folder`, trusting `ca_file` (the service's own when empty).
+  void StartBoardAt(const std::string& folder, const std::string& ca_file = {}) {
     if (!service_) StartService();
     std::vector<std::string> env = WineEnvironment();
     env.push_back("LIMITUP_POOL_HOST=localhost:" + std::to_string(service_->port()));
-    env.push_back("LIMITUP_CA_FILE=" + WindowsPath(service_->ca_file()));
+    env.push_back("LIMITUP_CA_FILE=" + WindowsPath(ca_file.empty() ? service_->ca_file() : ca_file));
     board_ = std::make_unique<ChildProcess>(Wine(folder + "/limitup-board.exe"), env, folder);
     window_ = Xdotool({"search", "--sync", "--onlyvisible", "--classname", "limitup-board.exe"});
     ASSERT_FALSE(window_.empty());
@@ -192,6 +192,15 @@ class WindowsBoard : public testing::Test {
     RunForLines({"/usr/bin/import", "-window", "root", std::string(LIMITUP_ARTEFACT_DIR) + "/" + name});
   }
   std::string TablePath() const { return dir_.File("涨停原因.txt"); }
+  std::string Title() const { return Xdotool({"getwindowname", window_}); }
+  // The title once it holds `part`; what it held last when it does not within 30 s.
+  std::string WaitForTitle(const std::string& part) const {
+    std::string title;
+    for (int i = 0; i < 600 && (title = Title()).find(part) == std::string::npos; ++i) {
+      std::this_thread::sleep_for(50ms);
+    }
+    return title;
+  }
   QJsonArray Stocks() const {
     QFile fixture(QString::fromStdString(dir_.File("reply.json")));
     EXPECT_TRUE(fixture.open(QIODevice::ReadOnly));
@@ -308,18 +317,28 @@ TEST_F(WindowsBoard, DownloadWritesTheLinuxBuildsTableFileAndTheSecondFollowsThe
     WriteFileBytes(std::string(LIMITUP_ARTEFACT_DIR) + "/table-windows.txt", windows_file);
   }
 
-  // A shorter pool rewrites the first rows and appends as many.
+  EXPECT_NE(WaitForTitle("80 只涨停股").find("涨停板 - 80 只涨停股，"), std::string::npos) << Title();
+
+  // A shorter pool leaves what a first click with it leaves in a fresh
+  // window, in the window and the file; the replaced file stays in a dated copy.
   const QJsonArray stocks = Stocks();
   ServeStocks({5, 6});
   Click(48, 24);
-  table = WaitForTable(TablePath(), 87);
+  table = WaitForTable(TablePath(), 7);
   ASSERT_TRUE(table);
   auto code = [&](int k) { return stocks[k].toObject()["symbol"].toString().left(6).toStdString(); };
   EXPECT_EQ(table->CellAt(1, 1).text, code(5));
   EXPECT_EQ(table->CellAt(2, 1).text, code(6));
-  EXPECT_EQ(table->CellAt(3, 1).text, code(2));
-  EXPECT_EQ(table->CellAt(80, 1).text, code(79));
-  EXPECT_EQ(table->CellAt(86, 1).text, "");
+  auto fresh = MakeBoardTable();
+  WriteTableHeader(*fresh);
+  for (int32_t r = 1; r <= 2; ++r) {
+    fresh->InsertRow();
+    for (int32_t c = 0; c < 8; ++c) fresh->SetCellData(r, c, kDataText, table->CellAt(r, c).text);
+  }
+  EXPECT_TRUE(ReadFileBytes(TablePath()) == EncodeTableFile(*fresh));
+  EXPECT_NE(WaitForTitle("2 只涨停股").find("涨停板 - 2 只涨停股，"), std::string::npos) << Title();
+  ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dir_.File("涨停原因历史")), {}), 1);
+  EXPECT_TRUE(ReadFileBytes(std::filesystem::directory_iterator(dir_.File("涨停原因历史"))->path()) == windows_file);
   EndWithEsc();
 }
 
@@ -329,17 +348,22 @@ TEST_F(WindowsBoard, ReopensTableFilesOfOlderVersions) {
   for (int version : {1, 5}) {
     SCOPED_TRACE(testing::Message() << "version " << version);
     const std::string version6 = TableWithCodes({"000100", "000101", "000102", "000103", "000104", "000105"});
-    WriteFileBytes(TablePath(), DowngradeTableFile(version6, version));
+    const std::string old_file = DowngradeTableFile(version6, version);
+    WriteFileBytes(TablePath(), old_file);
     Click(572, 28);  // 按钮2
-    std::this_thread::sleep_for(500ms);
-    // A download on the reopened table shows what it held: rows 1 and 2
-    // rewritten, the file's rows after them kept, two rows appended.
+    EXPECT_NE(WaitForTitle("表格文件").find("最后保存于"), std::string::npos) << Title();
+    // A download replaces the reopened table's rows, and keeps the file it
+    // replaced, of the older version, in the day's copy.
     Click(48, 24);
-    std::optional<GridModel> table = WaitForTable(TablePath(), 7 + 2);
-    ASSERT_TRUE(table);
-    EXPECT_EQ(table->CellAt(3, 1).text, "000102");
-    EXPECT_EQ(table->CellAt(6, 1).text, "000105");
-    EXPECT_EQ(table->CellAt(0, 1).text, Gbk("股票代码"));
+    // The title changes once the click's last save is written.
+    ASSERT_NE(WaitForTitle("2 只涨停股").find("2 只涨停股"), std::string::npos) << Title();
+    GridModel table;
+    ASSERT_TRUE(DecodeTableFile(ReadFileBytes(TablePath()), table).ok());
+    EXPECT_EQ(table.RowCount(), 7);
+    EXPECT_EQ(table.CellAt(3, 1).text, "");
+    EXPECT_EQ(table.CellAt(0, 1).text, Gbk("股票代码"));
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dir_.File("涨停原因历史")), {}), 1);
+    EXPECT_TRUE(ReadFileBytes(std::filesystem::directory_iterator(dir_.File("涨停原因历史"))->path()) == old_file);
   }
   EndWithEsc();
 }
@@ -374,18 +398,16 @@ TEST_F(WindowsBoard, DoubleClickWithoutATerminalShowsTheBoxEachTime) {
 }
 
 // Under an English locale (code page 1252) the characters typed into the
-// editor reach the cell as the Chinese they are, and the next download saves
-// them in GBK.
+// editor reach the cell as the Chinese they are, and the committed edit is
+// saved in GBK at once.
 TEST_F(WindowsBoard, ChineseTypedUnderAWesternCodePageReachesTheTableFile) {
   locale_ = "en_US.UTF-8";
-  ServeStocks({0});
   ASSERT_NO_FATAL_FAILURE(StartBoard());
   ClickCell(3, 4);
   Key(window_, "Return");  // opens the editor on the focus cell
   Xdotool({"type", "--delay", "100", "白酒"});
   Key(window_, "Return");
-  Click(48, 24);  // 按钮1: one stock for row 1, the row after the last appended
-  std::optional<GridModel> table = WaitForTable(TablePath(), 6);
+  std::optional<GridModel> table = WaitForTable(TablePath(), 5);
   ASSERT_TRUE(table);
   EXPECT_EQ(GbkToUtf8(table->CellAt(3, 4).text), "白酒");
   EXPECT_EQ(table->CellAt(0, 1).text, Gbk("股票代码"));
@@ -412,7 +434,7 @@ TEST_F(WindowsBoard, TheWindowStaysLiveWhileTheReplyIsSlow) {
   std::this_thread::sleep_for(500ms);
   const auto clicked = std::chrono::steady_clock::now();
   Click(48, 24);  // 按钮1: the reply takes six seconds
-  std::this_thread::sleep_for(500ms);
+  EXPECT_NE(WaitForTitle("正在下载").find("涨停板 - 正在下载涨停池…"), std::string::npos) << Title();
   ClickCell(1, 1, 2);  // handled while the fetch waits
   std::string box = WaitForBox(4s);
   ASSERT_FALSE(box.empty());
@@ -420,6 +442,87 @@ TEST_F(WindowsBoard, TheWindowStaysLiveWhileTheReplyIsSlow) {
   CloseBox(box);
   Key(window_, "Escape");  // the editor the double-click opened
   EXPECT_TRUE(WaitForTable(TablePath(), 85, 20s));
+  EXPECT_NE(WaitForTitle("80 只").find("涨停板 - 80 只涨停股，"), std::string::npos) << Title();
+  EndWithEsc();
+}
+
+// Every download that yields no pool is told in one box, and the table file
+// stays byte for byte as it was; the title still says what the rows are.
+// A reply that is a pool stands, whatever its status; an empty pool is no failure.
+// The certificate of another authority is met by a board of its own: WinInet
+// under Wine hands the board the chain that a host and port showed first in
+// the process, even after the server behind them changed.
+TEST_F(WindowsBoard, DownloadsThatYieldNoPoolAreToldInABoxAndChangeNothing) {
+  ASSERT_NO_FATAL_FAILURE(StartBoard());
+  Click(48, 24);
+  ASSERT_TRUE(WaitForTable(TablePath(), 85));
+  const std::string port = std::to_string(service_->port());
+  const std::string pool = ReadFileBytes(dir_.File("reply.json"));
+  const std::string one_stock = R"({"data":[{"symbol":"600519.SS","stock_chi_name":"贵州茅台"}]})";
+  struct Case {
+    const char* name;
+    std::string reply;
+    std::vector<std::string> options;  // of the service; "none": nothing listens
+    bool box;
+    const char* title;  // a part of the title afterwards
+  } cases[] = {
+      {"nothing listening", pool, {"none"}, true, "下载失败"},
+      {"redirects without end",
+       pool,
+       {"--redirect", "https://localhost:" + port + "/api/pool/detail?pool_name=limit_up"},
+       true,
+       "下载失败"},
+      {"larger than the cap", "{\"data\":[]}" + std::string(8 * 1024 * 1024 + 1, ' '), {}, true, "下载失败"},
+      {"an error page", "<html>Bad Gateway</html>", {"--status", "502"}, true, "下载失败"},
+      {"an empty body", "", {"--status", "204"}, true, "下载失败"},
+      {"not UTF-8", "{\"data\":[{\"symbol\":\"\xE6\xB6\"}]}", {}, true, "下载失败"},
+      {"not JSON", "maintenance", {}, true, "下载失败"},
+      {"JSON without a data array", "{\"code\":1}", {}, true, "下载失败"},
+      {"an empty pool", "{\"data\":[]}", {}, false, "涨停池是空的"},
+      {"a pool with an error status", one_stock, {"--status", "500"}, false, "涨停板 - 1 只涨停股"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = ReadFileBytes(TablePath());
+    WriteFileBytes(dir_.File("reply.json"), c.reply);
+    service_.reset();
+    if (c.options != std::vector<std::string>{"none"}) {
+      const bool other = c.options == std::vector<std::string>{"other-ca"};
+      std::vector<std::string> options{"--port", port};
+      if (!other) options.insert(options.end(), c.options.begin(), c.options.end());
+      service_ = std::make_unique<PoolService>(dir_.File("reply.json"), dir_.File(other ? "other-ca" : "ca"), options);
+    }
+    Click(48, 24);
+    if (c.box) {
+      std::string box = WaitForBox(30s);
+      ASSERT_FALSE(box.empty());
+      EXPECT_TRUE(ReadFileBytes(TablePath()) == before);
+      EXPECT_NE(Title().find("80 只涨停股"), std::string::npos) << Title();
+      CloseBox(box);
+    }
+    EXPECT_NE(WaitForTitle(c.title).find(c.title), std::string::npos) << Title();
+    if (!c.box) {
+      EXPECT_EQ(Xdotool({"search", "--onlyvisible", "--name", "^信息：$"}), "");
+    }
+    EXPECT_EQ(board_->Wait(100ms), std::nullopt);  // the board runs on
+  }
+  EXPECT_TRUE(WaitForTable(TablePath(), 6));
+  EndWithEsc();
+
+  SCOPED_TRACE("a certificate of another authority");
+  const std::string before = ReadFileBytes(TablePath());
+  const std::string trusted = service_->ca_file();
+  service_.reset();
+  service_ = std::make_unique<PoolService>(dir_.File("reply.json"), dir_.File("other-ca"),
+                                           std::vector<std::string>{"--port", port});
+  ASSERT_NO_FATAL_FAILURE(StartBoardAt(dir_.path(), trusted));
+  Click(48, 24);
+  std::string box = WaitForBox(30s);
+  ASSERT_FALSE(box.empty());
+  EXPECT_TRUE(ReadFileBytes(TablePath()) == before);
+  CloseBox(box);
+  EXPECT_NE(WaitForTitle("下载失败").find("下载失败"), std::string::npos) << Title();
+  Click(300, 20);  // the window itself, between the buttons, takes the key
   EndWithEsc();
 }
 
@@ -565,7 +668,7 @@ INSTANTIATE_TEST_SUITE_P(CodePages, WindowsBoardCodePage, testing::Values("zh_CN
                            return std::string(info.param).substr(0, 2);
                          });
 
-// What the user did just before pressing Esc, each with a reply that is not JSON.
+// What the user did just before pressing Esc, each with a pool without stocks.
 enum class BeforeEsc { kFetch, kFetchTwice, kOpen, kFetchWithTheEditorOpen };
 struct EscCase {
   const char* name;
@@ -579,7 +682,7 @@ class WindowsBoardEsc : public WindowsBoard, public testing::WithParamInterface<
 // Esc right after a click closes the window and ends the program: the click
 // leaves its push button focused, and a push button does not take Esc.
 TEST_P(WindowsBoardEsc, EndsTheProgramRightAfter) {
-  WriteFileBytes(dir_.File("reply.json"), "not json");
+  WriteFileBytes(dir_.File("reply.json"), "{\"data\":[]}");  // an empty pool: no box
   ASSERT_NO_FATAL_FAILURE(StartBoard());
   switch (GetParam().before) {
     case BeforeEsc::kFetch:
@@ -600,7 +703,7 @@ TEST_P(WindowsBoardEsc, EndsTheProgramRightAfter) {
       Click(48, 24);
       break;
   }
-  ASSERT_EQ(board_->Wait(1s), std::nullopt);  // the click's download failed; the board runs on
+  ASSERT_EQ(board_->Wait(1s), std::nullopt);  // the click's download wrote nothing; the board runs on
   Key(window_, "Escape");
   EXPECT_EQ(board_->Wait(20s), 0);
 }
@@ -614,8 +717,8 @@ INSTANTIATE_TEST_SUITE_P(Clicks, WindowsBoardEsc,
 
 // Replies nested far deeper than any pool, which the system's script engine
 // once ran out of stack on, reading one (the first) or parsing it (the
-// second): refused, the board runs on with its table file as it was, and the
-// next reply is read.
+// second): refused and told in the box, the board runs on with its table file
+// as it was, and the next reply is read.
 TEST_F(WindowsBoard, RepliesNestedTooDeepChangeNothing) {
   const std::string open(1500, '['), close(1500, ']');
   const std::string replies[] = {
@@ -628,7 +731,9 @@ TEST_F(WindowsBoard, RepliesNestedTooDeepChangeNothing) {
   for (const std::string& reply : replies) {
     WriteFileBytes(dir_.File("reply.json"), reply);
     Click(48, 24);  // 按钮1
-    std::this_thread::sleep_for(3s);
+    std::string box = WaitForBox(30s);
+    ASSERT_FALSE(box.empty());
+    CloseBox(box);
     EXPECT_FALSE(board_->Wait(100ms).has_value());  // still running
     EXPECT_EQ(ReadFileBytes(TablePath()), table);
   }

@@ -193,8 +193,8 @@ TEST(BoardServices, OnlyASixDigitCodeIsSent) {
 }
 
 // A click writes the reply's rows and keeps them in the table file, or, when
-// the fetch fails, changes nothing and says why on stderr; a table file that
-// cannot be written is told in the box.
+// the fetch fails, changes nothing and says why on stderr and in a box; a
+// table file that cannot be written is told in the box.
 TEST(BoardServices, TheDownloadOverAFetchOfValues) {
   TempDir dir;
   std::filesystem::create_directory(std::filesystem::u8path(dir.File("a-folder")));
@@ -211,9 +211,12 @@ TEST(BoardServices, TheDownloadOverAFetchOfValues) {
     std::string said;        // stderr, when no box is shown
     std::string saved_code;  // of row 2 in the file; empty: no file
     bool box;
+    std::string download_box = {};  // the box of a download that yields no pool
   } cases[] = {
       {"the fetch fails", failed, dir.File("涨停原因.txt"), 5,
-       "limitup-board: the pool download failed: the connection was refused\n", "", false},
+       "limitup-board: the pool download failed: the connection was refused\n", "", false,
+       "信息：|这次没有下载到涨停池，表格和表格文件都没有改动。\n向涨停池服务 pool.test 的请求失败：网络请求失败。\n"
+       "技术原因：the connection was refused"},
       {"two stocks", two_stocks, dir.File("涨停原因.txt"), 7, "", "000001", false},
       {"two stocks, the table path a folder", two_stocks, dir.File("a-folder"), 7, "", "", true},
   };
@@ -244,14 +247,16 @@ TEST(BoardServices, TheDownloadOverAFetchOfValues) {
     }
     if (!c.box) {
       EXPECT_EQ(said, c.said);
-      EXPECT_TRUE(doubles.boxes.empty());
+      EXPECT_EQ(doubles.boxes,
+                c.download_box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.download_box});
       continue;
     }
     // A save that a later one superseded before it began is never tried.
     const int failed_saves = FailedSaveCount(said);
     EXPECT_TRUE(failed_saves == 1 || failed_saves == 2) << said;
     EXPECT_EQ(doubles.boxes, std::vector<std::string>{
-                                 "信息：|" + SaveFailureText(c.table_file, "the path names a folder", failed_saves)});
+                                 "信息：|" + SaveFailureText(c.table_file, "这个路径不是普通文件（是文件夹或设备）",
+                                                             "the path names a folder", failed_saves)});
   }
 }
 

@@ -6,8 +6,10 @@
 #include <QLocale>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/board_table.h"
 #include "grid/grid_model.h"
@@ -17,6 +19,7 @@
 #include "tests/support/pool_service.h"
 #include "tests/support/same_bytes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/terminal_standins.h"
 
 namespace {
 
@@ -88,16 +91,36 @@ TEST_F(PoolDownload, FirstClickFillsOneRowPerStockAndSavesTheTable) {
   }
 }
 
-TEST_F(PoolDownload, ALaterShorterPoolRewritesOnlyTheFirstRows) {
+// Old rows must never pass for today's: a later, shorter pool leaves exactly
+// what a first click with it leaves in a fresh window, in the table and its
+// file, and the file it replaced stays in a dated copy beside it.
+TEST_F(PoolDownload, ALaterShorterPoolReplacesTheRowsAndKeepsTheOldFileInADatedCopy) {
   Serve(PoolJson(3));
   OnFetchClicked(board_);
-  dir_.Write("reply.json", PoolJson(2));
   table_->SetCellData(3, 7, kDataText, Text("kept"));
+  ASSERT_TRUE(table_->SaveToFile(board_.table_path));
+  const std::string replaced = TableFile();
+  // The file was last saved on 2026-12-21 at 15:10, Shanghai time.
+  std::filesystem::last_write_time(
+      dir_.File("涨停原因.txt"),
+      std::filesystem::file_time_type::clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(1797837000))));
+  dir_.Write("reply.json", PoolJson(2));
   OnFetchClicked(board_);
-  EXPECT_EQ(table_->RowCount(), 10);
+
+  auto fresh = MakeBoardTable();
+  WriteTableHeader(*fresh);
+  Board first = board_;
+  first.table = fresh;
+  first.table_path = Utf8ToGbk(dir_.File("fresh.txt"));
+  OnFetchClicked(first);
+  EXPECT_EQ(table_->RowCount(), 7);
   EXPECT_EQ(Cell(2, 1), "600001");
-  EXPECT_EQ(Cell(3, 7), "kept");
-  EXPECT_EQ(Cell(9, 1), "");
+  EXPECT_EQ(Cell(3, 7), "");
+  for (int r = 0; r < 7; ++r) {
+    for (int c = 0; c < 8; ++c) EXPECT_EQ(Cell(r, c), fresh->CellAt(r, c).text) << r << "," << c;
+  }
+  EXPECT_TRUE(SameBytes(TableFile(), ReadFileBytes(dir_.File("fresh.txt"))));
+  EXPECT_TRUE(SameBytes(ReadFileBytes(dir_.File("涨停原因历史/涨停原因-2026-12-21.txt")), replaced));
 }
 
 TEST_F(PoolDownload, TheCodeIsCutToSixBytesWithoutSplittingACharacter) {
@@ -126,53 +149,84 @@ TEST_F(PoolDownload, AnEmojiCostsOnlyItsOwnCharacter) {
   EXPECT_EQ(Cell(2, 7), Gbk("机器人订单?放量"));
 }
 
-// A failed download changes neither the table nor its file and shows nothing;
-// it writes one line naming the reason to stderr.
-TEST_F(PoolDownload, FailedDownloadsChangeNothingAndSayWhyOnStderr) {
+// A failed download changes neither the table nor its file; it writes one
+// line naming the reason to stderr and shows one box, the trader's words first.
+TEST_F(PoolDownload, FailedDownloadsChangeNothingAndSayWhyInABox) {
   struct Case {
     const char* name;
     std::string json;
     std::vector<std::string> extra;
     std::string reason;  // empty: no line at all
+    std::string words;   // UTF-8, a part of the box's text; empty: no box
   } cases[] = {
-      {"404 page", "<html>404</html>", {"--status", "404"}, "the reply is not JSON (HTTP status 404)"},
-      {"not JSON", "<html>maintenance</html>", {}, "the reply is not JSON"},
-      {"data missing", "{\"code\":1}", {}, "the reply has no \"data\" array"},
-      {"data not an array", "{\"data\":{\"symbol\":\"600519\"}}", {}, "the reply has no \"data\" array"},
-      {"empty body", "", {"--status", "204"}, "the reply's body is empty (HTTP status 204)"},
+      {"404 page",
+       "<html>404</html>",
+       {"--status", "404"},
+       "the reply is not JSON (HTTP status 404)",
+       "回复了 HTTP 状态 404，回复的内容不是涨停池"},
+      {"not JSON", "<html>maintenance</html>", {}, "the reply is not JSON", "的回复不是 JSON，不是涨停池"},
+      {"data missing", "{\"code\":1}", {}, "the reply has no \"data\" array", "的回复里没有 \"data\" 数组"},
+      {"data not an array",
+       "{\"data\":{\"symbol\":\"600519\"}}",
+       {},
+       "the reply has no \"data\" array",
+       "的回复里没有 \"data\" 数组"},
+      {"empty body",
+       "",
+       {"--status", "204"},
+       "the reply's body is empty (HTTP status 204)",
+       "的回复是空的（HTTP 状态 204）"},
       {"malformed UTF-8",
        "{\"data\":[{\"symbol\":\"600519\",\"stock_chi_name\":\"\xE6\xB6\"}]}",
        {},
-       "the reply could not be converted from UTF-8 to GBK"},
+       "the reply could not be converted from UTF-8 to GBK",
+       "的回复不是 UTF-8 文本"},
       {"larger than any pool (8 MiB)",
        "{\"data\":[{\"symbol\":\"600519\"}]}" + std::string(8 * 1024 * 1024, ' '),
        {},
-       "the reply is larger than 8388608 bytes, too large for a pool: the transfer was stopped"},
-      {"empty data: a day without stocks, no failure", "{\"data\":[]}", {}, ""},
+       "the reply is larger than 8388608 bytes, too large for a pool: the transfer was stopped",
+       "回复超过了 8 MB 的上限"},
+      {"empty data: a day without stocks, no failure", "{\"data\":[]}", {}, "", ""},
   };
   std::vector<Case> all(std::begin(cases), std::end(cases));
   // Replies over the grammar's size limits, refused before any engine reads them.
   const std::vector<LargeReply> large = LargeReplies();
   for (const LargeReply& reply : large) {
-    if (!reply.within_limits()) all.push_back({reply.name.c_str(), reply.json, {}, "the reply is " + reply.refusal});
+    if (!reply.within_limits()) {
+      all.push_back({reply.name.c_str(), reply.json, {}, "the reply is " + reply.refusal, "的回复里的数据太多"});
+    }
   }
   for (const Case& c : all) {
     SCOPED_TRACE(c.name);
     Serve(c.json, c.extra);
+    BoxCloser boxes;
     testing::internal::CaptureStderr();
     OnFetchClicked(board_);
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said, c.reason.empty() ? "" : "limitup-board: the pool download failed: " + c.reason + "\n");
+    if (c.words.empty()) {
+      EXPECT_TRUE(boxes.seen().empty());
+    } else {
+      ASSERT_EQ(boxes.seen().size(), 1u);
+      const std::string& box = boxes.seen()[0];
+      EXPECT_EQ(box.rfind("信息：|这次没有下载到涨停池，表格和表格文件都没有改动。\n", 0), 0u) << box;
+      EXPECT_NE(box.find(c.words), std::string::npos) << box;
+      EXPECT_NE(box.find("技术原因：" + GbkToUtf8(board_.pool_url) + ": " + c.reason), std::string::npos) << box;
+    }
     EXPECT_EQ(table_->RowCount(), 5);
     EXPECT_EQ(TableFile(), "");
   }
   board_.pool_url = "https://127.0.0.1:1/api/pool/detail?pool_name=limit_up";  // no service at all
+  BoxCloser boxes;
   testing::internal::CaptureStderr();
   OnFetchClicked(board_);
   std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(said.rfind("limitup-board: the pool download failed: Failed to connect to 127.0.0.1 port 1 ", 0), 0u)
       << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  ASSERT_EQ(boxes.seen().size(), 1u);
+  EXPECT_NE(boxes.seen()[0].find("在 127.0.0.1:1 连不上涨停池服务"), std::string::npos) << boxes.seen()[0];
+  EXPECT_NE(boxes.seen()[0].find("LIMITUP_POOL_HOST"), std::string::npos) << boxes.seen()[0];
   EXPECT_EQ(table_->RowCount(), 5);
 }
 
@@ -217,9 +271,10 @@ TEST_F(PoolDownload, AClickDuringTheFetchRunsAWholeDownloadOfItsOwn) {
   Serve(PoolJson(3), {"--delay-ms", "400"});
   QTimer::singleShot(100, [&] { OnFetchClicked(board_); });
   OnFetchClicked(board_);
-  EXPECT_EQ(table_->RowCount(), 11);
+  // Each run replaces the rows when it starts writing: the last one leaves its whole pool.
+  EXPECT_EQ(table_->RowCount(), 8);
   EXPECT_EQ(Cell(3, 1), "600002");
-  EXPECT_EQ(Cell(6, 1), "");
+  EXPECT_EQ(Cell(4, 1), "");
 }
 
 TEST_F(PoolDownload, TheApplicationQuittingDuringTheFetchEndsTheDownload) {

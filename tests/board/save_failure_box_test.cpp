@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <ostream>
 
@@ -23,7 +24,11 @@ struct Case {
   // Makes the table path unwritable for the user; returns the path (UTF-8).
   std::string (*prepare)(const TempDir& dir);
   const char* reason;
+  const char* words;   // the trader's, in the box
   bool ordinary_user;  // root could write there: the click runs as "nobody"
+  // The dated copy of the file as it stands goes into a folder beside it,
+  // which "nobody" may not make there either.
+  bool copy_fails;
 };
 // Gives the cases the same names in every run (CTest shows them).
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -46,9 +51,12 @@ std::string ReadOnlyTableFile(const TempDir& dir) {
 }
 
 const Case kCases[] = {
-    {"the table path is a folder", TableIsAFolder, "the path names a folder", false},
-    {"a read-only folder", ReadOnlyFolder, "permission denied", true},
-    {"a read-only table file", ReadOnlyTableFile, "permission denied", true},
+    {"the table path is a folder", TableIsAFolder, "the path names a folder", "这个路径不是普通文件（是文件夹或设备）",
+     false, false},
+    {"a read-only folder", ReadOnlyFolder, "permission denied", "没有权限写入（文件夹不允许写，或文件是只读的）", true,
+     false},
+    {"a read-only table file", ReadOnlyTableFile, "permission denied", "没有权限写入（文件夹不允许写，或文件是只读的）",
+     true, true},
 };
 
 // While it lives, files are opened as "nobody" when the tests run as root,
@@ -66,10 +74,19 @@ class OrdinaryUser {
   const bool changed_;
 };
 
+// "YYYY-MM-DD" of the last write of the file at `path`, in local time.
+std::string LocalDate(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return {};
+  char date[16];
+  std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&st.st_mtime));
+  return date;
+}
+
 class SaveFailureBox : public testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    ::chmod(dir_.path().c_str(), 0755);      // "nobody" may go in
+    ::chmod(dir_.path().c_str(), 0755);  // "nobody" may go in
     board_.table = MakeBoardTable();
     WriteTableHeader(*board_.table);
     board_.script_engine = &engine_;
@@ -100,9 +117,18 @@ TEST_P(SaveFailureBox, OneBoxNamesTheFileAndTheReason) {
     // one to three of the three saves failed.
     const int failed = FailedSaveCount(said);
     EXPECT_TRUE(failed >= 1 && failed <= 3) << said;
-    EXPECT_EQ(said, "limitup-board: the table file could not be saved (" + std::to_string(failed) +
+    const std::string copy = dir_.File("涨停原因历史/涨停原因-") + LocalDate(path) + ".txt";
+    EXPECT_EQ(said, std::string(GetParam().copy_fails
+                                    ? "limitup-board: the table file's dated copy could not be kept: " + copy +
+                                          ": the folder does not exist\n"
+                                    : "") +
+                        "limitup-board: the table file could not be saved (" + std::to_string(failed) +
                         " of the click's saves failed): " + path + ": " + reason + "\n");
-    EXPECT_EQ(boxes.seen(), std::vector<std::string>{"信息：|" + SaveFailureText(path, reason, failed)});
+    std::string text = SaveFailureText(path, GetParam().words, reason, failed);
+    if (GetParam().copy_fails) {
+      text = CopyFailureText(copy, "文件或文件夹不存在", "the folder does not exist") + "\n\n" + text;
+    }
+    EXPECT_EQ(boxes.seen(), std::vector<std::string>{"信息：|" + text});
   }
   EXPECT_EQ(board_.table->RowCount(), 8);  // the rows are shown all the same
   EXPECT_EQ(board_.table->CellAt(3, 1).text, "600002");

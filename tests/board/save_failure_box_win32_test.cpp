@@ -85,27 +85,36 @@ TEST_F(SaveFailureBox, OneBoxNamesTheFileAndTheReason) {
     const char* name;
     std::string path;
     const char* reason;
+    const char* words;  // the trader's, in the box
+    // The file as it stands cannot be read for its dated copy either.
+    bool copy_fails;
   } cases[] = {
-      {"the table path is a folder", folder, "the path names a folder"},
-      {"the table file held without sharing", held, "another program holds the file"},
+      {"the table path is a folder", folder, "the path names a folder", "这个路径不是普通文件（是文件夹或设备）",
+       false},
+      {"the table file held without sharing", held, "another program holds the file", "文件正被另一个程序占用", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     board_.table_path = Utf8ToGbk(c.path);
-    const int32_t rows_before = board_.table->RowCount();
     BoxCloser boxes;
     testing::internal::CaptureStderr();
     OnFetchClicked(board_);
     const std::string said = testing::internal::GetCapturedStderr();
     const std::vector<std::string> seen = boxes.Stop();
-    const int32_t stocks = board_.table->RowCount() - rows_before;
-    ASSERT_EQ(stocks, 80);  // the rows are shown all the same
+    ASSERT_EQ(board_.table->RowCount(), 85);  // the rows are shown all the same
     // A save that a later one superseded before it began is never tried.
     const int failed = FailedSaveCount(said);
     EXPECT_TRUE(failed >= 1 && failed <= 80) << said;
-    EXPECT_EQ(seen, std::vector<std::string>{SaveFailureText(c.path, c.reason, failed)});
-    EXPECT_EQ(said, "limitup-board: the table file could not be saved (" + std::to_string(failed) +
-                        " of the click's saves failed): " + c.path + ": " + c.reason + "\n");
+    std::string text = SaveFailureText(c.path, c.words, c.reason, failed);
+    std::string lines = "limitup-board: the table file could not be saved (" + std::to_string(failed) +
+                        " of the click's saves failed): " + c.path + ": " + c.reason + "\n";
+    if (c.copy_fails) {
+      text = CopyFailureText(c.path, c.words, "cannot open the file") + "\n\n" + text;
+      lines = "limitup-board: the table file's dated copy could not be kept: " + c.path + ": cannot open the file\n" +
+              lines;
+    }
+    EXPECT_EQ(seen, std::vector<std::string>{text});
+    EXPECT_EQ(said, lines);
   }
   CloseHandle(holder);
   EXPECT_EQ(dir_.Read("held/涨停原因.txt"), "kept");

@@ -55,8 +55,6 @@ TEST_F(Win32Desktop, FindsOurWindowAndPostsItTheRegisteredMessage) {
   EXPECT_EQ(message.wParam, 7600519u);
   EXPECT_EQ(message.lParam, 0);
 
-  ShowNoWindowTitle(handle);
-  EXPECT_EQ(WindowTextOf(window), L" ");
   DestroyWindow(window);
   UnregisterClassW(L"TdxW_MainFrame_Class", window_class.hInstance);
 }

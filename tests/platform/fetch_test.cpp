@@ -285,16 +285,18 @@ TEST(FetchUrl, AFailureIsAStatusNamingTheFetchAndItsUrl) {
     const char* name;
     std::string url;      // as the program holds it
     std::string subject;  // UTF-8
+    Status::Code code;    // nothing listening is a failure of its own kind
   } cases[] = {
-      {"nothing listens", "  " + closed + "/", closed + "/"},
-      {"a user name and password", closed.substr(0, 7) + "trader:s3cret@" + closed.substr(7) + "/", closed + "/"},
-      {"Chinese in the path", closed + "/\xb3\xd8", closed + "/\xe6\xb1\xa0"},
-      {"no URL", "  ", ""},
+      {"nothing listens", "  " + closed + "/", closed + "/", Status::Code::kUnreachable},
+      {"a user name and password", closed.substr(0, 7) + "trader:s3cret@" + closed.substr(7) + "/", closed + "/",
+       Status::Code::kUnreachable},
+      {"Chinese in the path", closed + "/\xb3\xd8", closed + "/\xe6\xb1\xa0", Status::Code::kUnreachable},
+      {"no URL", "  ", "", Status::Code::kNetwork},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FetchOutcome fetched = FetchUrlOutcome(c.url, Quick());
-    EXPECT_EQ(fetched.status.code(), Status::Code::kNetwork);
+    EXPECT_EQ(fetched.status.code(), c.code);
     EXPECT_EQ(fetched.status.operation(), "fetch");
     EXPECT_EQ(fetched.status.subject(), c.subject);
     EXPECT_NE(fetched.status.reason(), "");

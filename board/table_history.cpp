@@ -1,0 +1,38 @@
+#include "board/table_history.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "platform/atomic_file.h"
+#include "platform/data_folder.h"
+#include "platform/encoding.h"
+#include "platform/local_time.h"
+#include "platform/read_file.h"
+
+namespace {
+
+constexpr char kTableFileName[] = "涨停原因.txt";
+
+}  // namespace
+
+Text TableHistoryFolder(const Text& table_path) {
+  // Cut at the name, not at a separator: a backslash can be the second byte of a GBK character.
+  const Text name = Gbk(kTableFileName);
+  const Text folder = table_path.size() >= name.size() ? table_path.substr(0, table_path.size() - name.size()) : Text();
+  return folder + Gbk("涨停原因历史");
+}
+
+Status KeepDatedCopy(const Text& table_path) {
+  const std::optional<int64_t> saved = LastWriteTime(table_path);
+  if (!saved) return Status::Ok();
+  std::string bytes;
+  if (Status read = ReadWholeFile(GbkToUtf8(table_path), &bytes); !read.ok()) return read;
+  const Text folder = TableHistoryFolder(table_path);
+  // A folder that cannot be made fails the replace below, with its reason.
+  MakeFolders(folder);
+  const LocalDateTime day = ToLocalTime(*saved);
+  char name[48];
+  std::snprintf(name, sizeof name, "-%04d-%02d-%02d.txt", day.year, day.month, day.day);
+  return ReplaceFileAtomically(GbkToUtf8(folder + LIMITUP_PATH_SEPARATOR + Gbk("涨停原因") + name), bytes);
+}

@@ -1,0 +1,16 @@
+// The dated copies of the table file that a download keeps before it replaces
+// the table's rows, in a folder beside the table file: one copy per day of the
+// file's last save, a later copy of the same day replacing the earlier.
+#pragma once
+
+#include "platform/status.h"
+#include "platform/types.h"
+
+// The folder of the copies (GBK): "涨停原因历史" beside the table file at
+// `table_path`, which ends in "涨停原因.txt".
+Text TableHistoryFolder(const Text& table_path);
+// Copies the table file at `table_path` as it stands to
+// "涨停原因-YYYY-MM-DD.txt" in that folder, dated by the file's last save in
+// local time, replacing the copy atomically; the folder is made when missing.
+// Success without a file to copy. A failure names the copy or the folder.
+Status KeepDatedCopy(const Text& table_path);
