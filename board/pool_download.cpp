@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "board/pool_reply.h"
 #include "platform/data_folder.h"
@@ -53,8 +54,9 @@ void DownloadPool(const Board& board) {
   }
   // A table kept in the user's data folder makes the folder on its first save.
   if (count > 0 && !board.table_folder.empty()) MakeFolders(board.table_folder);
+  const std::vector<StockValues> stocks = ReadStocks(document, count, board.script_engine);
   for (int32_t i = 1; i <= count; ++i) {
-    WriteStockRow(document, i, *board.table, board.script_engine);
+    WriteStockRow(stocks[i - 1], i, *board.table);
     // Written while the next row is read, in order, each save whole and atomic.
     board.table->QueueSaveToFile(board.table_path, *board.table_saves);
   }

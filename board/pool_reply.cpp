@@ -1,12 +1,28 @@
 #include "board/pool_reply.h"
 
+#include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "platform/encoding.h"
 #include "platform/gbk_text.h"
 
+// Built from the date's own fields, since each engine's toLocaleString has a
+// form of its own (the long date under Windows, cut off in the column).
 const char kGetLocalTimeSource[] =
-    "function getLocalTime(a) {\r\n return new Date(parseInt(a)*1000).toLocaleString()\r\n }\r\n ";
+    "function getLocalTime(a) {\r\n"
+    " var t = parseInt(a)*1000, d = new Date(t);\r\n"
+    " if (isNaN(d.getTime())) return '';\r\n"
+    " var l = new Date(t - d.getTimezoneOffset()*60000);\r\n"
+    " function two(n) { return (n < 10 ? '0' : '') + n; }\r\n"
+    " return l.getUTCFullYear() + '/' + two(l.getUTCMonth() + 1) + '/' + two(l.getUTCDate()) + ' ' +\r\n"
+    "  two(l.getUTCHours()) + ':' + two(l.getUTCMinutes()) + ':' + two(l.getUTCSeconds())\r\n"
+    " }\r\n"
+    "function getLocalTimes(list) {\r\n"
+    " var a = list.split('\\n');\r\n"
+    " for (var i = 0; i < a.length; i++) a[i] = getLocalTime(a[i]);\r\n"
+    " return a.join('\\n')\r\n"
+    " }\r\n ";
 
 Text PoolReplyText(std::string_view body) {
   // A UTF-8 byte-order mark is no character of the JSON text.
@@ -17,27 +33,79 @@ Text PoolReplyText(std::string_view body) {
   return BytesToText(ConvertUtf8Replacing(body, "GBK", '?'));
 }
 
-void WriteStockRow(JsonDocument& document, int32_t row, GridModel& table, ScriptEngine* script_engine) {
-  auto render_time = [&](const Text& seconds) {
-    return script_engine ? script_engine->Run("getLocalTime", CallArg::Of(seconds)) : Text();
-  };
-  const Text element = "data[" + std::to_string(row - 1);
-  Text name = document.GetText(element + "].stock_chi_name");
-  Text code = document.GetText(element + "].symbol");
-  Text reason = document.GetText(element + "].surge_reason.stock_reason");
-  Text first_time = render_time(document.GetText(element + "].first_limit_up"));
-  Text last_time = render_time(document.GetText(element + "].last_limit_up"));
-  Text days = document.GetText(element + "].limit_up_days");
-  Text theme = document.GetText(element + "].surge_reason.related_plates[0].plate_name");
-  code.resize(GbkCutLength(code, 6));  // never half a character, whatever the reply holds
+std::vector<Text> RenderLocalTimes(ScriptEngine& script_engine, const std::vector<Text>& seconds) {
+  // Each distinct text once, in one list, but for a text that holds the
+  // list's separator: that one goes alone.
+  std::unordered_map<Text, size_t> slot_of;
+  std::vector<Text> distinct;
+  Text list;
+  for (const Text& text : seconds) {
+    if (text.find('\n') != Text::npos || slot_of.count(text)) continue;
+    if (!distinct.empty()) list += '\n';
+    list += text;
+    slot_of.emplace(text, distinct.size());
+    distinct.push_back(text);
+  }
+  std::vector<Text> rendered;
+  if (!distinct.empty()) {
+    const Text joined = script_engine.Run("getLocalTimes", CallArg::Of(list));
+    size_t start = 0;
+    for (size_t i = 0; i < distinct.size() && start <= joined.size(); ++i) {
+      size_t end = std::min(joined.find('\n', start), joined.size());
+      rendered.push_back(joined.substr(start, end - start));
+      start = end + 1;
+    }
+    // A rendering that is not one line per text (an engine without the list
+    // function, or one whose times hold a line feed) is made one by one.
+    if (rendered.size() != distinct.size() || start != joined.size() + 1) rendered.clear();
+  }
+  std::vector<Text> times;
+  times.reserve(seconds.size());
+  for (const Text& text : seconds) {
+    auto found = slot_of.find(text);
+    if (found != slot_of.end() && !rendered.empty()) {
+      times.push_back(rendered[found->second]);
+    } else {
+      times.push_back(script_engine.Run("getLocalTime", CallArg::Of(text)));
+    }
+  }
+  return times;
+}
 
+std::vector<StockValues> ReadStocks(JsonDocument& document, int32_t count, ScriptEngine* script_engine) {
+  std::vector<StockValues> stocks(static_cast<size_t>(std::max(count, 0)));
+  std::vector<Text> seconds;
+  seconds.reserve(2 * stocks.size());
+  for (size_t k = 0; k < stocks.size(); ++k) {
+    StockValues& stock = stocks[k];
+    const Text element = "data[" + std::to_string(k);
+    stock.name = document.GetText(element + "].stock_chi_name");
+    stock.code = document.GetText(element + "].symbol");
+    stock.reason = document.GetText(element + "].surge_reason.stock_reason");
+    seconds.push_back(document.GetText(element + "].first_limit_up"));
+    seconds.push_back(document.GetText(element + "].last_limit_up"));
+    stock.days = document.GetText(element + "].limit_up_days");
+    stock.theme = document.GetText(element + "].surge_reason.related_plates[0].plate_name");
+    stock.code.resize(GbkCutLength(stock.code, 6));  // never half a character, whatever the reply holds
+  }
+  if (!script_engine) return stocks;
+  const std::vector<Text> times = RenderLocalTimes(*script_engine, seconds);
+  for (size_t k = 0; k < stocks.size(); ++k) {
+    stocks[k].first_time = times[2 * k];
+    stocks[k].last_time = times[2 * k + 1];
+  }
+
+  return stocks;
+}
+
+void WriteStockRow(const StockValues& stock, int32_t row, GridModel& table) {
   table.InsertRow();
   table.SetCellData(row, 0, kDataText, row);
-  table.SetCellData(row, 1, kDataText, code);
-  table.SetCellData(row, 2, kDataText, days);
-  table.SetCellData(row, 3, kDataText, name);
-  table.SetCellData(row, 4, kDataText, theme);
-  table.SetCellData(row, 5, kDataText, first_time);
-  table.SetCellData(row, 6, kDataText, last_time);
-  table.SetCellData(row, 7, kDataText, reason);
+  table.SetCellData(row, 1, kDataText, stock.code);
+  table.SetCellData(row, 2, kDataText, stock.days);
+  table.SetCellData(row, 3, kDataText, stock.name);
+  table.SetCellData(row, 4, kDataText, stock.theme);
+  table.SetCellData(row, 5, kDataText, stock.first_time);
+  table.SetCellData(row, 6, kDataText, stock.last_time);
+  table.SetCellData(row, 7, kDataText, stock.reason);
 }
