@@ -1,0 +1,14 @@
+// PrivateMemoryBytes (bench/process_memory.h) from /proc/self/status.
+#include <fstream>
+#include <string>
+
+#include "bench/process_memory.h"
+
+double PrivateMemoryBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("RssAnon:", 0) == 0) return std::stod(line.substr(8)) * 1024;
+  }
+  return 0;
+}
