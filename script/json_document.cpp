@@ -266,7 +266,8 @@ void JsonDocument::Init() {
 
 void JsonDocument::PrepareNextParse() {
   next_engine_.Clear();
-  if (CreateScriptEngine(next_engine_, &next_features_)) LoadHelperLibrary(next_engine_, root_name_);
+  // An engine nothing has used yet serves the next Parse itself.
+  if (prepared_) CreateScriptEngine(next_engine_, &next_features_);
 }
 
 void JsonDocument::ScriptWillRun() const {
@@ -472,17 +473,24 @@ double JsonDocument::EvalPathNumber(const Text& before, const Text& path, const 
 
 bool JsonDocument::Parse(const Text& text) {
   if (engine_.IsEmpty()) return false;
-  engine_.Clear();
-  if (next_engine_.IsEmpty()) {
-    Init();
-  } else {
-    // The engine made ready ahead of time, just as Init and the first use would make it now.
-    engine_ = std::move(next_engine_);
-    features_ = next_features_;
-    prepared_ = true;
-    state_ = std::make_shared<DataState>();
+  // An engine that nothing has used since it was made (no helper library,
+  // no root, no copy, no caller holding it) is as new as a new one, and
+  // stays: a download's document, read without its engine, makes one alone.
+  if (prepared_) {
+    engine_.Clear();
+    if (next_engine_.IsEmpty()) {
+      Init();
+    } else {
+      // The engine made ahead of time, just as Init would make it now.
+      engine_ = std::move(next_engine_);
+      features_ = next_features_;
+      prepared_ = false;
+    }
+    if (engine_.IsEmpty()) return false;
   }
-  if (engine_.IsEmpty()) return false;
+  parsed_text_pending_ = false;
+  parsed_text_.clear();
+  state_ = std::make_shared<DataState>();
   // Only JSON text within the nesting limit reaches the engine: the check
   // walks it without recursion before any reader in the engine does.
   std::u16string json = GbkToUtf16(text);

@@ -64,9 +64,10 @@ class JsonDocument {
   virtual std::unique_ptr<JsonDocument> Copy() const;
   virtual void Init();
   virtual bool Parse(const Text& text);
-  // Makes the engine that the next Parse starts over with ready now (the
-  // component created, the helper library and the root loaded), so that this
-  // costs nothing once the text arrives: a download does it during the fetch.
+  // Makes the engine that the next Parse starts over with now (the component
+  // created), so that this costs nothing once the text arrives: a download
+  // does it during the fetch. A document whose engine nothing has used yet
+  // needs none: its Parse keeps that engine.
   void PrepareNextParse();
   virtual bool Clear();
   virtual Text ToJson();
