@@ -1,7 +1,7 @@
 // A click on the fetch button from the reply's arrival to its end, on either
 // build: 200 stocks, the reply handed over by the fetch service at once, the
 // table saved to a file. Prints the median time of 30 clicks, and the
-// process's private memory growth over the 30 clicks after the first five
+// process's resident memory growth over the 30 clicks after the first five
 // (target: at most 15 MB). Given the Linux board's median as its argument
 // (scripts/bench passes it), the Windows build prints its ratio to it
 // (target: at most 1.5).
@@ -50,7 +50,7 @@ int RunClickAfterReplyBench(int argc, char** argv) {
   double memory_after_warm_up = 0;
   Clock::time_point replied;
   for (int click = 0; click < kWarmUpClicks + kMeasuredClicks; ++click) {
-    if (click == kWarmUpClicks) memory_after_warm_up = PrivateMemoryBytes();
+    if (click == kWarmUpClicks) memory_after_warm_up = ResidentMemoryBytes();
     auto table = MakeBoardTable();
     WriteTableHeader(*table);
     Board board{table, &engine, (folder / "table").string(), "https://localhost/"};
@@ -68,12 +68,13 @@ int RunClickAfterReplyBench(int argc, char** argv) {
     if (click >= kWarmUpClicks)
       click_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - replied).count());
   }
-  const double growth_mb = (PrivateMemoryBytes() - memory_after_warm_up) / (1024.0 * 1024.0);
+  const double growth_mb = (ResidentMemoryBytes() - memory_after_warm_up) / (1024.0 * 1024.0);
   std::filesystem::remove_all(folder);
   const double median = Median(click_ms);
   std::printf("%d-stock click after the reply: median %.2f ms of %d clicks\n", kStocks, median, kMeasuredClicks);
-  std::printf("private memory growth over %d clicks after the first %d: %.1f MB (target at most %.0f MB)\n",
-              kMeasuredClicks, kWarmUpClicks, growth_mb, kTargetGrowthMb);
+  std::printf(
+      "resident memory growth over %d clicks after the first %d: %.1f MB, from %.1f MB (target at most %.0f MB)\n",
+      kMeasuredClicks, kWarmUpClicks, growth_mb, memory_after_warm_up / (1024.0 * 1024.0), kTargetGrowthMb);
   if (argc > 1) {
     const double linux_ms = std::atof(argv[1]);
     std::printf("ratio to the Linux board's %.2f ms: %.2f (target at most %.1f)\n", linux_ms, median / linux_ms,

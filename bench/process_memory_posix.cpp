@@ -1,14 +1,14 @@
-// PrivateMemoryBytes (bench/process_memory.h) from /proc/self/status.
+// ResidentMemoryBytes (bench/process_memory.h) from /proc/self/status.
 #include <fstream>
 #include <string>
 
 #include "bench/process_memory.h"
 
-double PrivateMemoryBytes() {
+double ResidentMemoryBytes() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("RssAnon:", 0) == 0) return std::stod(line.substr(8)) * 1024;
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) * 1024;
   }
   return 0;
 }
