@@ -302,6 +302,8 @@ bool SameName(const std::u16string& name, std::string_view ascii) {
   return true;
 }
 
+// The object's own member of that name as a script reads it: of two of the
+// same name, the last.
 const JsonValue* OwnMember(const JsonValue& object, std::string_view name) {
   for (size_t i = object.names.size(); i-- > 0;) {
     if (SameName(object.names[i], name)) return &object.items[i];

@@ -8,13 +8,6 @@
 
 #include "platform/number_text.h"
 
-const JsonValue* JsonValue::Member(std::u16string_view name) const {
-  for (size_t i = names.size(); i-- > 0;) {
-    if (names[i] == name) return &items[i];
-  }
-  return nullptr;
-}
-
 namespace {
 
 // A reader over text the grammar check passed: it still refuses, rather than

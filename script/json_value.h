@@ -14,10 +14,6 @@ struct JsonValue {
   std::u16string text;                // a string's characters
   std::vector<std::u16string> names;  // an object's member names, in the order written
   std::vector<JsonValue> items;       // an array's elements, or an object's member values
-
-  // An object's member of that name as a script reads it (of two of the same
-  // name the last), or nullptr.
-  const JsonValue* Member(std::u16string_view name) const;
 };
 
 // The value of `json`, text that IsStrictJson accepts; nullptr for any other text.
