@@ -8,7 +8,10 @@
 #include "platform/gbk_text.h"
 
 // Built from the date's own fields, since each engine's toLocaleString has a
-// form of its own (the long date under Windows, cut off in the column).
+// form of its own (the long date under Windows, cut off in the column). A
+// year of four digits, as every trading day has, is written in one call from
+// the fields' digits: joining texts and numbers' texts is the dearest step of
+// a rendering. Any other year, or none, is written as the fields' texts.
 const char kGetLocalTimeSource[] =
     "function getLocalTime(a) {\r\n"
     " var t = parseInt(a)*1000, d = new Date(t);\r\n"
@@ -16,6 +19,9 @@ const char kGetLocalTimeSource[] =
     " d.setTime(t - d.getTimezoneOffset()*60000);\r\n"
     " var y = d.getUTCFullYear(), m = d.getUTCMonth() + 1, n = d.getUTCDate(),\r\n"
     "  h = d.getUTCHours(), i = d.getUTCMinutes(), s = d.getUTCSeconds();\r\n"
+    " if (y >= 1000 && y <= 9999) return String.fromCharCode(48 + (y / 1000 | 0), 48 + (y / 100 | 0) % 10,\r\n"
+    "  48 + (y / 10 | 0) % 10, 48 + y % 10, 47, 48 + (m / 10 | 0), 48 + m % 10, 47, 48 + (n / 10 | 0), 48 + n % 10,\r\n"
+    "  32, 48 + (h / 10 | 0), 48 + h % 10, 58, 48 + (i / 10 | 0), 48 + i % 10, 58, 48 + (s / 10 | 0), 48 + s % 10);\r\n"
     " return y + (m < 10 ? '/0' : '/') + m + (n < 10 ? '/0' : '/') + n + (h < 10 ? ' 0' : ' ') + h +\r\n"
     "  (i < 10 ? ':0' : ':') + i + (s < 10 ? ':0' : ':') + s\r\n"
     " }\r\n"

@@ -38,6 +38,8 @@ const Case kCases[] = {
     {" 1699971200 s", "2023/11/14 22:13:20"},  // and leading blanks, and stops at the first non-digit
     {"1e9", "1970/01/01 08:00:01"},            // "1e9" is 1 to parseInt
     {"4102444800", "2100/01/01 08:00:00"},     //
+    {"253402271999", "9999/12/31 23:59:59"},   // the last second of a four-digit year
+    {"253402300800", "10000/01/01 08:00:00"},  // a year of five digits, written whole
     {"", ""},                                  // no number: no instant, an empty cell
     {"abc", ""},                               //
     {"99999999999999999", ""},                 // beyond the instants a date can hold
