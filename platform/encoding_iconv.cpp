@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/encoding.h"
@@ -224,10 +226,85 @@ void AppendGbkAsUtf16(std::string_view gbk, std::u16string* out) {
   }
 }
 
+// The converter's UTF-16 unit for each two-byte GBK character, read from it
+// once in one pass over every lead and trail byte pair; 0 for a pair it does
+// not take as one character. GBK is stateless, so a text of such pairs and
+// ASCII converts as the pairs' units and the ASCII one by one.
+class GbkPairTable {
+ public:
+  GbkPairTable() : units_(kLeads * kTrails, 0) {
+    // Each pair with every trail byte GBK has, followed by a space, which is
+    // no such byte: each pair's output ends at the next space.
+    std::string pairs;
+    pairs.reserve(units_.size() * 3);
+    for (int lead = kFirstLead; lead < kFirstLead + kLeads; ++lead) {
+      for (int trail = kFirstTrail; trail < kFirstTrail + kTrails; ++trail) {
+        pairs.push_back(static_cast<char>(lead));
+        pairs.push_back(static_cast<char>(trail));
+        pairs.push_back(' ');
+      }
+    }
+    std::u16string units;
+    AppendGbkAsUtf16(pairs, &units);
+    size_t pair = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < units.size() && pair < units_.size(); ++i) {
+      if (units[i] != u' ') continue;
+      // A pair that is one character gives one unit; any other gives two or
+      // more (replacements, or the trail byte's own character).
+      if (i - start == 1 && units[start] != u'\uFFFD' && units[start] >= 0x80) units_[pair] = units[start];
+      ++pair;
+      start = i + 1;
+    }
+    if (pair != units_.size()) std::fill(units_.begin(), units_.end(), u'\0');
+  }
+  char16_t Unit(unsigned char lead, unsigned char trail) const {
+    if (lead < kFirstLead || lead >= kFirstLead + kLeads || trail < kFirstTrail || trail >= kFirstTrail + kTrails)
+      return u'\0';
+    return units_[(lead - kFirstLead) * kTrails + (trail - kFirstTrail)];
+  }
+
+ private:
+  static constexpr int kFirstLead = 0x81;
+  static constexpr int kLeads = 0xFF - kFirstLead;
+  static constexpr int kFirstTrail = 0x40;
+  static constexpr int kTrails = 0xFF - kFirstTrail;
+  std::u16string units_;
+};
+
+// Texts of this length and more decode through the pair table: below it, the
+// converter's own pass costs less than the table's making on first use.
+constexpr size_t kPairTableLength = 16 * 1024;
+
+// `gbk` decoded through the pair table, or nullopt when it holds a byte that
+// is neither ASCII nor the lead of a pair the table knows.
+std::optional<std::u16string> GbkToUtf16ByPairs(std::string_view gbk) {
+  static const GbkPairTable table;
+  std::u16string out;
+  out.resize(gbk.size());
+  size_t n = 0;
+  for (size_t i = 0; i < gbk.size(); ++i) {
+    const auto c = static_cast<unsigned char>(gbk[i]);
+    if (c < 0x80) {
+      out[n++] = c;
+      continue;
+    }
+    const char16_t unit = i + 1 < gbk.size() ? table.Unit(c, static_cast<unsigned char>(gbk[i + 1])) : u'\0';
+    if (unit == u'\0') return std::nullopt;
+    out[n++] = unit;
+    ++i;
+  }
+  out.resize(n);
+  return out;
+}
+
 }  // namespace
 
 std::u16string GbkToUtf16(std::string_view gbk) {
   if (IsAscii(gbk)) return std::u16string(gbk.begin(), gbk.end());
+  if (gbk.size() >= kPairTableLength) {
+    if (std::optional<std::u16string> decoded = GbkToUtf16ByPairs(gbk)) return std::move(*decoded);
+  }
   // A long text (a whole reply) is mostly ASCII: only the stretches around
   // other bytes go through the converter. A byte below 0x80 is never a lead
   // byte, so a character always starts right after one: each stretch runs

@@ -60,6 +60,33 @@ TEST(GbkToUtf16, EqualsOnePassOverTheWholeText) {
   }
 }
 
+// A long text, as a whole reply is, decodes through a table of the
+// converter's byte pairs while it holds only ASCII and pairs that are one
+// character each; any other byte sends it through the converter.
+TEST(GbkToUtf16, ALongTextEqualsOnePassOverIt) {
+  std::string every_pair;
+  std::string characters;  // each pair that alone is one character, then a quote
+  for (int lead = 0x80; lead <= 0xFF; ++lead) {
+    for (int trail = 0; trail <= 0xFF; ++trail) {
+      const std::string pair = {static_cast<char>(lead), static_cast<char>(trail)};
+      every_pair += pair + "a";
+      if (WholeTextDecoded(pair).size() == 1) characters += pair + "\"";
+    }
+  }
+  std::vector<std::string> texts = {characters, every_pair, characters + "\x81", characters + "\xFF" + characters,
+                                    characters + "\xA1\x40\xA1" + characters};
+  std::mt19937 random(20270102);
+  for (int t = 0; t < 20; ++t) {
+    std::string text = characters;
+    for (int bad = 0; bad < 3; ++bad) text.insert(random() % text.size(), 1, static_cast<char>(0x80 + random() % 128));
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    ASSERT_GT(text.size(), 32u * 1024);
+    ASSERT_EQ(GbkToUtf16(text), WholeTextDecoded(text));
+  }
+}
+
 TEST(ConvertEncoding, SkippingInAConversionWhoseOutputGrows) {
   std::string input = std::string(100000, 'a') + "\xF0\x9F\x9A\x80" + "b";
   bool ok = false;
