@@ -95,6 +95,12 @@ class Reader {
   bool ReadString(std::u16string* text) {
     ++at_;  // the opening quote
     while (at_ < json_.size()) {
+      // The characters up to the next quote or backslash, in one piece.
+      size_t plain = at_;
+      while (plain < json_.size() && json_[plain] != u'"' && json_[plain] != u'\\') ++plain;
+      text->append(json_.substr(at_, plain - at_));
+      at_ = plain;
+      if (at_ >= json_.size()) return false;
       char16_t c = json_[at_++];
       if (c == u'"') return true;
       if (c != u'\\') {
