@@ -9,19 +9,30 @@
 
 // Built from the date's own fields, since each engine's toLocaleString has a
 // form of its own (the long date under Windows, cut off in the column). A
-// year of four digits, as every trading day has, is written in one call from
-// the fields' digits: joining texts and numbers' texts is the dearest step of
-// a rendering. Any other year, or none, is written as the fields' texts.
+// year of four digits, as every trading day has, is worked out from the
+// local instant's milliseconds, truncated as setTime truncates them, by
+// integer arithmetic (days to the civil date from 1 March of year 0), and
+// written in one call from the fields' digits: the date's field getters and
+// joining texts and numbers' texts are the dearest steps of a rendering. Any
+// other year, or none, is written as the date's fields' texts.
 const char kGetLocalTimeSource[] =
     "function getLocalTime(a) {\r\n"
     " var t = parseInt(a)*1000, d = new Date(t);\r\n"
     " if (isNaN(d.getTime())) return '';\r\n"
-    " d.setTime(t - d.getTimezoneOffset()*60000);\r\n"
-    " var y = d.getUTCFullYear(), m = d.getUTCMonth() + 1, n = d.getUTCDate(),\r\n"
-    "  h = d.getUTCHours(), i = d.getUTCMinutes(), s = d.getUTCSeconds();\r\n"
+    " var l = t - d.getTimezoneOffset()*60000;\r\n"
+    " l = l < 0 ? Math.ceil(l) : Math.floor(l);\r\n"
+    " var z = Math.floor(l / 86400000), r = (l - z * 86400000) / 1000 | 0, e, o, w, q, u, y, m, n;\r\n"
+    " z += 719468; e = Math.floor(z / 146097); o = z - e * 146097;\r\n"
+    " w = (o - (o / 1460 | 0) + (o / 36524 | 0) - (o / 146096 | 0)) / 365 | 0;\r\n"
+    " q = o - (365 * w + (w / 4 | 0) - (w / 100 | 0)); u = (5 * q + 2) / 153 | 0;\r\n"
+    " n = q - ((153 * u + 2) / 5 | 0) + 1; m = u < 10 ? u + 3 : u - 9; y = w + e * 400 + (m <= 2 ? 1 : 0);\r\n"
+    " var h = r / 3600 | 0, i = (r / 60 | 0) % 60, s = r % 60;\r\n"
     " if (y >= 1000 && y <= 9999) return String.fromCharCode(48 + (y / 1000 | 0), 48 + (y / 100 | 0) % 10,\r\n"
     "  48 + (y / 10 | 0) % 10, 48 + y % 10, 47, 48 + (m / 10 | 0), 48 + m % 10, 47, 48 + (n / 10 | 0), 48 + n % 10,\r\n"
     "  32, 48 + (h / 10 | 0), 48 + h % 10, 58, 48 + (i / 10 | 0), 48 + i % 10, 58, 48 + (s / 10 | 0), 48 + s % 10);\r\n"
+    " d.setTime(t - d.getTimezoneOffset()*60000);\r\n"
+    " y = d.getUTCFullYear(); m = d.getUTCMonth() + 1; n = d.getUTCDate();\r\n"
+    " h = d.getUTCHours(); i = d.getUTCMinutes(); s = d.getUTCSeconds();\r\n"
     " return y + (m < 10 ? '/0' : '/') + m + (n < 10 ? '/0' : '/') + n + (h < 10 ? ' 0' : ' ') + h +\r\n"
     "  (i < 10 ? ':0' : ':') + i + (s < 10 ? ':0' : ':') + s\r\n"
     " }\r\n"

@@ -53,6 +53,40 @@ TEST_F(LocalTime, OneShortFormToTheSecondOnEveryEngine) {
   }
 }
 
+// The plain form every rendering must equal: the date's fields, each
+// written as its text.
+const char kFieldByFieldSource[] =
+    "function fieldByFieldTime(a) {\r\n"
+    " var t = parseInt(a)*1000, d = new Date(t);\r\n"
+    " if (isNaN(d.getTime())) return '';\r\n"
+    " d.setTime(t - d.getTimezoneOffset()*60000);\r\n"
+    " var y = d.getUTCFullYear(), m = d.getUTCMonth() + 1, n = d.getUTCDate(),\r\n"
+    "  h = d.getUTCHours(), i = d.getUTCMinutes(), s = d.getUTCSeconds();\r\n"
+    " return y + (m < 10 ? '/0' : '/') + m + (n < 10 ? '/0' : '/') + n + (h < 10 ? ' 0' : ' ') + h +\r\n"
+    "  (i < 10 ? ':0' : ':') + i + (s < 10 ? ':0' : ':') + s\r\n"
+    " }\r\n";
+
+// Instants over all the years a date holds, over the years of four digits,
+// and over this century and the last, some with fractions of a second: the
+// first whose rendering differs from the plain form's, or nothing.
+const char kFirstDifference[] =
+    "(function () { var seed = 20270102, k, v, a, b;"
+    " function next() { seed = seed * 16807 % 2147483647; return seed / 2147483647; }"
+    " for (k = 0; k < 20000; k++) {"
+    "  if (k % 4 == 0) v = Math.floor((next() * 2 - 1) * 8.64e12);"
+    "  else if (k % 4 == 1) v = Math.floor(-30610224000 + next() * 284012524800);"
+    "  else if (k % 4 == 2) v = Math.floor(-2.2e9 + next() * 6e9);"
+    "  else v = (next() * 4e9 - 1e9).toFixed(3);"
+    "  a = getLocalTime(String(v)); b = fieldByFieldTime(String(v));"
+    "  if (a !== b) return v + ': ' + a + ' instead of ' + b; }"
+    " return ''; })()";
+
+TEST_F(LocalTime, EqualsTheDatesFieldsWrittenOneByOne) {
+  ASSERT_TRUE(engine_.ExecuteStatement(kFieldByFieldSource));
+  EXPECT_EQ(engine_.Eval(kFirstDifference), "");
+  EXPECT_EQ(engine_.GetError(), "");
+}
+
 TEST_F(LocalTime, TheListGivesWhatTheCallsOneByOneGive) {
   std::vector<Text> seconds;
   for (const Case& c : kCases) seconds.push_back(c.seconds);
