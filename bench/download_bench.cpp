@@ -1,12 +1,14 @@
 // A click on the fetch button against the local pool service, from the reply's
 // last byte to the table file's last save and the end of the click (median of
 // 5), for the 80-stock fixture and pools of 600, 2,000 and 10,000 stocks (the
-// most a pool may hold), and for 200 stocks on a table of 60,000 rows (300
-// clicks of such a day), beside the I/O floor: the same tables filled and
-// saved once per row with no script work. Targets: 20 ms, 200 ms, 0.35 s,
-// 1.5 s and 0.3 s after the reply; at most 1.5 times the floor at 600. And a
-// slow fetch, during which the window keeps dispatching its events: a 16 ms
-// timer's ticks are counted.
+// most a pool may hold), and for 200 stocks on a table of 60,000 rows, beside
+// the I/O floor: the same tables filled and saved once per row with no script
+// work. Targets: 20 ms, 200 ms, 0.35 s, 1.5 s and 0.3 s after the reply; at
+// most 1.5 times the floor at 600. At 600 and 2,000 stocks beside it, in the
+// same run, a Python script doing the same job (bench/pool_script_anchor.py:
+// fetch, parse, one atomic CSV save; its time after its read): at most half of
+// it. And a slow fetch, during which the window keeps dispatching its events: a
+// 16 ms timer's ticks are counted.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,8 +16,11 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/board_table.h"
@@ -32,6 +37,8 @@ namespace {
 
 const std::map<int, double> kTargetMs = {{80, 20}, {600, 200}, {2000, 350}, {10000, 1500}};
 constexpr double kTargetRatioToFloor = 1.5;
+constexpr double kTargetRatioToScript = 0.5;
+constexpr int kScriptRounds = 15;
 // Rows a table holds after 300 clicks of a 200-stock day, and the click on it.
 constexpr int32_t kLongTableRows = 60000;
 constexpr int kLongTableStocks = 200;
@@ -45,22 +52,6 @@ double Milliseconds(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
-}
-
-// From the reply's last byte to the first row: the conversion, Parse (which
-// also releases the document's first engine) and the count, run as the click
-// runs them but on the bytes the service sends, so that the fetch's own
-// varying time does not blur the figure. The engine Parse takes is made ready
-// before, as the click makes it while the reply is on its way.
-double ReplyToFirstRowMs(ScriptEngine& engine, const std::string& body) {
-  JsonDocument document;
-  engine.ExecuteStatement(kGetLocalTimeSource);
-  document.PrepareNextParse();
-  QElapsedTimer timer;
-  timer.start();
-  document.Parse(PoolReplyText(body));
-  benchmark::DoNotOptimize(document.GetArrayCount("data"));
-  return Milliseconds(timer);
 }
 
 // The rows a click wrote, cell by cell, read back from its table.
@@ -107,24 +98,31 @@ struct Click {
   int files_written;
 };
 
-Click ClickAfterReply(const std::shared_ptr<GridModel>& table, ScriptEngine& engine, const std::string& body,
-                      const Text& path, const PoolService& service, benchmark::State& state) {
+Click ClickAfterReply(const std::shared_ptr<GridModel>& table, ScriptEngine& engine, const Text& path,
+                      const PoolService& service) {
   Board board{table, &engine, path, service.pool_url()};
   std::atomic<int> files{0};
   board.table_saves->SetObserver([&](const std::string&, bool) { ++files; });
-  state.PauseTiming();
-  const double to_first_row = ReplyToFirstRowMs(engine, body);
-  state.ResumeTiming();
-  const int32_t rows_before = table->RowCount();
-  QElapsedTimer click;
-  click.start();
-  double first_row_at = -1;
-  table->SetObserver([&] {
-    if (first_row_at < 0 && table->RowCount() > rows_before) first_row_at = Milliseconds(click);
-  });
+  // From the fetch's return, with the reply's bytes, to the click's.
+  QElapsedTimer since_reply;
+  auto fetch = board.services.fetch;
+  board.services.fetch = [&](const Text& url, const FetchOptions& options, const std::function<void()>& while_waiting) {
+    FetchOutcome outcome = fetch(url, options, while_waiting);
+    since_reply.start();
+    return outcome;
+  };
   OnFetchClicked(board);
-  table->SetObserver(nullptr);
-  return {to_first_row + Milliseconds(click) - first_row_at, files.load()};
+  return {Milliseconds(since_reply), files.load()};
+}
+
+// The Python script's median time after its read, in milliseconds.
+double ScriptAnchorMs(const PoolService& service, const TempDir& dir) {
+  ChildProcess script({"/usr/bin/python3", SourcePath("bench/pool_script_anchor.py"), service.pool_url(),
+                       service.ca_file(), dir.File("script.csv"), std::to_string(kScriptRounds)},
+                      {"TZ=Asia/Shanghai"});
+  std::optional<std::string> line = script.ReadLine(std::chrono::seconds(120));
+  script.Wait(std::chrono::seconds(10));
+  return line ? std::stod(*line) : -1;
 }
 
 void BM_Click(benchmark::State& state) {
@@ -138,7 +136,7 @@ void BM_Click(benchmark::State& state) {
   for (auto _ : state) {
     auto table = MakeBoardTable();
     WriteTableHeader(*table);
-    const Click click = ClickAfterReply(table, engine, body, Utf8ToGbk(dir.File("table")), *service, state);
+    const Click click = ClickAfterReply(table, engine, Utf8ToGbk(dir.File("table")), *service);
     after_reply.push_back(click.after_reply_ms);
     files.push_back(click.files_written);
     // The floor saves once per row, 10,000 files of up to 1.5 MB at the largest: not measured there.
@@ -156,6 +154,12 @@ void BM_Click(benchmark::State& state) {
     state.counters["ratio_to_floor"] = Median(after_reply) / Median(floor);
   }
   if (stocks == 600) state.counters["target_ratio"] = kTargetRatioToFloor;
+  if (stocks == 600 || stocks == 2000) {
+    const double script_ms = ScriptAnchorMs(*service, dir);
+    state.counters["script_ms"] = script_ms;
+    state.counters["ratio_to_script"] = Median(after_reply) / script_ms;
+    state.counters["target_ratio_to_script"] = kTargetRatioToScript;
+  }
 }
 BENCHMARK(BM_Click)->Arg(80)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Click)->Arg(600)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -194,7 +198,7 @@ void BM_ClickOnALongTable(benchmark::State& state) {
     state.PauseTiming();
     auto table = LongTable(path);
     state.ResumeTiming();
-    const Click click = ClickAfterReply(table, engine, body, path, *service, state);
+    const Click click = ClickAfterReply(table, engine, path, *service);
     after_reply.push_back(click.after_reply_ms);
     files.push_back(click.files_written);
   }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/board_table.h"
 #include "bench/process_memory.h"
@@ -46,8 +47,9 @@ Reading Read(const std::string& json, const std::string& table_path) {
   WriteTableHeader(*table);
   {
     FileSaveQueue saves;
+    const std::vector<StockValues> values = ReadStocks(document, stocks, &times);
     for (int32_t i = 1; i <= stocks; ++i) {
-      WriteStockRow(document, i, *table, &times);
+      WriteStockRow(values[i - 1], i, *table);
       table->QueueSaveToFile(table_path, saves);
     }
   }

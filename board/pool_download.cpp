@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "board/click_report.h"
 #include "board/pool_reply.h"
@@ -116,11 +117,12 @@ void DownloadPool(const Board& board, ClickReport& report) {
   }
   // A table kept in the user's data folder makes the folder on its first save.
   if (!board.table_folder.empty()) MakeFolders(board.table_folder);
+  const std::vector<StockValues> stocks = ReadStocks(document, count, board.script_engine);
   // The rows this pool replaces stay in a dated copy of the file.
   report.copy = KeepDatedCopy(board.table_path);
   ClearPoolRows(*board.table);
   for (int32_t i = 1; i <= count; ++i) {
-    WriteStockRow(document, i, *board.table, board.script_engine);
+    WriteStockRow(stocks[i - 1], i, *board.table);
     // Written while the next row is read, in order, each save whole and atomic.
     board.table->QueueSaveToFile(board.table_path, *board.table_saves);
   }

@@ -1,12 +1,46 @@
 #include "board/pool_reply.h"
 
+#include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "platform/encoding.h"
 #include "platform/gbk_text.h"
 
+// Built from the date's own fields, since each engine's toLocaleString has a
+// form of its own (the long date under Windows, cut off in the column). A
+// year of four digits, as every trading day has, is worked out from the
+// local instant's milliseconds, truncated as setTime truncates them, by
+// integer arithmetic (days to the civil date from 1 March of year 0), and
+// written in one call from the fields' digits: the date's field getters and
+// joining texts and numbers' texts are the dearest steps of a rendering. Any
+// other year, or none, is written as the date's fields' texts.
 const char kGetLocalTimeSource[] =
-    "function getLocalTime(a) {\r\n return new Date(parseInt(a)*1000).toLocaleString()\r\n }\r\n ";
+    "function getLocalTime(a) {\r\n"
+    " var t = parseInt(a)*1000, d = new Date(t);\r\n"
+    " if (isNaN(d.getTime())) return '';\r\n"
+    " var l = t - d.getTimezoneOffset()*60000;\r\n"
+    " l = l < 0 ? Math.ceil(l) : Math.floor(l);\r\n"
+    " var z = Math.floor(l / 86400000), r = (l - z * 86400000) / 1000 | 0, e, o, w, q, u, y, m, n;\r\n"
+    " z += 719468; e = Math.floor(z / 146097); o = z - e * 146097;\r\n"
+    " w = (o - (o / 1460 | 0) + (o / 36524 | 0) - (o / 146096 | 0)) / 365 | 0;\r\n"
+    " q = o - (365 * w + (w / 4 | 0) - (w / 100 | 0)); u = (5 * q + 2) / 153 | 0;\r\n"
+    " n = q - ((153 * u + 2) / 5 | 0) + 1; m = u < 10 ? u + 3 : u - 9; y = w + e * 400 + (m <= 2 ? 1 : 0);\r\n"
+    " var h = r / 3600 | 0, i = (r / 60 | 0) % 60, s = r % 60;\r\n"
+    " if (y >= 1000 && y <= 9999) return String.fromCharCode(48 + (y / 1000 | 0), 48 + (y / 100 | 0) % 10,\r\n"
+    "  48 + (y / 10 | 0) % 10, 48 + y % 10, 47, 48 + (m / 10 | 0), 48 + m % 10, 47, 48 + (n / 10 | 0), 48 + n % 10,\r\n"
+    "  32, 48 + (h / 10 | 0), 48 + h % 10, 58, 48 + (i / 10 | 0), 48 + i % 10, 58, 48 + (s / 10 | 0), 48 + s % 10);\r\n"
+    " d.setTime(t - d.getTimezoneOffset()*60000);\r\n"
+    " y = d.getUTCFullYear(); m = d.getUTCMonth() + 1; n = d.getUTCDate();\r\n"
+    " h = d.getUTCHours(); i = d.getUTCMinutes(); s = d.getUTCSeconds();\r\n"
+    " return y + (m < 10 ? '/0' : '/') + m + (n < 10 ? '/0' : '/') + n + (h < 10 ? ' 0' : ' ') + h +\r\n"
+    "  (i < 10 ? ':0' : ':') + i + (s < 10 ? ':0' : ':') + s\r\n"
+    " }\r\n"
+    "function getLocalTimes(list) {\r\n"
+    " var a = list.split('\\n');\r\n"
+    " for (var i = 0; i < a.length; i++) a[i] = getLocalTime(a[i]);\r\n"
+    " return a.join('\\n')\r\n"
+    " }\r\n ";
 
 Text PoolReplyText(std::string_view body) {
   // A UTF-8 byte-order mark is no character of the JSON text.
@@ -17,27 +51,79 @@ Text PoolReplyText(std::string_view body) {
   return BytesToText(ConvertUtf8Replacing(body, "GBK", '?'));
 }
 
-void WriteStockRow(JsonDocument& document, int32_t row, GridModel& table, ScriptEngine* script_engine) {
-  auto render_time = [&](const Text& seconds) {
-    return script_engine ? script_engine->Run("getLocalTime", CallArg::Of(seconds)) : Text();
-  };
-  const Text element = "data[" + std::to_string(row - 1);
-  Text name = document.GetText(element + "].stock_chi_name");
-  Text code = document.GetText(element + "].symbol");
-  Text reason = document.GetText(element + "].surge_reason.stock_reason");
-  Text first_time = render_time(document.GetText(element + "].first_limit_up"));
-  Text last_time = render_time(document.GetText(element + "].last_limit_up"));
-  Text days = document.GetText(element + "].limit_up_days");
-  Text theme = document.GetText(element + "].surge_reason.related_plates[0].plate_name");
-  code.resize(GbkCutLength(code, 6));  // never half a character, whatever the reply holds
+std::vector<Text> RenderLocalTimes(ScriptEngine& script_engine, const std::vector<Text>& seconds) {
+  // Each distinct text once, in one list, but for a text that holds the
+  // list's separator: that one goes alone.
+  std::unordered_map<Text, size_t> slot_of;
+  std::vector<Text> distinct;
+  Text list;
+  for (const Text& text : seconds) {
+    if (text.find('\n') != Text::npos || slot_of.count(text)) continue;
+    if (!distinct.empty()) list += '\n';
+    list += text;
+    slot_of.emplace(text, distinct.size());
+    distinct.push_back(text);
+  }
+  std::vector<Text> rendered;
+  if (!distinct.empty()) {
+    const Text joined = script_engine.Run("getLocalTimes", CallArg::Of(list));
+    size_t start = 0;
+    for (size_t i = 0; i < distinct.size() && start <= joined.size(); ++i) {
+      size_t end = std::min(joined.find('\n', start), joined.size());
+      rendered.push_back(joined.substr(start, end - start));
+      start = end + 1;
+    }
+    // A rendering that is not one line per text (an engine without the list
+    // function, or one whose times hold a line feed) is made one by one.
+    if (rendered.size() != distinct.size() || start != joined.size() + 1) rendered.clear();
+  }
+  std::vector<Text> times;
+  times.reserve(seconds.size());
+  for (const Text& text : seconds) {
+    auto found = slot_of.find(text);
+    if (found != slot_of.end() && !rendered.empty()) {
+      times.push_back(rendered[found->second]);
+    } else {
+      times.push_back(script_engine.Run("getLocalTime", CallArg::Of(text)));
+    }
+  }
+  return times;
+}
 
+std::vector<StockValues> ReadStocks(JsonDocument& document, int32_t count, ScriptEngine* script_engine) {
+  std::vector<StockValues> stocks(static_cast<size_t>(std::max(count, 0)));
+  std::vector<Text> seconds;
+  seconds.reserve(2 * stocks.size());
+  for (size_t k = 0; k < stocks.size(); ++k) {
+    StockValues& stock = stocks[k];
+    const Text element = "data[" + std::to_string(k);
+    stock.name = document.GetText(element + "].stock_chi_name");
+    stock.code = document.GetText(element + "].symbol");
+    stock.reason = document.GetText(element + "].surge_reason.stock_reason");
+    seconds.push_back(document.GetText(element + "].first_limit_up"));
+    seconds.push_back(document.GetText(element + "].last_limit_up"));
+    stock.days = document.GetText(element + "].limit_up_days");
+    stock.theme = document.GetText(element + "].surge_reason.related_plates[0].plate_name");
+    stock.code.resize(GbkCutLength(stock.code, 6));  // never half a character, whatever the reply holds
+  }
+  if (!script_engine) return stocks;
+  const std::vector<Text> times = RenderLocalTimes(*script_engine, seconds);
+  for (size_t k = 0; k < stocks.size(); ++k) {
+    stocks[k].first_time = times[2 * k];
+    stocks[k].last_time = times[2 * k + 1];
+  }
+
+  return stocks;
+}
+
+void WriteStockRow(const StockValues& stock, int32_t row, GridModel& table) {
   table.InsertRow();
   table.SetCellData(row, 0, kDataText, row);
-  table.SetCellData(row, 1, kDataText, code);
-  table.SetCellData(row, 2, kDataText, days);
-  table.SetCellData(row, 3, kDataText, name);
-  table.SetCellData(row, 4, kDataText, theme);
-  table.SetCellData(row, 5, kDataText, first_time);
-  table.SetCellData(row, 6, kDataText, last_time);
-  table.SetCellData(row, 7, kDataText, reason);
+  table.SetCellData(row, 1, kDataText, stock.code);
+  table.SetCellData(row, 2, kDataText, stock.days);
+  table.SetCellData(row, 3, kDataText, stock.name);
+  table.SetCellData(row, 4, kDataText, stock.theme);
+  table.SetCellData(row, 5, kDataText, stock.first_time);
+  table.SetCellData(row, 6, kDataText, stock.last_time);
+  table.SetCellData(row, 7, kDataText, stock.reason);
 }

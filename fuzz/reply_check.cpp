@@ -145,7 +145,8 @@ std::string ReplyChecker::CheckReplyText(const Text& reply) {
   document_.Parse(reply);
   int32_t count = std::min(document_.GetArrayCount("data"), kMaxCheckedStocks);
   GridModel table = empty_table_;
-  for (int32_t i = 1; i <= count; ++i) WriteStockRow(document_, i, table, &time_engine_);
+  const std::vector<StockValues> stocks = ReadStocks(document_, count, &time_engine_);
+  for (int32_t i = 1; i <= count; ++i) WriteStockRow(stocks[i - 1], i, table);
 
   Text fingerprint = GlobalsFingerprint();
   if (fingerprint != clean_fingerprint_) {

@@ -3,10 +3,14 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/encoding.h"
 
@@ -189,14 +193,6 @@ Bytes ConvertEncoding(std::string_view data, const Text& from, const Text& to, b
   return out;
 }
 
-Bytes ConvertUtf8Replacing(std::string_view data, const Text& to, char replacement) {
-  Converter converter("UTF-8", to.c_str());
-  Bytes out;
-  if (!converter.valid() || data.empty()) return out;
-  if (!ConvertReplacing(converter, data, std::string_view(&replacement, 1), &Utf8CharLength, &out)) return {};
-  return out;
-}
-
 Text BytesToText(std::string_view data) { return Text(data.substr(0, data.find('\0'))); }
 
 namespace {
@@ -224,10 +220,188 @@ void AppendGbkAsUtf16(std::string_view gbk, std::u16string* out) {
   }
 }
 
+// The converter's UTF-16 unit for each two-byte GBK character and its GBK
+// character for each such unit, read from it once in a pass each way; 0 for
+// a pair or unit it does not convert as one character. GBK is stateless, so
+// a text of such characters and ASCII converts as its characters one by one.
+class GbkCodeTable {
+ public:
+  GbkCodeTable() : units_(kLeads * kTrails, 0), codes_(0x10000, 0) {
+    // Each pair with every trail byte GBK has, followed by a space, which is
+    // no such byte: each pair's output ends at the next space.
+    std::string pairs;
+    pairs.reserve(units_.size() * 3);
+    for (int lead = kFirstLead; lead < kFirstLead + kLeads; ++lead) {
+      for (int trail = kFirstTrail; trail < kFirstTrail + kTrails; ++trail) {
+        pairs.push_back(static_cast<char>(lead));
+        pairs.push_back(static_cast<char>(trail));
+        pairs.push_back(' ');
+      }
+    }
+    std::u16string units;
+    AppendGbkAsUtf16(pairs, &units);
+    size_t pair = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < units.size() && pair < units_.size(); ++i) {
+      if (units[i] != u' ') continue;
+      // A pair that is one character gives one unit; any other gives two or
+      // more (replacements, or the trail byte's own character).
+      if (i - start == 1 && units[start] != u'\uFFFD' && units[start] >= 0x80) units_[pair] = units[start];
+      ++pair;
+      start = i + 1;
+    }
+    if (pair != units_.size()) std::fill(units_.begin(), units_.end(), u'\0');
+    ReadCodes();
+  }
+
+  char16_t Unit(unsigned char lead, unsigned char trail) const {
+    if (lead < kFirstLead || lead >= kFirstLead + kLeads || trail < kFirstTrail || trail >= kFirstTrail + kTrails) {
+      return u'\0';
+    }
+    return units_[(lead - kFirstLead) * kTrails + (trail - kFirstTrail)];
+  }
+  // The character's two bytes, lead byte first, for a unit of 0x80 or more.
+  uint16_t Code(char16_t unit) const { return codes_[unit]; }
+
+ private:
+  // Each unit that exactly one pair decodes to, kept where the converter
+  // encodes it as that pair.
+  void ReadCodes() {
+    constexpr uint16_t kTwoPairs = 0xFFFF;
+    for (size_t pair = 0; pair < units_.size(); ++pair) {
+      if (units_[pair] == u'\0') continue;
+      uint16_t& code = codes_[units_[pair]];
+      code = code == 0 ? static_cast<uint16_t>(((kFirstLead + pair / kTrails) << 8) | (kFirstTrail + pair % kTrails))
+                       : kTwoPairs;
+    }
+    // Each unit followed by a space, in UTF-16LE.
+    std::string spaced;
+    std::vector<char16_t> candidates;
+    for (size_t unit = 0x80; unit < codes_.size(); ++unit) {
+      if (codes_[unit] == 0) continue;
+      if (codes_[unit] == kTwoPairs) {
+        codes_[unit] = 0;
+        continue;
+      }
+      candidates.push_back(static_cast<char16_t>(unit));
+      spaced += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8), ' ', '\0'};
+    }
+    const Bytes encoded = ConvertLenient(spaced, "UTF-16LE", "GBK", "?", &OneUtf16Unit);
+    size_t next = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < encoded.size() && next < candidates.size(); ++i) {
+      if (encoded[i] != ' ') continue;
+      uint16_t& code = codes_[candidates[next++]];
+      const bool same = i - start == 2 && static_cast<unsigned char>(encoded[start]) == code >> 8 &&
+                        static_cast<unsigned char>(encoded[start + 1]) == (code & 0xFF);
+      if (!same) code = 0;
+      start = i + 1;
+    }
+    if (next != candidates.size()) std::fill(codes_.begin(), codes_.end(), uint16_t{0});
+  }
+
+  static constexpr int kFirstLead = 0x81;
+  static constexpr int kLeads = 0xFF - kFirstLead;
+  static constexpr int kFirstTrail = 0x40;
+  static constexpr int kTrails = 0xFF - kFirstTrail;
+  std::u16string units_;
+  std::vector<uint16_t> codes_;
+};
+
+// Texts of this length and more convert through the code table: below it, the
+// converter's own pass costs less than the table's making on first use.
+constexpr size_t kCodeTableLength = 16 * 1024;
+
+std::atomic<const GbkCodeTable*> made_gbk_table{nullptr};
+
+const GbkCodeTable& GbkTable() {
+  static const GbkCodeTable table;
+  made_gbk_table.store(&table, std::memory_order_release);
+  return table;
+}
+
+// The table once a long text has made it: short texts alone, as a start-up
+// converts, never pay for its making.
+const GbkCodeTable* MadeGbkTable() { return made_gbk_table.load(std::memory_order_acquire); }
+
+// `gbk` decoded through the table, or nullopt when it holds a byte that is
+// neither ASCII nor the lead of a pair the table knows.
+std::optional<std::u16string> GbkToUtf16ByTable(std::string_view gbk) {
+  const GbkCodeTable& table = GbkTable();
+  std::u16string out;
+  out.resize(gbk.size());
+  size_t n = 0;
+  for (size_t i = 0; i < gbk.size(); ++i) {
+    const auto c = static_cast<unsigned char>(gbk[i]);
+    if (c < 0x80) {
+      out[n++] = c;
+      continue;
+    }
+    const char16_t unit = i + 1 < gbk.size() ? table.Unit(c, static_cast<unsigned char>(gbk[i + 1])) : u'\0';
+    if (unit == u'\0') return std::nullopt;
+    out[n++] = unit;
+    ++i;
+  }
+  out.resize(n);
+  return out;
+}
+
+// Writes the GBK character of `unit` from the table at `*out` and moves past
+// it; false when the table has none. At most two bytes.
+bool PutGbkOf(const GbkCodeTable& table, uint32_t unit, char** out) {
+  if (unit < 0x80) {
+    *(*out)++ = static_cast<char>(unit);
+    return true;
+  }
+  const uint16_t code = unit < 0x10000 ? table.Code(static_cast<char16_t>(unit)) : 0;
+  if (code == 0) return false;
+  *(*out)++ = static_cast<char>(code >> 8);
+  *(*out)++ = static_cast<char>(code & 0xFF);
+  return true;
+}
+
+// `utf16` encoded through the table, or nullopt when a unit is not in it.
+std::optional<Text> Utf16ToGbkByTable(const GbkCodeTable& table, std::u16string_view utf16) {
+  Text out(utf16.size() * 2, '\0');
+  char* end = out.data();
+  for (char16_t unit : utf16) {
+    if (!PutGbkOf(table, unit, &end)) return std::nullopt;
+  }
+  out.resize(static_cast<size_t>(end - out.data()));
+  return out;
+}
+
+// Well-formed UTF-8 `utf8` encoded through the table, or nullopt when it is
+// not well-formed or a character is not in the table. A character of two or
+// more bytes becomes two, so the GBK text is never longer.
+std::optional<Text> Utf8ToGbkByTable(const GbkCodeTable& table, std::string_view utf8) {
+  Text out(utf8.size(), '\0');
+  char* end = out.data();
+  for (size_t i = 0; i < utf8.size();) {
+    uint32_t c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      *end++ = static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    const size_t length = Utf8CharLength(utf8.substr(i));
+    if (length == 0) return std::nullopt;
+    c &= 0x7F >> length;
+    for (size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    if (!PutGbkOf(table, c, &end)) return std::nullopt;
+    i += length;
+  }
+  out.resize(static_cast<size_t>(end - out.data()));
+  return out;
+}
+
 }  // namespace
 
 std::u16string GbkToUtf16(std::string_view gbk) {
   if (IsAscii(gbk)) return std::u16string(gbk.begin(), gbk.end());
+  if (gbk.size() >= kCodeTableLength) {
+    if (std::optional<std::u16string> decoded = GbkToUtf16ByTable(gbk)) return std::move(*decoded);
+  }
   // A long text (a whole reply) is mostly ASCII: only the stretches around
   // other bytes go through the converter. A byte below 0x80 is never a lead
   // byte, so a character always starts right after one: each stretch runs
@@ -253,6 +427,9 @@ std::u16string GbkToUtf16(std::string_view gbk) {
 Text Utf16ToGbk(std::u16string_view utf16) {
   utf16 = utf16.substr(0, utf16.find(u'\0'));
   if (IsAscii(utf16)) return Text(utf16.begin(), utf16.end());
+  if (const GbkCodeTable* table = MadeGbkTable()) {
+    if (std::optional<Text> encoded = Utf16ToGbkByTable(*table, utf16)) return std::move(*encoded);
+  }
   std::string raw(utf16.size() * 2, '\0');
   for (size_t i = 0; i < utf16.size(); ++i) {
     raw[2 * i] = static_cast<char>(utf16[i] & 0xFF);
@@ -265,4 +442,16 @@ std::string GbkToUtf8(std::string_view gbk) { return ConvertLenient(gbk, "GBK", 
 
 Text Utf8ToGbk(std::string_view utf8) {
   return ConvertLenient(utf8.substr(0, utf8.find('\0')), "UTF-8", "GBK", "?", &Utf8CharOrByte);
+}
+
+Bytes ConvertUtf8Replacing(std::string_view data, const Text& to, char replacement) {
+  // A whole reply converts through the code table.
+  if (to == "GBK" && data.size() >= kCodeTableLength) {
+    if (std::optional<Text> encoded = Utf8ToGbkByTable(GbkTable(), data)) return std::move(*encoded);
+  }
+  Converter converter("UTF-8", to.c_str());
+  Bytes out;
+  if (!converter.valid() || data.empty()) return out;
+  if (!ConvertReplacing(converter, data, std::string_view(&replacement, 1), &Utf8CharLength, &out)) return {};
+  return out;
 }

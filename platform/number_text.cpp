@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
 #include <system_error>
 
 std::string FormatNumber(double value, int significant_digits) {
@@ -14,6 +16,30 @@ std::string NumberAsText(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
   return FormatNumber(value, 15);
+}
+
+std::string ScriptNumberText(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (value == 0) return "0";
+  std::string sign = value < 0 ? "-" : "";
+  if (std::isinf(value)) return sign + "Infinity";
+  // The shortest digits that read back as `value`, as d.ddde+x.
+  char buf[64];
+  std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+  std::string_view scientific(buf, static_cast<size_t>(r.ptr - buf));
+  const size_t e = scientific.find('e');
+  std::string digits(1, scientific[0]);
+  if (e > 1) digits.append(scientific.substr(2, e - 2));
+  int exponent = 0;
+  std::from_chars(scientific.data() + e + (scientific[e + 1] == '+' ? 2 : 1), scientific.data() + scientific.size(),
+                  exponent);
+  const int k = static_cast<int>(digits.size());
+  const int n = exponent + 1;  // the value is 0.digits times 10 to the n
+  if (k <= n && n <= 21) return sign + digits + std::string(static_cast<size_t>(n - k), '0');
+  if (0 < n && n <= 21) return sign + digits.substr(0, static_cast<size_t>(n)) + "." + digits.substr(n);
+  if (-6 < n && n <= 0) return sign + "0." + std::string(static_cast<size_t>(-n), '0') + digits;
+  std::string mantissa = k == 1 ? digits : digits.substr(0, 1) + "." + digits.substr(1);
+  return sign + mantissa + (n - 1 < 0 ? "e-" : "e+") + std::to_string(std::abs(n - 1));
 }
 
 std::optional<double> ParseNumber(std::string_view text) {

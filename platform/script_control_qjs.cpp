@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <array>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -22,10 +23,21 @@ namespace com {
 namespace {
 
 // Renders instants for Date.prototype.toLocaleString in the user's locale,
-// always to the second, since traders read limit-up times to the second.
+// always to the second, since traders read limit-up times to the second; and
+// gives Date.prototype.getTimezoneOffset from the zone that each call into the
+// component reads once (the engine's own reads it again for every date).
 class LocalTimeRenderer : public QObject {
   Q_OBJECT
  public:
+  // Minutes to add to local time to get UTC at the instant, as getTimezoneOffset gives them.
+  Q_INVOKABLE double offset(double ms) {
+    if (!std::isfinite(ms)) return std::nan("");
+    const time_t seconds = static_cast<time_t>(std::floor(ms / 1000));
+    struct tm local {};
+    if (!localtime_r(&seconds, &local)) return std::nan("");
+    return static_cast<double>(-local.tm_gmtoff) / 60;
+  }
+
   Q_INVOKABLE QString render(double ms) {
     if (!std::isfinite(ms)) return QStringLiteral("Invalid Date");
     QLocale locale;  // the application's locale, the system's unless set otherwise
@@ -202,9 +214,13 @@ class ScriptControl final : public Unknown, public Dispatch {
     // indirect eval made inside a closure somewhere other than the global object.
     // One text for all of them, as every compilation costs.
     QJSValue parts = engine_->evaluate(
-        QStringLiteral("[function (renderer) { var render = renderer.render.bind(renderer);"
+        QStringLiteral("[function (renderer) { var render = renderer.render.bind(renderer),"
+                       "   offset = renderer.offset.bind(renderer);"
                        "   Object.defineProperty(Date.prototype, 'toLocaleString', {"
                        "     value: function () { return render(this.getTime()); },"
+                       "     writable: true, configurable: true, enumerable: false });"
+                       "   Object.defineProperty(Date.prototype, 'getTimezoneOffset', {"
+                       "     value: function () { return offset(this.getTime()); },"
                        "     writable: true, configurable: true, enumerable: false }); },"
                        // JSON.parse reads by the program's grammar and nesting limit
                        // before the engine's own reader sees the text, and hands
@@ -369,6 +385,8 @@ class ScriptControl final : public Unknown, public Dispatch {
     }
     if (args.empty()) return kDispBadParamCount;
     if (!engine_) NewEngine();
+    // The user's time zone, read once for all the dates of this call.
+    tzset();
     if (id == kEvalCompiled && args.size() - 1 > kMaxCompiledParameters) return kDispBadParamCount;
     std::optional<std::u16string> converted;
     const std::u16string* text = std::get_if<std::u16string>(&args[0].value());

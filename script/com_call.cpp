@@ -203,6 +203,8 @@ bool PutProperty(const ComObject& object, const char* name, const CallArg& value
 
 int LastCallStatus() { return last_status; }
 
+void SetLastCallStatus(int status) { last_status = status; }
+
 Text CallStatusText(int status) {
   switch (status) {
     case 0:

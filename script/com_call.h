@@ -58,5 +58,8 @@ bool PutProperty(const ComObject& object, const char* name, const CallArg& value
 
 // The status of the calling thread's most recent call, and its error text.
 int LastCallStatus();
+// Sets the calling thread's status for a call answered without the component,
+// to what the component's call would have left.
+void SetLastCallStatus(int status);
 Text LastCallErrorText();
 Text CallStatusText(int status);

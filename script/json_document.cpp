@@ -17,7 +17,13 @@ namespace {
 // Texts in text form keep each backslash as this character (str_Code) inside the engine.
 constexpr char16_t kStoredBackslash = u'\u2400';
 const Text kRestoreBackslashes = ".replace(str_reg, '\\\\')";
-const Text kTextRestoringBackslashes = ".toString()" + kRestoreBackslashes;
+// A value's number as it is, anything else as its text with its backslashes restored.
+const Text kNumberOrText =
+    "(function (v) { return typeof v == 'number' ? v : v.toString()" + kRestoreBackslashes + "; })(";
+const Text kNumberOrTextEnd = ")";
+// The statuses of a script error and of a result that does not convert.
+constexpr int kScriptErrorStatus = -11;
+constexpr int kResultMismatchStatus = -8;
 
 bool IsIdentifierByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
@@ -205,7 +211,7 @@ JsonDocument::JsonDocument(const JsonDocument& other)
       engine_(other.Engine()),
       features_(other.features_),
       prepared_(other.prepared_),
-      only_data_(other.only_data_) {
+      state_(other.state_) {
   // A copy is an object of its own and balances its own COM initialisation.
   com::CoInitialize();
   com_initialized_ = true;
@@ -247,19 +253,141 @@ void JsonDocument::Init() {
     com_initialized_ = true;
   }
   prepared_ = false;
+  // The root variable starts over as an empty object, in a new engine or the old one.
+  parsed_text_pending_ = false;
+  parsed_text_.clear();
   // Without a new component the engine stays, and with it what ran in it.
-  if (CreateScriptEngine(engine_, &features_) || !only_data_) only_data_ = std::make_shared<bool>(true);
+  if (CreateScriptEngine(engine_, &features_) || !state_) {
+    state_ = std::make_shared<DataState>();
+  } else {
+    state_->parsed.reset();
+  }
 }
 
 void JsonDocument::PrepareNextParse() {
   next_engine_.Clear();
-  if (CreateScriptEngine(next_engine_, &next_features_)) LoadHelperLibrary(next_engine_, root_name_);
+  // An engine nothing has used yet serves the next Parse itself.
+  if (prepared_) CreateScriptEngine(next_engine_, &next_features_);
 }
 
-void JsonDocument::ScriptWillRun() const { *only_data_ = false; }
+void JsonDocument::ScriptWillRun() const {
+  state_->only_data = false;
+  state_->parsed.reset();
+}
+
+void JsonDocument::DataWillChange() const { state_->parsed.reset(); }
+
+namespace {
+
+// Members that every object of the data may inherit, in either build's engine
+// and from the helper library: only the engine knows what they hold.
+bool MayBeInherited(std::string_view name) {
+  static constexpr std::string_view kInherited[] = {
+      "constructor",      "hasOwnProperty",   "isPrototypeOf",    "propertyIsEnumerable",
+      "toLocaleString",   "toString",         "valueOf",          "__proto__",
+      "__defineGetter__", "__defineSetter__", "__lookupGetter__", "__lookupSetter__",
+      "toJSONString",     "parseJSON",        "prototype",
+  };
+  for (std::string_view inherited : kInherited) {
+    if (name == inherited) return true;
+  }
+  return false;
+}
+
+bool SameName(const std::u16string& name, std::string_view ascii) {
+  if (name.size() != ascii.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] != static_cast<unsigned char>(ascii[i])) return false;
+  }
+  return true;
+}
+
+// The object's own member of that name as a script reads it: of two of the
+// same name, the last.
+const JsonValue* OwnMember(const JsonValue& object, std::string_view name) {
+  for (size_t i = object.names.size(); i-- > 0;) {
+    if (SameName(object.names[i], name)) return &object.items[i];
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+JsonDocument::ParsedRead JsonDocument::ReadParsedValue(const Text& path) const {
+  using Kind = ParsedRead::Kind;
+  if (!state_->only_data || !state_->parsed) return {};
+  ParsedRead read{Kind::kValue, state_->parsed.get()};
+  const bool plain = ForEachPlainStep(path, root_name_, [&read](const PathStep& step) {
+    if (read.kind != Kind::kValue || read.value->kind == JsonValue::Kind::kNull) {
+      read = {Kind::kThrows, nullptr};  // a step below undefined or null
+      return true;
+    }
+    const JsonValue& value = *read.value;
+    if (step.is_index && !step.plain_index) return false;
+    if (value.kind == JsonValue::Kind::kArray) {
+      if (!step.is_index) return false;  // length, or an inherited member
+      read = static_cast<size_t>(step.index) < value.items.size() ? ParsedRead{Kind::kValue, &value.items[step.index]}
+                                                                  : ParsedRead{Kind::kUndefined, nullptr};
+      return true;
+    }
+    if (value.kind != JsonValue::Kind::kObject) return false;  // a text's, number's or truth value's member
+    const std::string index_name = step.is_index ? std::to_string(step.index) : std::string();
+    const std::string_view name = step.is_index ? std::string_view(index_name) : step.member;
+    if (const JsonValue* member = OwnMember(value, name)) {
+      read = {Kind::kValue, member};
+      return true;
+    }
+    if (MayBeInherited(name)) return false;
+    read = {Kind::kUndefined, nullptr};
+    return true;
+  });
+  if (!plain) return {};
+  return read;
+}
+
+std::optional<Text> JsonDocument::TextFromParsedValue(const Text& path) const {
+  using Kind = ParsedRead::Kind;
+  const ParsedRead read = ReadParsedValue(path);
+  if (read.kind == Kind::kAskEngine) return std::nullopt;
+  // toString of undefined or null throws.
+  if (read.kind != Kind::kValue || read.value->kind == JsonValue::Kind::kNull) {
+    SetLastCallStatus(kScriptErrorStatus);
+    return Text();
+  }
+  Text text;
+  switch (read.value->kind) {
+    case JsonValue::Kind::kString: {
+      std::u16string characters = read.value->text;
+      std::replace(characters.begin(), characters.end(), kStoredBackslash, u'\\');
+      text = Utf16ToGbk(characters);
+      break;
+    }
+    case JsonValue::Kind::kNumber:
+      text = ScriptNumberText(read.value->number);
+      break;
+    case JsonValue::Kind::kTrue:
+      text = "true";
+      break;
+    case JsonValue::Kind::kFalse:
+      text = "false";
+      break;
+    default:
+      return std::nullopt;  // an array's or object's text
+  }
+  SetLastCallStatus(0);
+  return text;
+}
+
+std::optional<bool> JsonDocument::PresentInParsedValue(const Text& path) const {
+  using Kind = ParsedRead::Kind;
+  const ParsedRead read = ReadParsedValue(path);
+  if (read.kind == Kind::kAskEngine) return std::nullopt;
+  SetLastCallStatus(read.kind == Kind::kThrows ? kScriptErrorStatus : 0);
+  return read.kind == Kind::kValue && read.value->kind != JsonValue::Kind::kNull;
+}
 
 std::optional<Text> JsonDocument::ReadPlainPath(const Text& path) {
-  if (!features_.path_reads || !*only_data_) return std::nullopt;
+  if (!features_.path_reads || !state_->only_data) return std::nullopt;
   std::vector<CallArg> args;
   if (!PathReadArguments(path, root_name_, &args)) return std::nullopt;
   std::optional<com::Variant> value = CallValue(Engine(), "ReadPath", args);
@@ -270,10 +398,36 @@ std::optional<Text> JsonDocument::ReadPlainPath(const Text& path) {
 }
 
 const ComObject& JsonDocument::Engine() const {
-  if (prepared_) return engine_;
-  prepared_ = true;
-  LoadHelperLibrary(engine_, root_name_);
+  if (!prepared_) {
+    prepared_ = true;
+    LoadHelperLibrary(engine_, root_name_);
+  }
+  if (parsed_text_pending_) LoadParsedText();
   return engine_;
+}
+
+void JsonDocument::LoadParsedText() const {
+  parsed_text_pending_ = false;
+  std::u16string json = std::move(parsed_text_);
+  parsed_text_.clear();
+  CallTruth(engine_, "Eval", {CallArg::Of("var " + root_name_ + " = null")});
+  // The text reaches the engine only as a string, never as script source: the value
+  // of a compiled expression's parameter where the engine has them (which
+  // spares compiling a literal as long as the reply), else a string literal.
+  // The expression's own value is void, so that nothing turns the document
+  // into text.
+  if (features_.compiled_expressions) {
+    CallVoid(engine_, "EvalCompiled",
+             {CallArg::OfUtf16(GbkToUtf16("void (" + root_name_ + " = JSON.parse($0))")),
+              CallArg::OfUtf16(std::move(json))});
+  } else {
+    // The checked text is evaluated as one parenthesised expression: where the
+    // engine's JSON.parse is the helper library's, written in script, that is
+    // several times faster.
+    CallVoid(engine_, "AddCode",
+             {CallArg::OfUtf16(GbkToUtf16(root_name_ + " = eval('(' + '") +
+                               EscapeForScriptLiteral(JsonForEvaluation(json)) + u"' + ')')")});
+  }
 }
 
 bool JsonDocument::EvalTruth(const Text& expression) { return CallTruth(Engine(), "Eval", {CallArg::Of(expression)}); }
@@ -321,43 +475,44 @@ double JsonDocument::EvalPathNumber(const Text& before, const Text& path, const 
 
 bool JsonDocument::Parse(const Text& text) {
   if (engine_.IsEmpty()) return false;
-  engine_.Clear();
-  if (next_engine_.IsEmpty()) {
-    Init();
-  } else {
-    // The engine made ready ahead of time, just as Init and the first use would make it now.
-    engine_ = std::move(next_engine_);
-    features_ = next_features_;
-    prepared_ = true;
-    only_data_ = std::make_shared<bool>(true);
+  // An engine that nothing has used since it was made (no helper library,
+  // no root, no copy, no caller holding it) is as new as a new one, and
+  // stays: a download's document, read without its engine, makes one alone.
+  if (prepared_) {
+    engine_.Clear();
+    if (next_engine_.IsEmpty()) {
+      Init();
+    } else {
+      // The engine made ahead of time, just as Init would make it now.
+      engine_ = std::move(next_engine_);
+      features_ = next_features_;
+      prepared_ = false;
+    }
+    if (engine_.IsEmpty()) return false;
   }
-  if (engine_.IsEmpty()) return false;
-  EvalTruth("var " + root_name_ + " = null");
+  parsed_text_pending_ = false;
+  parsed_text_.clear();
+  state_ = std::make_shared<DataState>();
   // Only JSON text within the nesting limit reaches the engine: the check
   // walks it without recursion before any reader in the engine does.
   std::u16string json = GbkToUtf16(text);
-  if (!IsStrictJson(json)) return false;
-  // The text reaches the engine only as a string, never as script source: the value
-  // of a compiled expression's parameter where the engine has them (which
-  // spares compiling a literal as long as the reply), else a string literal.
-  // The expression's own value is void, so that nothing turns the document
-  // into text.
-  if (features_.compiled_expressions) {
-    CallVoid(Engine(), "EvalCompiled",
-             {CallArg::OfUtf16(GbkToUtf16("void (" + root_name_ + " = JSON.parse($0))")),
-              CallArg::OfUtf16(std::move(json))});
-  } else {
-    // The checked text is evaluated as one parenthesised expression: where the
-    // engine's JSON.parse is the helper library's, written in script, that is
-    // several times faster.
-    CallVoid(Engine(), "AddCode",
-             {CallArg::OfUtf16(GbkToUtf16(root_name_ + " = eval('(' + '") +
-                               EscapeForScriptLiteral(JsonForEvaluation(json)) + u"' + ')')")});
+  if (!IsStrictJson(json)) {
+    EvalTruth("var " + root_name_ + " = null");
+    return false;
   }
+  // The engine reads the text when it is first asked for anything; the
+  // value read here answers plain reads until then and after.
+  state_->parsed = ReadCheckedJson(json);
+  parsed_text_ = std::move(json);
+  parsed_text_pending_ = true;
+  if (std::optional<bool> present = PresentInParsedValue(root_name_)) return *present;
   return EvalPathTruth("", root_name_, " != null");
 }
 
-bool JsonDocument::Clear() { return EvalTruth(Assignment(root_name_, "{}")); }
+bool JsonDocument::Clear() {
+  DataWillChange();
+  return EvalTruth(Assignment(root_name_, "{}"));
+}
 
 Text JsonDocument::JsonOf(const Text& path) { return EvalPathText("JSON.stringify(", path, ")" + kRestoreBackslashes); }
 
@@ -372,7 +527,14 @@ bool JsonDocument::RewritePath(Text& path) {
   // "data" starts with "da" but names a member of the root.
   bool from_root = path.compare(0, root_name_.size(), root_name_) == 0 &&
                    (path.size() == root_name_.size() || !IsIdentifierByte(path[root_name_.size()]));
-  const bool rewrite = !(from_root && EvalPathTruth("", path, " != null"));
+  // A path that does not stay in the data is script of the caller's.
+  if (from_root && !StaysInData(path, root_name_)) ScriptWillRun();
+  bool named = false;
+  if (from_root) {
+    std::optional<bool> present = PresentInParsedValue(path);
+    named = present ? *present : EvalPathTruth("", path, " != null");
+  }
+  const bool rewrite = !named;
   if (rewrite) {
     if (!path.empty() && path[0] != '[') path.insert(0, 1, '.');
     path.insert(0, root_name_);
@@ -383,6 +545,7 @@ bool JsonDocument::RewritePath(Text& path) {
 
 bool JsonDocument::ResolvePath(Text& path) {
   if (!RewritePath(path)) return true;
+  if (std::optional<bool> present = PresentInParsedValue(path)) return *present;
   return EvalPathTruth("", path, " != null");
 }
 
@@ -400,6 +563,7 @@ bool JsonDocument::SetValue(Opt<Text> path, Opt<Text> value, Opt<bool> json) {
   bool present = false;
   Text p = Resolved(path, &present);
   const Text& v = value.value;
+  DataWillChange();
   if (json.value) {
     ScriptWillRun();
     if (present) return EvalTruth(Assignment(p, "get__extend(" + p + ", " + (v.empty() ? Text("{}") : v) + ")"));
@@ -428,8 +592,22 @@ int32_t JsonDocument::TypeOf(Opt<Text> path) {
 Text JsonDocument::GetText(Opt<Text> path, Opt<bool> json) {
   Text p = Resolved(path);
   if (json.value) return JsonOf(p);
+  if (std::optional<Text> read = TextFromParsedValue(p)) return *read;
   if (std::optional<Text> read = ReadPlainPath(p)) return *read;
-  return EvalPathText("", p, kTextRestoringBackslashes);
+  // A number comes back as a number, written as a script's String writes it
+  // on every build: an engine's own text may keep fewer digits.
+  const char* member = nullptr;
+  std::vector<CallArg> args = PathExpression(kNumberOrText, p, kNumberOrTextEnd, &member);
+  std::optional<com::Variant> value = CallValue(Engine(), member, args);
+  if (!value) return {};
+  if (value->kind() == com::Variant::Kind::kDouble) return ScriptNumberText(std::get<double>(value->value()));
+  if (value->kind() == com::Variant::Kind::kInt32) return std::to_string(std::get<int32_t>(value->value()));
+  std::optional<std::u16string> characters = com::ChangeToText(*value);
+  if (!characters) {
+    SetLastCallStatus(kResultMismatchStatus);
+    return {};
+  }
+  return Utf16ToGbk(*characters);
 }
 
 int32_t JsonDocument::GetMemberNames(std::vector<Text>& names, Opt<Text> path) {
@@ -447,7 +625,15 @@ int32_t JsonDocument::GetMemberNames(std::vector<Text>& names, Opt<Text> path) {
 }
 
 int32_t JsonDocument::GetArrayCount(Opt<Text> path) {
-  double count = EvalPathNumber("get__count(", Resolved(path), ")");
+  const Text p = Resolved(path);
+  using Kind = ParsedRead::Kind;
+  const ParsedRead read = ReadParsedValue(p);
+  if (read.kind != Kind::kAskEngine) {
+    SetLastCallStatus(read.kind == Kind::kThrows ? kScriptErrorStatus : 0);
+    if (read.kind != Kind::kValue || read.value->kind != JsonValue::Kind::kArray) return 0;
+    return static_cast<int32_t>(std::min<size_t>(read.value->items.size(), INT32_MAX));
+  }
+  double count = EvalPathNumber("get__count(", p, ")");
   if (!std::isfinite(count) || count < INT32_MIN || count > INT32_MAX) return 0;
   return static_cast<int32_t>(std::trunc(count));
 }
@@ -462,6 +648,7 @@ std::unique_ptr<JsonDocument> JsonDocument::GetDocument(Opt<Text> path) { return
 
 bool JsonDocument::Push(Opt<Text> value, Opt<Text> path, Opt<bool> raw) {
   if (raw.value) ScriptWillRun();
+  DataWillChange();
   Text p = Resolved(path);
   // Whether it took effect: the array's new last element is not undefined.
   return EvalTruth(GbkToUtf16("if (Object.prototype.toString.call(" + p + ") != '[object Array]') { " + p +
@@ -481,6 +668,7 @@ Text JsonDocument::GetElementText(Opt<int32_t> index, Opt<Text> path, Opt<bool> 
 
 bool JsonDocument::SetElement(Opt<int32_t> index, Opt<Text> path, Opt<Text> value, Opt<bool> raw) {
   if (raw.value) ScriptWillRun();
+  DataWillChange();
   // A text's elements read back as its characters but are never written.
   Text array = Resolved(path);
   return EvalTruth(Assignment(ElementOf(array, index.value), Quoted(value, raw)) +
@@ -488,16 +676,19 @@ bool JsonDocument::SetElement(Opt<int32_t> index, Opt<Text> path, Opt<Text> valu
 }
 
 bool JsonDocument::RemoveElement(Opt<int32_t> index, Opt<Text> path) {
+  DataWillChange();
   return EvalTruth(Resolved(path) + ".splice(" + std::to_string(index.value) + ", 1).length == 1");
 }
 
 bool JsonDocument::Delete(Opt<Text> path) {
+  DataWillChange();
   Text p = Resolved(path);
   // typeof, since the root variable itself can be deleted and then names nothing at all.
   return EvalTruth("(delete " + p + ") && typeof " + p + " == 'undefined'");
 }
 
 bool JsonDocument::SetNumber(Opt<Text> path, Opt<double> number) {
+  DataWillChange();
   return EvalTruth(Assignment(Resolved(path), FormatNumber(number.value, 13)));
 }
 

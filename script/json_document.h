@@ -14,6 +14,7 @@
 
 #include "platform/types.h"
 #include "script/com_call.h"
+#include "script/json_value.h"
 
 // An optional argument with its given-or-omitted flag; omitted reads as the
 // type's empty value.
@@ -63,9 +64,10 @@ class JsonDocument {
   virtual std::unique_ptr<JsonDocument> Copy() const;
   virtual void Init();
   virtual bool Parse(const Text& text);
-  // Makes the engine that the next Parse starts over with ready now (the
-  // component created, the helper library and the root loaded), so that this
-  // costs nothing once the text arrives: a download does it during the fetch.
+  // Makes the engine that the next Parse starts over with now (the component
+  // created), so that this costs nothing once the text arrives: a download
+  // does it during the fetch. A document whose engine nothing has used yet
+  // needs none: its Parse keeps that engine.
   void PrepareNextParse();
   virtual bool Clear();
   virtual Text ToJson();
@@ -128,6 +130,28 @@ class JsonDocument {
   // script, the path is not plain, or it does not lead to a text, number or
   // truth value.
   std::optional<Text> ReadPlainPath(const Text& path);
+  // What a resolved path names in the value the last Parse read, while
+  // nothing has changed the document since: a value, undefined (a member or
+  // element that is not there), a read that throws (a step below null or
+  // undefined), or kAskEngine where only the engine knows (the document ran
+  // script or was written, a step into a text, number or truth value, a
+  // member an object may inherit, a path that is not plain).
+  struct ParsedRead {
+    enum class Kind { kValue, kUndefined, kThrows, kAskEngine } kind = Kind::kAskEngine;
+    const JsonValue* value = nullptr;
+  };
+  ParsedRead ReadParsedValue(const Text& path) const;
+  // GetText's plain form for a resolved path from the parsed value, with the
+  // call status the engine's evaluation would leave; nullopt where only the
+  // engine knows.
+  std::optional<Text> TextFromParsedValue(const Text& path) const;
+  // The truth of path " != null" from the parsed value, likewise.
+  std::optional<bool> PresentInParsedValue(const Text& path) const;
+  // Called before a write: the parsed value no longer is the document's.
+  void DataWillChange() const;
+  // Hands the engine the checked text that Parse left for it, on the
+  // engine's first use after the Parse.
+  void LoadParsedText() const;
 
   Text root_name_;
   // The engine with the helper library and the root variable loaded, which it
@@ -137,10 +161,20 @@ class JsonDocument {
   mutable ComObject engine_;
   EngineFeatures features_;
   mutable bool prepared_ = false;  // the helper library and the root variable are loaded
-  // True while nothing but the helper library, JSON data and literal texts has
-  // been put into the engine: no getter, no changed built-in. Shared with the
-  // copies that share the engine.
-  std::shared_ptr<bool> only_data_;
+  // What is known of the engine's data, shared with the copies that share the engine.
+  struct DataState {
+    // True while nothing but the helper library, JSON data and literal texts
+    // has been put into the engine: no getter, no changed built-in.
+    bool only_data = true;
+    // The value the last Parse read, while nothing has written to the
+    // document since; else empty.
+    std::shared_ptr<const JsonValue> parsed;
+  };
+  std::shared_ptr<DataState> state_;
+  // Checked JSON text that the engine reads into the root variable on its
+  // first use after Parse: reads the parsed value answers never need it.
+  mutable std::u16string parsed_text_;
+  mutable bool parsed_text_pending_ = false;
   bool com_initialized_ = false;
   // Made ready by PrepareNextParse for the next Parse, or empty.
   ComObject next_engine_;

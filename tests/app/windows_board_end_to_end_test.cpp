@@ -251,17 +251,6 @@ TEST_F(WindowsBoard, OpensAtItsStoredOuterSizeCentredOnTheScreen) {
   EndWithEsc();
 }
 
-// The instant of a rendered local time, whichever engine's form it has:
-// "2026/12/21 09:25:00" (Linux) or "2026年12月21日星期一 09:25:00" (Windows).
-std::vector<int> InstantOf(const std::string& utf8) {
-  static const std::regex form(R"((\d{4})(?:/|年)(\d{1,2})(?:/|月)(\d{1,2})\D* (\d{1,2}):(\d{2}):(\d{2}))");
-  std::smatch m;
-  if (!std::regex_match(utf8, m, form)) return {};
-  std::vector<int> parts;
-  for (size_t i = 1; i < m.size(); ++i) parts.push_back(std::stoi(m[i]));
-  return parts;
-}
-
 TEST_F(WindowsBoard, DownloadWritesTheLinuxBuildsTableFileAndTheSecondFollowsTheRowRule) {
   StartService();
   // The Linux build first, on the same service, fixture and time zone.
@@ -289,10 +278,9 @@ TEST_F(WindowsBoard, DownloadWritesTheLinuxBuildsTableFileAndTheSecondFollowsThe
   Screenshot("windows-board-download.png");
   const std::string windows_file = ReadFileBytes(TablePath());
 
-  // The two time columns are the script engines' own renderings of the same
-  // instants. Given those, the Linux build's grid writes the Windows file's
-  // very bytes: a fresh table filled as the download fills it, with the Linux
-  // run's other cells.
+  // Both builds render the two times in the same short form: the Linux build's
+  // grid, filled as the download fills it with the Linux run's cells, writes
+  // the Windows file's very bytes.
   GridModel linux_table;
   ASSERT_TRUE(DecodeTableFile(linux_file, linux_table).ok());
   ASSERT_EQ(linux_table.RowCount(), 85);
@@ -303,13 +291,10 @@ TEST_F(WindowsBoard, DownloadWritesTheLinuxBuildsTableFileAndTheSecondFollowsThe
     for (int32_t c = 0; c < 8; ++c) expected->SetCellData(r, c, kDataText, linux_table.CellAt(r, c).text);
     for (int32_t c : {5, 6}) {
       SCOPED_TRACE(testing::Message() << "row " << r << " column " << c);
-      const std::string windows_time = GbkToUtf8(table->CellAt(r, c).text);
-      EXPECT_EQ(InstantOf(windows_time), InstantOf(GbkToUtf8(linux_table.CellAt(r, c).text))) << windows_time;
-      EXPECT_NE(windows_time.find("日星期"), std::string::npos) << windows_time;
-      expected->SetCellData(r, c, kDataText, table->CellAt(r, c).text);
+      EXPECT_EQ(GbkToUtf8(table->CellAt(r, c).text), GbkToUtf8(linux_table.CellAt(r, c).text));
     }
   }
-  EXPECT_EQ(GbkToUtf8(table->CellAt(1, 5).text), "2026年12月21日星期一 09:25:00");
+  EXPECT_EQ(GbkToUtf8(table->CellAt(1, 5).text), "2026/12/21 09:25:00");
   const std::string expected_file = EncodeTableFile(*expected);
   EXPECT_TRUE(expected_file == windows_file) << "both files are kept in " << LIMITUP_ARTEFACT_DIR;
   if (expected_file != windows_file) {

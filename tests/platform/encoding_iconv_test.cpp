@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <string>
@@ -58,6 +59,115 @@ TEST(GbkToUtf16, EqualsOnePassOverTheWholeText) {
   for (const std::string& text : texts) {
     ASSERT_EQ(GbkToUtf16(text), WholeTextDecoded(text)) << testing::PrintToString(text);
   }
+}
+
+// A long text, as a whole reply is, decodes through a table of the
+// converter's byte pairs while it holds only ASCII and pairs that are one
+// character each; any other byte sends it through the converter.
+TEST(GbkToUtf16, ALongTextEqualsOnePassOverIt) {
+  std::string every_pair;
+  std::string characters;  // each pair that alone is one character, then a quote
+  for (int lead = 0x80; lead <= 0xFF; ++lead) {
+    for (int trail = 0; trail <= 0xFF; ++trail) {
+      const std::string pair = {static_cast<char>(lead), static_cast<char>(trail)};
+      every_pair += pair + "a";
+      if (WholeTextDecoded(pair).size() == 1) characters += pair + "\"";
+    }
+  }
+  std::vector<std::string> texts = {characters, every_pair, characters + "\x81", characters + "\xFF" + characters,
+                                    characters + "\xA1\x40\xA1" + characters};
+  std::mt19937 random(20270102);
+  for (int t = 0; t < 20; ++t) {
+    std::string text = characters;
+    for (int bad = 0; bad < 3; ++bad) text.insert(random() % text.size(), 1, static_cast<char>(0x80 + random() % 128));
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    ASSERT_GT(text.size(), 32u * 1024);
+    ASSERT_EQ(GbkToUtf16(text), WholeTextDecoded(text));
+  }
+}
+
+// The text through one converter to GBK, each character it stops at written
+// as "?": a UTF-16 unit, or a UTF-8 character of `utf8_length` bytes.
+std::string WholeTextEncoded(std::string_view text, const char* from, size_t (*stopped_length)(std::string_view)) {
+  iconv_t cd = iconv_open("GBK", from);
+  std::string out;
+  char* in = const_cast<char*>(text.data());
+  size_t in_left = text.size();
+  while (in_left > 0) {
+    char buffer[256];
+    char* dst = buffer;
+    size_t dst_left = sizeof buffer;
+    size_t rc = iconv(cd, &in, &in_left, &dst, &dst_left);
+    out.append(buffer, dst);
+    if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
+      out.push_back('?');
+      const size_t skipped = std::min(in_left, stopped_length(std::string_view(in, in_left)));
+      in += skipped;
+      in_left -= skipped;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+size_t OneUnit(std::string_view) { return 2; }
+
+size_t Utf8Length(std::string_view rest) {
+  const auto lead = static_cast<unsigned char>(rest[0]);
+  return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+std::string Utf16Le(std::u16string_view text) {
+  std::string bytes;
+  for (char16_t unit : text) bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+  return bytes;
+}
+
+void AppendUtf8(uint32_t c, std::string* out) {
+  if (c < 0x80) {
+    out->push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    *out += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+  } else if (c < 0x10000) {
+    *out += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+             static_cast<char>(0x80 | (c & 0x3F))};
+  } else {
+    *out += {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+             static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+  }
+}
+
+// Once a long text has been decoded, every unit converts to GBK through the
+// table the decoding made, and long UTF-8 texts (a whole reply) go through
+// it too: each must give what the converter gives.
+TEST(Utf16ToGbk, EveryUnitEqualsTheConverterOnceALongTextWasDecoded) {
+  GbkToUtf16(std::string(32 * 1024, 'a') + "\xD5\xC7");
+  for (uint32_t unit = 1; unit <= 0xFFFF; ++unit) {
+    const std::u16string text = {u'a', static_cast<char16_t>(unit), u'\x4E2D'};
+    ASSERT_EQ(Utf16ToGbk(text), WholeTextEncoded(Utf16Le(text), "UTF-16LE", &OneUnit)) << unit;
+  }
+  const std::u16string pair = u"\x4E2D\xD83D\xDE00\x6587";  // a character beyond the first plane
+  EXPECT_EQ(Utf16ToGbk(pair), WholeTextEncoded(Utf16Le(pair), "UTF-16LE", &OneUnit));
+}
+
+TEST(ConvertUtf8Replacing, ALongTextToGbkEqualsTheConverter) {
+  std::string every_character;
+  for (uint32_t c = 1; c < 0x10000; ++c) {
+    if (c < 0xD800 || c > 0xDFFF) AppendUtf8(c, &every_character);
+  }
+  std::string chinese;
+  for (uint32_t c = 0x4E00; c < 0x9FA5; ++c) AppendUtf8(c, &chinese);
+  std::string beyond = chinese;
+  AppendUtf8(0x1F600, &beyond);
+  beyond += chinese;
+  for (const std::string& text : {every_character, chinese, beyond}) {
+    ASSERT_EQ(ConvertUtf8Replacing(text, "GBK"), WholeTextEncoded(text, "UTF-8", &Utf8Length));
+  }
+  // Malformed UTF-8 still fails as a whole.
+  EXPECT_EQ(ConvertUtf8Replacing(chinese + "\xE4\xB8" + chinese, "GBK"), "");
 }
 
 TEST(ConvertEncoding, SkippingInAConversionWhoseOutputGrows) {

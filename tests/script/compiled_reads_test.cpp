@@ -1,9 +1,12 @@
-// A document reads plain paths through the script component's path reads or
-// compiled expressions; every read must give what evaluating its text gives,
-// result and call status alike. The evaluating side is the same component with
-// those members hidden, as a back-end without them would be.
+// A document reads plain paths from the value its Parse read, through the
+// script component's path reads or compiled expressions; every read must give
+// what evaluating its text gives, result and call status alike. The evaluating
+// side is the same component with those members hidden, as a back-end without
+// them would be, and a document that was handed its engine, so that it
+// evaluates every read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -61,12 +64,14 @@ struct DocumentPair {
     ObserveScriptControl({u"EvalCompiled", u"ReadPath"}, &evaluating_calls);
     evaluating = std::make_unique<JsonDocument>();
     EXPECT_TRUE(evaluating->Parse(json));
+    evaluating->GetEngine();
     ObserveScriptControl({}, &fast_calls);
     fast = std::make_unique<JsonDocument>();
     EXPECT_TRUE(fast->Parse(json));
     com::RegisterScriptControl();
   }
-  int PathReads() { return fast_calls[u"ReadPath"]; }
+  // The fast side's evaluations so far.
+  int FastEvaluations() { return fast_calls[u"Eval"] + fast_calls[u"EvalCompiled"]; }
   CallCounts evaluating_calls, fast_calls;
   std::unique_ptr<JsonDocument> fast, evaluating;
 };
@@ -109,15 +114,21 @@ const Read kReads[] = {
      }},
 };
 
-void ExpectSameReads(DocumentPair& pair, const std::vector<Text>& paths) {
+// Expects the same outcome of every read on both sides; gives the number of
+// reads the fast side answered without evaluating anything.
+int ExpectSameReads(DocumentPair& pair, const std::vector<Text>& paths) {
+  int unevaluated = 0;
   for (const Text& path : paths) {
     for (const Read& read : kReads) {
       SCOPED_TRACE(testing::Message() << read.name << " of \"" << path << "\"");
       Outcome evaluated{read.apply(*pair.evaluating, path), LastCallStatus()};
+      const int evaluations = pair.FastEvaluations();
       Outcome fast{read.apply(*pair.fast, path), LastCallStatus()};
+      if (pair.FastEvaluations() == evaluations) ++unevaluated;
       EXPECT_EQ(fast, evaluated);
     }
   }
+  return unevaluated;
 }
 
 const char kDocument[] = R"({
@@ -140,95 +151,124 @@ const char kDocument[] = R"({
 
 TEST(CompiledReads, GiveWhatEvaluationGivesOnEveryKindOfPath) {
   DocumentPair pair(Gbk(kDocument));
-  ExpectSameReads(pair, {
-                            // members, indexes and nested paths
-                            "data",
-                            "data[0]",
-                            "data[0].symbol",
-                            "data[0].stock_chi_name",
-                            "data[0].surge_reason",
-                            "data[0].surge_reason.related_plates[1].plate_name",
-                            "nested.a.b.c.d.e",
-                            "grid",
-                            "grid[0][0][0][0][0][0]",
-                            "list[1][0]",
-                            "list[1]",
-                            "list[4].a",
-                            "list.length",
-                            // missing members, null, out of range, below a missing member
-                            "data[1].stock_chi_name",
-                            "data[1].limit_up_days",
-                            "data[1].surge_reason.related_plates[0].plate_name",
-                            "data[9]",
-                            "data[9].symbol",
-                            "missing",
-                            "missing.deeper",
-                            "nothing",
-                            "nothing.x",
-                            "[0]",
-                            // numbers and their text forms, truth values, empty texts
-                            "data[0].limit_up_days",
-                            "data[0].first_limit_up",
-                            "numbers.whole",
-                            "numbers.fraction",
-                            "numbers.huge",
-                            "numbers.tiny",
-                            "numbers.negative_zero",
-                            "numbers.max",
-                            "numbers.long",
-                            "numbers.third",
-                            "numbers.negative",
-                            "numbers.exponent",
-                            "zero",
-                            "yes",
-                            "no",
-                            "empty",
-                            // backslashes, U+2400, quotes and line breaks in texts; members of texts
-                            "data[0].surge_reason.stock_reason",
-                            "data[2].stock_chi_name",
-                            "data[2].symbol",
-                            "data[0].symbol.length",
-                            "data[0].symbol[0]",
-                            "data[0].symbol[42]",
-                            // members that are not what they seem
-                            "toString",
-                            "odd",
-                            "odd.toString",
-                            "odd.length",
-                            "odd[0]",
-                            "data.length",
-                            "data.push",
-                            "numbers.whole.toFixed",
-                            "da",
-                            "da.x",
-                            "da.data[0].symbol",
-                            "da.nothing",
-                            "da.da.x",
-                            // the root, and paths that are evaluated as they stand
-                            "",
-                            "data[00].symbol",
-                            "data[01].symbol",
-                            "data[ 0 ].symbol",
-                            "data[0]['symbol']",
-                            "data[0x1].symbol",
-                            "data[1e0].symbol",
-                            "data[-1]",
-                            "data[0]..symbol",
-                            "data[0].",
-                            "data[0].1",
-                            "list[1][0] + 1",
-                            "data[0].symbol; 2",
-                            "data[0].symbol // a comment",
-                            "data[1234567890].symbol",
-                            "data[999999999].symbol",
-                            "numbers.$0",
-                            "data[0].$1",
-                            "data[",
-                            "]",
-                            "data[0]]",
-                            "\xD6\xD0\xCE\xC4",
-                        });
-  EXPECT_GT(pair.PathReads(), 30);  // the reads above did not all fall back to evaluation
+  const int unevaluated =
+      ExpectSameReads(pair, {
+                                // members, indexes and nested paths
+                                "data",
+                                "data[0]",
+                                "data[0].symbol",
+                                "data[0].stock_chi_name",
+                                "data[0].surge_reason",
+                                "data[0].surge_reason.related_plates[1].plate_name",
+                                "nested.a.b.c.d.e",
+                                "grid",
+                                "grid[0][0][0][0][0][0]",
+                                "list[1][0]",
+                                "list[1]",
+                                "list[4].a",
+                                "list.length",
+                                // missing members, null, out of range, below a missing member
+                                "data[1].stock_chi_name",
+                                "data[1].limit_up_days",
+                                "data[1].surge_reason.related_plates[0].plate_name",
+                                "data[9]",
+                                "data[9].symbol",
+                                "missing",
+                                "missing.deeper",
+                                "nothing",
+                                "nothing.x",
+                                "[0]",
+                                // numbers and their text forms, truth values, empty texts
+                                "data[0].limit_up_days",
+                                "data[0].first_limit_up",
+                                "numbers.whole",
+                                "numbers.fraction",
+                                "numbers.huge",
+                                "numbers.tiny",
+                                "numbers.negative_zero",
+                                "numbers.max",
+                                "numbers.long",
+                                "numbers.third",
+                                "numbers.negative",
+                                "numbers.exponent",
+                                "zero",
+                                "yes",
+                                "no",
+                                "empty",
+                                // backslashes, U+2400, quotes and line breaks in texts; members of texts
+                                "data[0].surge_reason.stock_reason",
+                                "data[2].stock_chi_name",
+                                "data[2].symbol",
+                                "data[0].symbol.length",
+                                "data[0].symbol[0]",
+                                "data[0].symbol[42]",
+                                // members that are not what they seem
+                                "toString",
+                                "odd",
+                                "odd.toString",
+                                "odd.length",
+                                "odd[0]",
+                                "data.length",
+                                "data.push",
+                                "numbers.whole.toFixed",
+                                "da",
+                                "da.x",
+                                "da.data[0].symbol",
+                                "da.nothing",
+                                "da.da.x",
+                                // the root, and paths that are evaluated as they stand
+                                "",
+                                "data[00].symbol",
+                                "data[01].symbol",
+                                "data[ 0 ].symbol",
+                                "data[0]['symbol']",
+                                "data[0x1].symbol",
+                                "data[1e0].symbol",
+                                "data[-1]",
+                                "data[0]..symbol",
+                                "data[0].",
+                                "data[0].1",
+                                "list[1][0] + 1",
+                                "data[0].symbol; 2",
+                                "data[0].symbol // a comment",
+                                "data[1234567890].symbol",
+                                "data[999999999].symbol",
+                                "numbers.$0",
+                                "data[0].$1",
+                                "data[",
+                                "]",
+                                "data[0]]",
+                                "\xD6\xD0\xCE\xC4",
+                                // members an object inherits
+                                "data[0].constructor",
+                                "data[0].hasOwnProperty",
+                                "data[0].valueOf",
+                                "data[0].toLocaleString",
+                                "data[0].isPrototypeOf",
+                                "data[0].propertyIsEnumerable",
+                                "data[0].toJSONString",
+                                "data[0].parseJSON",
+                                "data[0].__proto__",
+                                "data[0].__defineGetter__",
+                                "data[0].__lookupSetter__",
+                                "numbers.prototype",
+                            });
+  EXPECT_GT(unevaluated, 30);  // the reads above did not all fall back to evaluation
+}
+
+TEST(CompiledReads, EveryMemberAnObjectInheritsReadsAsEvaluationGivesIt) {
+  DocumentPair pair(Gbk(kDocument));
+  const Text names = CallText(pair.evaluating->GetEngine(), "Eval",
+                              {CallArg::Of("Object.getOwnPropertyNames(Object.prototype).join(',')")});
+  ASSERT_NE(names.find("hasOwnProperty"), Text::npos);
+  std::vector<Text> paths;
+  for (size_t start = 0; start <= names.size();) {
+    size_t end = std::min(names.find(',', start), names.size());
+    paths.push_back("data[0]." + names.substr(start, end - start));
+    paths.push_back("list." + names.substr(start, end - start));
+    start = end + 1;
+  }
+  ExpectSameReads(pair, paths);
 }
 
 TEST(CompiledReads, TextsStoredBySetValueComeBackAsEvaluationGivesThem) {
@@ -244,9 +284,9 @@ TEST(CompiledReads, TextsStoredBySetValueComeBackAsEvaluationGivesThem) {
     EXPECT_TRUE(pair.fast->SetValue(path, text));
     EXPECT_EQ(pair.fast->GetText(path), text);
   }
-  const int path_reads = pair.PathReads();
-  ExpectSameReads(pair, {"path", "escapes", "quotes", "chinese", "data[0].symbol", "list[5]", "list", ""});
-  EXPECT_GT(pair.PathReads(), path_reads);  // texts stored as literals leave the engine holding only data
+  // Texts stored as literals leave the engine holding only data.
+  EXPECT_GT(ExpectSameReads(pair, {"path", "escapes", "quotes", "chinese", "data[0].symbol", "list[5]", "list", ""}),
+            0);
 }
 
 TEST(CompiledReads, FollowWhatScriptDidToTheDocumentAndItsEngine) {
@@ -261,18 +301,18 @@ TEST(CompiledReads, FollowWhatScriptDidToTheDocumentAndItsEngine) {
       {"numbers.whole", "Number.prototype.toString = function () { return 'number'; }"},
       {"str_reg_changed", "str_reg = /a/g"},
   };
-  const int path_reads = pair.PathReads();
+  int unevaluated = 0;
   for (const auto& [path, expression] : changes) {
     SCOPED_TRACE(path);
     pair.evaluating->SetExpression(path, expression);
     pair.fast->SetExpression(path, expression);
-    ExpectSameReads(pair, {"getter.x", "throwing.x", "text", "date", "function", "data[0].symbol",
-                           "data[0].limit_up_days", "numbers.fraction", "data[2].stock_chi_name"});
+    unevaluated += ExpectSameReads(pair, {"getter.x", "throwing.x", "text", "date", "function", "data[0].symbol",
+                                          "data[0].limit_up_days", "numbers.fraction", "data[2].stock_chi_name"});
   }
   EXPECT_TRUE(pair.evaluating->Delete(""));
   EXPECT_TRUE(pair.fast->Delete(""));
-  ExpectSameReads(pair, {"", "data", "data[0].symbol"});
-  EXPECT_EQ(pair.PathReads(), path_reads);  // once script ran, every read is evaluated
+  unevaluated += ExpectSameReads(pair, {"", "data", "data[0].symbol"});
+  EXPECT_EQ(unevaluated, 0);  // once script ran, every read is evaluated
 }
 
 TEST(CompiledReads, ScriptRunThroughACopyOrTheEngineEndsPathReadsUntilTheNextParse) {
@@ -293,17 +333,19 @@ TEST(CompiledReads, ScriptRunThroughACopyOrTheEngineEndsPathReadsUntilTheNextPar
   };
   for (const auto& run_script : ways) {
     DocumentPair pair(Gbk(kDocument));
+    int evaluations = pair.FastEvaluations();
     EXPECT_EQ(pair.fast->GetText("data[0].symbol"), "600519.SS");
-    const int path_reads = pair.PathReads();
-    EXPECT_GT(path_reads, 0);
+    EXPECT_EQ(pair.FastEvaluations(), evaluations);
     run_script(*pair.fast);
+    evaluations = pair.FastEvaluations();
     EXPECT_EQ(pair.fast->GetText("data[0].symbol"), "changed");
-    EXPECT_EQ(pair.PathReads(), path_reads);
+    EXPECT_GT(pair.FastEvaluations(), evaluations);
     ObserveScriptControl({}, &pair.fast_calls);
     EXPECT_TRUE(pair.fast->Parse(Gbk(kDocument)));
     com::RegisterScriptControl();
+    evaluations = pair.FastEvaluations();
     EXPECT_EQ(pair.fast->GetText("data[0].symbol"), "600519.SS");
-    EXPECT_GT(pair.PathReads(), path_reads);
+    EXPECT_EQ(pair.FastEvaluations(), evaluations);
   }
 }
 
@@ -323,13 +365,16 @@ TEST(CompiledReads, TheFixtureDayReadsTheSameAtEveryPath) {
   std::vector<Text> paths;
   CollectPaths(*pair.evaluating, "", &paths);
   ASSERT_GT(paths.size(), 80u * 12);
+  int unevaluated = 0;
   for (const Text& path : paths) {
     SCOPED_TRACE(path);
     Outcome evaluated{pair.evaluating->GetText(path), LastCallStatus()};
+    const int evaluations = pair.FastEvaluations();
     Outcome fast{pair.fast->GetText(path), LastCallStatus()};
+    if (pair.FastEvaluations() == evaluations) ++unevaluated;
     EXPECT_EQ(fast, evaluated);
   }
-  EXPECT_GT(pair.PathReads(), 80 * 12);
+  EXPECT_GT(unevaluated, 80 * 12);
 }
 
 // The component's path reads: the value at the root and steps, as a script

@@ -459,11 +459,30 @@ TEST(JsonDocument, AnEngineMadeReadyAheadIsReleasedWhileTheDocumentsComIsInitial
   const int before = com::CoInitializeCount();
   {
     JsonDocument d;
+    d.Clear();             // the engine used: the next Parse needs a new one
     d.PrepareNextParse();  // for a Parse that never comes
   }
   com::RegisterScriptControl();
   ASSERT_EQ(counts_at_release.size(), 2u);
   for (int count : counts_at_release) EXPECT_GT(count, before);
+}
+
+TEST(JsonDocument, AParseKeepsAnEngineNothingUsedAndReplacesAUsedOne) {
+  JsonDocument d;
+  const ComObject first = d.GetEngine();  // now used
+  d.PrepareNextParse();
+  ASSERT_TRUE(d.Parse("{\"a\":1}"));
+  EXPECT_NE(d.GetEngine().get(), first.get());
+  EXPECT_EQ(d.GetText("a"), "1");
+  // Read from the parsed value only, the engine stays unused and serves the next Parse.
+  JsonDocument reader;
+  ASSERT_TRUE(reader.Parse("{\"a\":1}"));
+  EXPECT_EQ(reader.GetText("a"), "1");
+  reader.PrepareNextParse();
+  ASSERT_TRUE(reader.Parse("{\"a\":2,\"b\":[3]}"));
+  EXPECT_EQ(reader.GetText("a"), "2");
+  EXPECT_EQ(reader.GetJson("b"), "[3]");  // the engine reads the new text, not the old
+  EXPECT_EQ(reader.TypeOf("a"), 2);
 }
 
 TEST(JsonDocument, WithoutTheComponentEverythingIsEmpty) {

@@ -94,6 +94,28 @@ TEST(JsonDocument, AScriptThatNeverEndsIsStoppedByTheTimeout) {
   EXPECT_EQ(d.GetText("a"), "1");  // the document keeps what it held
 }
 
+TEST(ScriptEngine, TheTimeZoneOffsetFollowsTheZoneOfEachCall) {
+  struct Case {
+    const char* zone;
+    const char* instant;  // milliseconds since 1970 UTC
+    const char* offset;   // minutes, as getTimezoneOffset gives them
+  } cases[] = {
+      {"Asia/Shanghai", "1797816300000", "-480"},
+      {"America/New_York", "1797816300000", "300"},  // winter
+      {"America/New_York", "1783000000000", "240"},  // summer
+      {"Asia/Kolkata", "0", "-330"},
+      {"UTC", "-1000", "0"},
+  };
+  ScriptEngine engine;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.zone << " " << c.instant);
+    qputenv("TZ", c.zone);
+    EXPECT_EQ(engine.Eval(Text("new Date(") + c.instant + ").getTimezoneOffset()"), c.offset);
+  }
+  EXPECT_EQ(engine.Eval("new Date(NaN).getTimezoneOffset()"), "NaN");
+  qputenv("TZ", "Asia/Shanghai");
+}
+
 TEST(ScriptEngine, LocalTimeIsRenderedToTheSecond) {
   const char* source = "function getLocalTime(a) {\r\n return new Date(parseInt(a)*1000).toLocaleString()\r\n }\r\n ";
   struct Case {

@@ -1,0 +1,210 @@
+#include "script/json_value.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "platform/number_text.h"
+
+namespace {
+
+// A reader over text the grammar check passed: it still refuses, rather than
+// misreads, anything else it meets.
+class Reader {
+ public:
+  explicit Reader(std::u16string_view json) : json_(json) {}
+
+  bool ReadDocument(JsonValue* value) {
+    SkipSpace();
+    if (!ReadValue(value)) return false;
+    SkipSpace();
+    return at_ == json_.size();
+  }
+
+ private:
+  void SkipSpace() {
+    while (at_ < json_.size() &&
+           (json_[at_] == u' ' || json_[at_] == u'\t' || json_[at_] == u'\n' || json_[at_] == u'\r')) {
+      ++at_;
+    }
+  }
+
+  bool Literal(std::u16string_view word) {
+    if (json_.substr(at_, word.size()) != word) return false;
+    at_ += word.size();
+    return true;
+  }
+
+  bool ReadValue(JsonValue* value) {
+    if (at_ >= json_.size()) return false;
+    switch (json_[at_]) {
+      case u'{':
+        return ReadObject(value);
+      case u'[':
+        return ReadArray(value);
+      case u'"':
+        value->kind = JsonValue::Kind::kString;
+        return ReadString(&value->text);
+      case u't':
+        value->kind = JsonValue::Kind::kTrue;
+        return Literal(u"true");
+      case u'f':
+        value->kind = JsonValue::Kind::kFalse;
+        return Literal(u"false");
+      case u'n':
+        value->kind = JsonValue::Kind::kNull;
+        return Literal(u"null");
+      default:
+        value->kind = JsonValue::Kind::kNumber;
+        return ReadNumber(&value->number);
+    }
+  }
+
+  bool ReadNumber(double* number) {
+    const size_t start = at_;
+    std::string ascii;
+    while (at_ < json_.size()) {
+      char16_t c = json_[at_];
+      if (!((c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u'.' || c == u'e' || c == u'E')) break;
+      ascii.push_back(static_cast<char>(c));
+      ++at_;
+    }
+    if (at_ == start) return false;
+    if (std::optional<double> read = ParseNumber(ascii)) {
+      *number = *read;
+      return true;
+    }
+    // Beyond the double range a script reads the number as an infinity.
+    double magnitude = 0;
+    const char* first = ascii.data() + (ascii[0] == '-' ? 1 : 0);
+    std::from_chars_result r = std::from_chars(first, ascii.data() + ascii.size(), magnitude);
+    if (r.ptr != ascii.data() + ascii.size() || r.ec != std::errc::result_out_of_range) return false;
+    *number = ascii[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    return true;
+  }
+
+  static int HexDigit(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+  }
+
+  bool ReadString(std::u16string* text) {
+    ++at_;  // the opening quote
+    while (at_ < json_.size()) {
+      // The characters up to the next quote or backslash, in one piece.
+      size_t plain = at_;
+      while (plain < json_.size() && json_[plain] != u'"' && json_[plain] != u'\\') ++plain;
+      text->append(json_.substr(at_, plain - at_));
+      at_ = plain;
+      if (at_ >= json_.size()) return false;
+      char16_t c = json_[at_++];
+      if (c == u'"') return true;
+      if (c != u'\\') {
+        text->push_back(c);
+        continue;
+      }
+      if (at_ >= json_.size()) return false;
+      switch (json_[at_++]) {
+        case u'"':
+          text->push_back(u'"');
+          break;
+        case u'\\':
+          text->push_back(u'\\');
+          break;
+        case u'/':
+          text->push_back(u'/');
+          break;
+        case u'b':
+          text->push_back(u'\b');
+          break;
+        case u'f':
+          text->push_back(u'\f');
+          break;
+        case u'n':
+          text->push_back(u'\n');
+          break;
+        case u'r':
+          text->push_back(u'\r');
+          break;
+        case u't':
+          text->push_back(u'\t');
+          break;
+        case u'u': {
+          if (at_ + 4 > json_.size()) return false;
+          int code = 0;
+          for (int i = 0; i < 4; ++i) {
+            int digit = HexDigit(json_[at_++]);
+            if (digit < 0) return false;
+            code = code * 16 + digit;
+          }
+          text->push_back(static_cast<char16_t>(code));
+          break;
+        }
+        default:
+          return false;
+      }
+    }
+    return false;
+  }
+
+  bool ReadArray(JsonValue* value) {
+    value->kind = JsonValue::Kind::kArray;
+    ++at_;
+    SkipSpace();
+    if (at_ < json_.size() && json_[at_] == u']') {
+      ++at_;
+      return true;
+    }
+    for (;;) {
+      SkipSpace();
+      value->items.emplace_back();
+      if (!ReadValue(&value->items.back())) return false;
+      SkipSpace();
+      if (at_ >= json_.size()) return false;
+      char16_t c = json_[at_++];
+      if (c == u']') return true;
+      if (c != u',') return false;
+    }
+  }
+
+  bool ReadObject(JsonValue* value) {
+    value->kind = JsonValue::Kind::kObject;
+    ++at_;
+    SkipSpace();
+    if (at_ < json_.size() && json_[at_] == u'}') {
+      ++at_;
+      return true;
+    }
+    for (;;) {
+      SkipSpace();
+      if (at_ >= json_.size() || json_[at_] != u'"') return false;
+      value->names.emplace_back();
+      if (!ReadString(&value->names.back())) return false;
+      SkipSpace();
+      if (at_ >= json_.size() || json_[at_++] != u':') return false;
+      SkipSpace();
+      value->items.emplace_back();
+      if (!ReadValue(&value->items.back())) return false;
+      SkipSpace();
+      if (at_ >= json_.size()) return false;
+      char16_t c = json_[at_++];
+      if (c == u'}') return true;
+      if (c != u',') return false;
+    }
+  }
+
+  std::u16string_view json_;
+  size_t at_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<JsonValue> ReadCheckedJson(std::u16string_view json) {
+  auto value = std::make_unique<JsonValue>();
+  if (!Reader(json).ReadDocument(value.get())) return nullptr;
+  return value;
+}
