@@ -165,6 +165,25 @@ long long AnnouncedLength(HINTERNET http) {
   return std::stoll(length);
 }
 
+// Sent with a request whose certificate is checked here, so that no later
+// request reuses its connection without a handshake of its own.
+constexpr char kCloseConnection[] = "Connection: close\r\n";
+
+// WinInet (Wine's) keeps the first chain a host and port showed, for the whole
+// process, and reports it for every later connection there, whatever
+// certificate that one showed; it drops it only when a connection there fails
+// its own check. This request, with its checks on, fails so against a private
+// authority and leaves the next connection's chain to be kept. Its outcome does
+// not count: the request that follows is checked either way.
+void ForgetKeptChain(HINTERNET connection, const std::string& object, const FetchOptions& options) {
+  const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT |
+                      INTERNET_FLAG_SECURE | INTERNET_FLAG_NO_UI;
+  Internet probe(HttpOpenRequestA(connection, "HEAD", object.c_str(), "HTTP/1.1", nullptr, nullptr, flags, 0));
+  if (!probe) return;
+  SetTimeouts(probe.get(), options);
+  HttpSendRequestA(probe.get(), kCloseConnection, static_cast<DWORD>(-1L), nullptr, 0);
+}
+
 // One hop of a request; returns why it failed, or success. `next` is set to
 // where a redirect leads, and left empty when this reply is the answer (its
 // body then read into the outcome).
@@ -185,7 +204,12 @@ Status RunHop(Request& request, HINTERNET root, const std::string& hop_url, HCER
   if (!http) return WinInetStatus("HttpOpenRequestA");
   // Child handles take the root's time-outs on Windows, but not under Wine.
   SetTimeouts(http.get(), request.options);
-  if (authorities && url.secure) {
+  const bool own_check = authorities && url.secure;
+  if (own_check) {
+    ForgetKeptChain(connection.get(), url.object, request.options);
+    if (!HttpAddRequestHeadersA(http.get(), kCloseConnection, static_cast<DWORD>(-1L), HTTP_ADDREQ_FLAG_ADD)) {
+      return WinInetStatus("HttpAddRequestHeadersA");
+    }
     // WinInet would refuse a private authority (and, on Wine, a name it cannot
     // match); those checks are made below, before any byte of the reply is used.
     DWORD security = 0;
@@ -199,7 +223,7 @@ Status RunHop(Request& request, HINTERNET root, const std::string& hop_url, HCER
     return WinInetStatus("HttpSendRequestA");
   }
   request.clocks.Enter(RequestClocks::Phase::kReceiving);
-  if (authorities && url.secure) {
+  if (own_check) {
     if (std::string why = ChainRefusal(http.get(), authorities, url.host); !why.empty()) {
       return FetchFailure(why, Status::Code::kUntrusted);
     }

@@ -16,6 +16,24 @@ namespace {
 constexpr DWORD kAcceptedChainErrors =
     CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION;
 
+bool SameTime(const FILETIME& a, const FILETIME& b) {
+  return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+// Whether `leaf`, of the chain WinInet reports for the server, has the dates of
+// the certificate that the request's own connection showed (which WinInet
+// tells only as text and dates).
+bool ShownOnThisConnection(HINTERNET request, PCCERT_CONTEXT leaf) {
+  INTERNET_CERTIFICATE_INFO shown{};
+  DWORD size = sizeof shown;
+  if (!InternetQueryOptionA(request, INTERNET_OPTION_SECURITY_CERTIFICATE_STRUCT, &shown, &size)) return false;
+  for (LPSTR text : {shown.lpszSubjectInfo, shown.lpszIssuerInfo, shown.lpszProtocolName, shown.lpszSignatureAlgName,
+                     shown.lpszEncryptionAlgName}) {
+    if (text) LocalFree(text);
+  }
+  return SameTime(shown.ftStart, leaf->pCertInfo->NotBefore) && SameTime(shown.ftExpiry, leaf->pCertInfo->NotAfter);
+}
+
 }  // namespace
 
 HCERTSTORE LoadAuthorities(const std::string& path) {
@@ -60,6 +78,9 @@ std::string ChainRefusal(HINTERNET request, HCERTSTORE authorities, const std::s
       served, &CertFreeCertificateChain);
   if (served->cChain == 0 || served->rgpChain[0]->cElement == 0) return "the server showed no certificate";
   PCCERT_CONTEXT leaf = served->rgpChain[0]->rgpElement[0]->pCertContext;
+  if (!ShownOnThisConnection(request, leaf)) {
+    return "the server's certificate chain cannot be tied to this connection";
+  }
 
   // What the server sent beside its certificate, and the given authorities.
   CertificateStore candidates(CertOpenStore(CERT_STORE_PROV_COLLECTION, 0, 0, 0, nullptr));

@@ -29,5 +29,6 @@ HCERTSTORE LoadAuthorities(const std::string& path);
 
 // Empty when the certificate that `request` (sent, its body not yet read) was
 // shown chains to one of `authorities`, is within its dates and names `host`;
-// else why it is refused.
+// else why it is refused. A chain that WinInet reports but that does not match
+// the certificate of the request's own connection is refused too.
 std::string ChainRefusal(HINTERNET request, HCERTSTORE authorities, const std::string& host);

@@ -1,6 +1,7 @@
 // FetchUrl against the local pool service over TLS, the same cases on both
 // builds: every hop of a redirect chain has its certificate checked before
-// anything it sends is used, and https to http is still followed.
+// anything it sends is used, https to http is still followed, and each fetch
+// judges the certificate of its own connection.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,6 +9,7 @@
 
 #include "platform/fetch.h"
 #include "tests/platform/quick_fetch.h"
+#include "tests/support/port_relay.h"
 #include "tests/support/test_servers.h"
 
 namespace {
@@ -43,6 +45,42 @@ TEST(FetchTlsRedirects, EveryHopsCertificateIsChecked) {
     } else {
       EXPECT_EQ(fetched.body.size(), 0u);
       EXPECT_NE(fetched.status.reason().find("certificate"), std::string::npos) << fetched.status.reason();
+    }
+  }
+}
+
+// One host and port that leads to one server, then to another with another
+// authority's certificate, within one process: each fetch is judged by the
+// certificate its own connection shows, not by one a client kept from before.
+TEST(FetchTlsSamePort, EachFetchJudgesItsOwnConnection) {
+  TestServer trusted = FindTestServer("good"), other = FindTestServer("signed");
+  struct Case {
+    const char* name;
+    TestServer first, second;
+    bool first_arrives, second_arrives;
+  } cases[] = {
+      {"the trusted server, then another authority's", trusted, other, true, false},
+      {"another authority's server, then the trusted one", other, trusted, false, true},
+  };
+  const std::string reply = PoolReply();
+  ASSERT_FALSE(reply.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PortRelay relay;
+    const TestServer relayed{relay.port(), trusted.ca_file};
+    FetchOptions options = Quick();
+    options.ca_file = trusted.ca_file;
+    for (auto [server, arrives] : {std::pair{c.first, c.first_arrives}, std::pair{c.second, c.second_arrives}}) {
+      relay.PassTo(server.port);
+      FetchOutcome fetched = FetchUrlOutcome(relayed.Url(), options);
+      if (arrives) {
+        EXPECT_TRUE(fetched.body == reply) << fetched.body.size() << " bytes, " << fetched.status.ToString();
+        EXPECT_TRUE(fetched.status.ok()) << fetched.status.ToString();
+      } else {
+        EXPECT_EQ(fetched.body.size(), 0u);
+        EXPECT_FALSE(fetched.status.ok());
+        EXPECT_NE(fetched.status.reason().find("certificate"), std::string::npos) << fetched.status.reason();
+      }
     }
   }
 }

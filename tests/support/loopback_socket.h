@@ -11,6 +11,8 @@ constexpr SocketHandle kNoSocket = -1;
 
 // A listening socket on a free port of 127.0.0.1, or kNoSocket.
 SocketHandle ListenOnLoopback(int* port);
+// A connection to `port` of 127.0.0.1, or kNoSocket.
+SocketHandle ConnectToLoopback(int port);
 // The next connection, or kNoSocket when none arrives within `timeout_ms`.
 SocketHandle AcceptWithin(SocketHandle listener, int timeout_ms);
 // Bytes received within `timeout_ms` into `buffer`; 0 or less at the end or on

@@ -14,6 +14,15 @@ bool Readable(SocketHandle socket, int timeout_ms) {
   return ::poll(&p, 1, timeout_ms) > 0;
 }
 
+// 127.0.0.1:`port`; port 0 for any free one.
+sockaddr_in LoopbackAddress(int port) {
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  return addr;
+}
+
 }  // namespace
 
 SocketHandle ListenOnLoopback(int* port) {
@@ -21,14 +30,23 @@ SocketHandle ListenOnLoopback(int* port) {
   if (fd < 0) return kNoSocket;
   int one = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sockaddr_in addr = LoopbackAddress(0);
   ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   ::listen(fd, 16);
   socklen_t len = sizeof addr;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
   *port = ntohs(addr.sin_port);
+  return fd;
+}
+
+SocketHandle ConnectToLoopback(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return kNoSocket;
+  sockaddr_in addr = LoopbackAddress(port);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return kNoSocket;
+  }
   return fd;
 }
 

@@ -20,20 +20,39 @@ void StartWinsock() {
   (void)started;
 }
 
+// 127.0.0.1:`port`; port 0 for any free one.
+sockaddr_in LoopbackAddress(int port) {
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<u_short>(port));
+  return addr;
+}
+
 }  // namespace
 
 SocketHandle ListenOnLoopback(int* port) {
   StartWinsock();
   SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (s == INVALID_SOCKET) return kNoSocket;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sockaddr_in addr = LoopbackAddress(0);
   ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   ::listen(s, 16);
   int len = sizeof addr;
   ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
   *port = ntohs(addr.sin_port);
+  return static_cast<SocketHandle>(s);
+}
+
+SocketHandle ConnectToLoopback(int port) {
+  StartWinsock();
+  SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (s == INVALID_SOCKET) return kNoSocket;
+  sockaddr_in addr = LoopbackAddress(port);
+  if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::closesocket(s);
+    return kNoSocket;
+  }
   return static_cast<SocketHandle>(s);
 }
 
