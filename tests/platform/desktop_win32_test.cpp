@@ -183,4 +183,76 @@ TEST_F(Win32Desktop, MessageBoxesShowTheirChineseTextsAndHoldTheThreadsWindows) 
   }
 }
 
+// A box's layout as another program reads it while it is up: the box and the
+// work area of its screen, its text control's rect and the height its text
+// takes there, wrapped as the control draws it, and its OK button.
+struct BoxLayout {
+  bool found = false;
+  RECT box{}, work{}, text{}, ok{}, client{};
+  LONG text_height = 0;
+};
+
+BoxLayout CloseBoxWhenLaidOut(const wchar_t* caption) {
+  BoxLayout seen;
+  for (int i = 0; i < 200 && !seen.found; ++i) {
+    HWND box = FindWindowW(L"#32770", caption);
+    if (box && IsWindowVisible(box)) {
+      seen.found = true;
+      HWND text = GetDlgItem(box, 0xFFFF);
+      GetWindowRect(box, &seen.box);
+      GetClientRect(box, &seen.client);
+      MONITORINFO monitor{};
+      monitor.cbSize = sizeof monitor;
+      GetMonitorInfoW(MonitorFromWindow(box, MONITOR_DEFAULTTONEAREST), &monitor);
+      seen.work = monitor.rcWork;
+      GetClientRect(text, &seen.text);
+      GetWindowRect(GetDlgItem(box, IDOK), &seen.ok);
+      MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&seen.ok), 2);
+      const std::wstring content = WindowTextOf(text);
+      RECT wrapped{0, 0, seen.text.right, 0};
+      HDC dc = GetDC(text);
+      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0)));
+      const LONG style = GetWindowLongW(text, GWL_STYLE);
+      DrawTextW(dc, content.c_str(), static_cast<int>(content.size()), &wrapped,
+                DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | ((style & SS_NOPREFIX) ? DT_NOPREFIX : 0) |
+                    ((style & SS_EDITCONTROL) ? DT_EDITCONTROL : 0));
+      SelectObject(dc, old);
+      ReleaseDC(text, dc);
+      seen.text_height = wrapped.bottom;
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    Sleep(25);
+  }
+  return seen;
+}
+
+// Whatever font draws it, a box with a line longer than the screen is wide
+// wraps it: the box stays on the work area, its text control holds the whole
+// wrapped text, and OK stays centred under it.
+TEST_F(Win32Desktop, ABoxWithALongLineWrapsItAndCentresItsButton) {
+  const char* long_text =
+      "这次没有下载到涨停池，表格和表格文件都没有改动。\n技术原因：https://localhost:1/api/pool/"
+      "detail?pool_name=limit_up: HttpSendRequestA failed: no "
+      "connection to the server could be made, WinInet error 12029 (The attempt to connect to the server failed)";
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  std::u16string caption = GbkToUtf16(Gbk("错误"));
+  BoxLayout seen;
+  std::thread closer([&] { seen = CloseBoxWhenLaidOut(reinterpret_cast<const wchar_t*>(caption.c_str())); });
+  ShowMessageBox(Gbk(long_text), Gbk("错误"), MessageBoxIcon::kError);
+  closer.join();
+  DestroyWindow(window);
+  ASSERT_TRUE(seen.found);
+  EXPECT_GE(seen.box.left, seen.work.left);
+  EXPECT_GE(seen.box.top, seen.work.top);
+  EXPECT_LE(seen.box.right, seen.work.right);
+  EXPECT_LE(seen.box.bottom, seen.work.bottom);
+  EXPECT_LT(seen.box.right - seen.box.left, seen.work.right - seen.work.left);
+  EXPECT_GE(seen.text.bottom, seen.text_height) << "the text control cuts off its wrapped text";
+  EXPECT_LE(seen.text.bottom, seen.text_height * 2) << "room left empty under the text";
+  const LONG ok_centre = (seen.ok.left + seen.ok.right) / 2;
+  EXPECT_NEAR(ok_centre, seen.client.right / 2, 4) << "OK is not centred in the box";
+}
+
 }  // namespace
