@@ -2,11 +2,12 @@
 
 #include <cstdlib>
 
+#include "board/table_file_name.h"
 #include "platform/data_folder.h"
 #include "platform/encoding.h"
 #include "platform/local_time.h"
 
-Text TableFilePath(const Text& folder) { return folder + LIMITUP_PATH_SEPARATOR + Gbk("涨停原因.txt"); }
+Text TableFilePath(const Text& folder) { return folder + LIMITUP_PATH_SEPARATOR + Gbk(kTableFileName); }
 
 TablePlace ChooseTablePlace(const Text& program_folder, const Text& data_folder) {
   Text beside = TableFilePath(program_folder);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "board/table_file_name.h"
 #include "platform/encoding.h"
 #include "platform/local_time.h"
 
@@ -32,7 +33,7 @@ std::string Shown(const TableOrigin& shown, int64_t now) {
     case TableOrigin::Kind::kFile: {
       std::string file = GbkToUtf8(shown.file);
       // A folder named after the terminal must not put its name in the title.
-      if (file.find(kTerminalName) != std::string::npos) file = "涨停原因.txt";
+      if (file.find(kTerminalName) != std::string::npos) file = kTableFileName;
       return "表格文件 " + file + "，最后保存于 " + When(shown.at, now);
     }
   }

@@ -4,17 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "board/table_file_name.h"
 #include "platform/atomic_file.h"
 #include "platform/data_folder.h"
 #include "platform/encoding.h"
 #include "platform/local_time.h"
 #include "platform/read_file.h"
-
-namespace {
-
-constexpr char kTableFileName[] = "涨停原因.txt";
-
-}  // namespace
 
 Text TableHistoryFolder(const Text& table_path) {
   // Cut at the name, not at a separator: a backslash can be the second byte of a GBK character.
