@@ -7,6 +7,7 @@
 
 #include "platform/data_folder.h"
 #include "platform/encoding.h"
+#include "platform/file_time_win32.h"
 #include "platform/wide_text_win32.h"
 
 Text BoardDataFolder() {
@@ -48,8 +49,5 @@ std::optional<int64_t> LastWriteTime(const Text& path) {
       (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return std::nullopt;
   }
-  const uint64_t ticks =
-      static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
-  // 100-nanosecond intervals since 1601-01-01, 11,644,473,600 s before 1970.
-  return static_cast<int64_t>(ticks / 10000000) - 11644473600LL;
+  return UnixSecondsFromFileTime(data.ftLastWriteTime);
 }

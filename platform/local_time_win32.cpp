@@ -5,20 +5,13 @@
 
 #include <ctime>
 
+#include "platform/file_time_win32.h"
 #include "platform/local_time.h"
-
-namespace {
-
-// 100-nanosecond intervals from 1601-01-01 to 1970-01-01.
-constexpr int64_t kUnixEpochInFileTime = 116444736000000000LL;
-
-}  // namespace
 
 int64_t NowUnixSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
 LocalDateTime ToLocalTime(int64_t unix_seconds) {
-  const uint64_t ticks = static_cast<uint64_t>(unix_seconds * 10000000LL + kUnixEpochInFileTime);
-  FILETIME utc{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+  const FILETIME utc = FileTimeFromUnixSeconds(unix_seconds);
   SYSTEMTIME utc_parts{}, local{};
   if (!FileTimeToSystemTime(&utc, &utc_parts) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc_parts, &local)) {
     return {};
