@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
-#include <string_view>
 
 #include "app/board_table.h"
 #include "grid/table_file.h"
@@ -18,8 +17,14 @@
 
 namespace {
 
-// Empty for the Linux build's tool; else the Windows build's exe, run under Wine.
-constexpr std::string_view kWindowsTool = LIMITUP_WINDOWS_TABLE_TOOL;
+// Empty for the Linux build's tool; else the Windows exe run under Wine: the
+// one LIMITUP_WINDOWS_TABLE_TOOL_EXE names when it is set (the unpacked zip's,
+// for one), else the Windows build's.
+const std::string kWindowsTool = [] {
+  const char* exe = std::getenv("LIMITUP_WINDOWS_TABLE_TOOL_EXE");
+  const std::string built = LIMITUP_WINDOWS_TABLE_TOOL;
+  return built.empty() || !exe || !*exe ? built : std::string(exe);
+}();
 
 struct SheetCell {
   char type = '?';  // openpyxl's data type: 's' text, 'n' number, 'f' formula
@@ -84,7 +89,7 @@ class TableToolXlsx : public testing::Test {
   void SetUp() override {
     if (!kWindowsTool.empty()) {
       if (!std::getenv("WINEPREFIX")) GTEST_SKIP() << "needs WINEPREFIX, a throwaway prefix (scripts/test makes one)";
-      if (!std::filesystem::exists(std::string(kWindowsTool)))
+      if (!std::filesystem::exists(kWindowsTool))
         GTEST_SKIP() << kWindowsTool << " is missing (scripts/build-windows makes it)";
     }
   }
@@ -111,7 +116,7 @@ class TableToolXlsx : public testing::Test {
     if (kWindowsTool.empty()) {
       argv.insert(argv.end(), {"TMPDIR=" + scratch_.path(), BinaryPath("limitup-table")});
     } else {
-      argv.insert(argv.end(), {"wine", std::string(kWindowsTool)});
+      argv.insert(argv.end(), {"wine", kWindowsTool});
     }
     argv.insert(argv.end(), {"xlsx", ToolPath(table), ToolPath(out)});
     ChildProcess tool(argv);
