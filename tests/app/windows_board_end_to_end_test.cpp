@@ -559,6 +559,19 @@ TEST_F(WindowsBoard, InAFolderItMayNotWriteTheTableGoesToLocalAppData) {
   }
 }
 
+// A folder of the trader's naming, a space and Chinese in it, on an English
+// Windows (whose ANSI code page has no Chinese): the table stays beside the exe.
+TEST_F(WindowsBoard, InAFolderNamedWithSpacesAndChineseTheTableStaysBesideIt) {
+  locale_ = "en_US.UTF-8";
+  const std::string folder = dir_.File("我的 工具 (交易)");
+  std::filesystem::create_directory(folder);
+  std::filesystem::copy_file(BoardExe(), folder + "/limitup-board.exe");
+  ASSERT_NO_FATAL_FAILURE(StartBoardAt(folder));
+  Click(48, 24);  // 按钮1
+  EXPECT_TRUE(WaitForTable(folder + "/涨停原因.txt", 85));
+  EndWithEsc();
+}
+
 // The window goes at once, and so does the program, well before the slow
 // reply: the wait ends with nothing, so no table file is written.
 TEST_F(WindowsBoard, ClosingTheWindowDuringAFetchEndsTheProgramCleanly) {

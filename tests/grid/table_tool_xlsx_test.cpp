@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
-#include <string_view>
 
 #include "app/board_table.h"
 #include "grid/table_file.h"
@@ -18,8 +17,14 @@
 
 namespace {
 
-// Empty for the Linux build's tool; else the Windows build's exe, run under Wine.
-constexpr std::string_view kWindowsTool = LIMITUP_WINDOWS_TABLE_TOOL;
+// Empty for the Linux build's tool; else the Windows exe run under Wine: the
+// one LIMITUP_WINDOWS_TABLE_TOOL_EXE names when it is set (the unpacked zip's,
+// for one), else the Windows build's.
+const std::string kWindowsTool = [] {
+  const char* exe = std::getenv("LIMITUP_WINDOWS_TABLE_TOOL_EXE");
+  const std::string built = LIMITUP_WINDOWS_TABLE_TOOL;
+  return built.empty() || !exe || !*exe ? built : std::string(exe);
+}();
 
 struct SheetCell {
   char type = '?';  // openpyxl's data type: 's' text, 'n' number, 'f' formula
@@ -84,7 +89,7 @@ class TableToolXlsx : public testing::Test {
   void SetUp() override {
     if (!kWindowsTool.empty()) {
       if (!std::getenv("WINEPREFIX")) GTEST_SKIP() << "needs WINEPREFIX, a throwaway prefix (scripts/test makes one)";
-      if (!std::filesystem::exists(std::string(kWindowsTool)))
+      if (!std::filesystem::exists(kWindowsTool))
         GTEST_SKIP() << kWindowsTool << " is missing (scripts/build-windows makes it)";
     }
   }
@@ -101,13 +106,17 @@ class TableToolXlsx : public testing::Test {
   // The tool's exit status; its standard output and error go to `output`.
   // They pass through a file: programs of a Wine session that the run starts
   // inherit its output and may hold a pipe open after the tool has ended.
-  int RunXlsx(const std::string& table, const std::string& out, std::string* output = nullptr) {
+  // `env` adds NAME=VALUE entries to the tool's environment.
+  int RunXlsx(const std::string& table, const std::string& out, std::string* output = nullptr,
+              const std::vector<std::string>& env = {}) {
     const std::string output_file = scratch_.File("output");
     std::vector<std::string> argv{"/bin/sh", "-c", "out=$1; shift; exec \"$@\" >\"$out\" 2>&1", "sh", output_file};
+    argv.push_back("env");
+    argv.insert(argv.end(), env.begin(), env.end());
     if (kWindowsTool.empty()) {
-      argv.insert(argv.end(), {"env", "TMPDIR=" + scratch_.path(), BinaryPath("limitup-table")});
+      argv.insert(argv.end(), {"TMPDIR=" + scratch_.path(), BinaryPath("limitup-table")});
     } else {
-      argv.insert(argv.end(), {"wine", std::string(kWindowsTool)});
+      argv.insert(argv.end(), {"wine", kWindowsTool});
     }
     argv.insert(argv.end(), {"xlsx", ToolPath(table), ToolPath(out)});
     ChildProcess tool(argv);
@@ -247,6 +256,27 @@ TEST_F(TableToolXlsx, ATableWithoutDataIsASheetOfItsHeader) {
       EXPECT_EQ(where.first, 0);
       EXPECT_TRUE(cell.bold);
     }
+  }
+}
+
+// The table where a trader keeps it, in a folder whose name has a space and
+// Chinese, read and exported by the names given on the command line, under an
+// English and a Chinese locale (under Wine, an English Windows, whose ANSI code
+// page has no Chinese, and a Chinese one, whose ANSI code page is GBK).
+TEST_F(TableToolXlsx, PathsWithChineseAndSpacesAsGivenOnTheCommandLine) {
+  auto table = MakeBoardTable();
+  WriteTableHeader(*table);
+  table->SetCellData(1, 1, kDataText, Text("000858"));
+  std::filesystem::create_directory(dir_.File("我的 表格"));
+  const std::string path = dir_.File("我的 表格/涨停原因.txt");
+  ASSERT_TRUE(SaveTableFile(*table, Utf8ToGbk(path)));
+  for (const char* locale : {"LC_ALL=en_US.UTF-8", "LC_ALL=zh_CN.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    const std::string out = dir_.File("我的 表格/涨停原因 导出.xlsx");
+    std::filesystem::remove(out);
+    std::string output;
+    ASSERT_EQ(RunXlsx(path, out, &output, {locale}), 0) << output;
+    EXPECT_EQ(ReadBack(out).At(1, 1).text, "000858");
   }
 }
 

@@ -1,10 +1,11 @@
 // limitup-table: looks into the board's table files from the command line.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/command_line.h"
 #include "platform/read_file.h"
 #include "platform/status.h"
 #include "tools/table_tool/table_report.h"
@@ -42,37 +43,38 @@ int Fail(const Status& failure) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && !std::strcmp(argv[1], "--version")) return PrintOut("limitup-table " LIMITUP_VERSION "\n");
-  if (argc == 2 && !std::strcmp(argv[1], "--help")) return PrintOut(kUsage);
-  const bool xlsx = argc > 1 && !std::strcmp(argv[1], "xlsx");
-  if (argc < 3 ||
-      (std::strcmp(argv[1], "info") && std::strcmp(argv[1], "dump") && std::strcmp(argv[1], "csv") && !xlsx) ||
-      (argc > 3 && std::strcmp(argv[1], "csv") && !xlsx) || argc > 4 || (xlsx && argc != 4)) {
+  const std::vector<std::string> args = CommandLineArguments(argc, argv);
+  const size_t count = args.size();
+  if (count == 2 && args[1] == "--version") return PrintOut("limitup-table " LIMITUP_VERSION "\n");
+  if (count == 2 && args[1] == "--help") return PrintOut(kUsage);
+  const std::string command = count > 1 ? args[1] : std::string();
+  const bool xlsx = command == "xlsx";
+  if (count < 3 || (command != "info" && command != "dump" && command != "csv" && !xlsx) ||
+      (count > 3 && command != "csv" && !xlsx) || count > 4 || (xlsx && count != 4)) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  const std::string command = argv[1], path = argv[2];
+  const std::string& path = args[2];
   // An output written over the table file would replace the table with its export.
-  if (argc == 4 && SameFile(path, argv[3])) {
-    std::fprintf(stderr, "limitup-table: %s: is the table file itself, which stays as it is\n", argv[3]);
+  if (count == 4 && SameFile(path, args[3])) {
+    std::fprintf(stderr, "limitup-table: %s: is the table file itself, which stays as it is\n", args[3].c_str());
     return 1;
   }
   std::string data;
-  // Paths on the command line are already in the filesystem's encoding.
   if (TableLoadResult read = ReadTableFile(path, &data, ReadSharing::kReadersAndWriters); !read) {
     return Fail(read.status);
   }
   GridModel grid;
   if (TableLoadResult decoded = DecodeTableFile(data, grid); !decoded) return Fail(decoded.status.About("load", path));
   if (xlsx) {
-    const Status exported = ExportXlsx(grid, argv[3]);
+    const Status exported = ExportXlsx(grid, args[3]);
     return exported ? 0 : Fail(exported);
   }
   std::string report = command == "info"   ? InfoReport(SummariseTableFile(data), grid)
                        : command == "dump" ? DumpReport(grid)
                                            : CsvReport(grid);
-  if (argc == 4) {
-    const Status written = ReplaceFileAtomically(argv[3], report);
+  if (count == 4) {
+    const Status written = ReplaceFileAtomically(args[3], report);
     return written ? 0 : Fail(written.Because("cannot write the file"));
   }
   return PrintOut(report);
