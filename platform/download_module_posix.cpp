@@ -8,7 +8,7 @@ namespace {
 
 DownloadModule Refused(const std::string& why) {
   DownloadModule module;
-  module.status = Status::Failure(Status::Code::kNotFound, "the download module cannot be loaded: " + why, "load",
+  module.status = Status::Failure(Status::Code::kOther, "the download module cannot be loaded: " + why, "load",
                                   kDownloadModuleFile);
   return module;
 }
