@@ -14,8 +14,8 @@
 #include "platform/status.h"
 
 // The module's file, looked up on the board's library search path: its
-// RUNPATH names the build tree's module folder, or, installed,
-// $ORIGIN/../lib/limitup-board.
+// RUNPATH names the build tree's module folder, or, installed, the board's
+// private library folder relative to its own ($ORIGIN).
 constexpr char kDownloadModuleFile[] = "limitup-download.so";
 // The one function the module exports (DownloadModuleEntryFunction).
 constexpr char kDownloadModuleEntrySymbol[] = "LimitupDownloadModuleEntries";
