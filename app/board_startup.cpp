@@ -7,6 +7,8 @@
 #include "board/pool_download.h"
 #include "board/terminal_link.h"
 #include "platform/data_folder.h"
+#include "platform/download_backends.h"
+#include "platform/encoding.h"
 #include "platform/fetch.h"
 #include "platform/program_folder.h"
 
@@ -19,17 +21,36 @@ void DestroyGlobalScriptEngine() {
   global_script_engine = nullptr;
 }
 
-}  // namespace
-
 ScriptEngine* StartGlobalScriptEngine() {
   global_script_engine = new ScriptEngine("ScriptControl");
   RegisterExitHook(&DestroyGlobalScriptEngine);
   return global_script_engine;
 }
 
-Board MakeBoard(ScriptEngine* engine) {
+// False, after telling the trader in a box and on stderr, when the back-ends
+// that a download needs cannot be had.
+bool DownloadBackendsReady(const Board& board) {
+  const Status ready = PrepareDownloadBackends();
+  if (ready) return true;
+  std::fprintf(stderr, "limitup-board: the pool download cannot run: %s\n", ready.ToString().c_str());
+  board.services.show_message_box(
+      Utf8ToGbk("看板的下载部分载入不了，所以没有下载涨停池，表格和表格文件都没有改动。请重新安装看板。\n技术原因：" +
+                ready.ToString()),
+      Gbk("信息："), MessageBoxIcon::kNone);
+  return false;
+}
+
+// A click on 按钮1: the download, once what it needs is at hand.
+void OnFetchClickedWhenReady(Board& board) {
+  if (!DownloadBackendsReady(board)) return;
+  if (!board.script_engine) board.script_engine = StartGlobalScriptEngine();
+  OnFetchClicked(board);
+}
+
+}  // namespace
+
+Board MakeBoard() {
   Board board;
-  board.script_engine = engine;
   TablePlace place = ChooseTablePlace(ProgramFolder(), BoardDataFolder());
   board.table_path = place.path;
   board.fallback_table_path = place.fallback_path;
@@ -40,7 +61,7 @@ Board MakeBoard(ScriptEngine* engine) {
 
 MainWindowHandlers BoardHandlers(Board& board) {
   MainWindowHandlers handlers;
-  handlers.fetch_clicked = [&board] { OnFetchClicked(board); };
+  handlers.fetch_clicked = [&board] { OnFetchClickedWhenReady(board); };
   handlers.open_clicked = [&board] { OnOpenClicked(board); };
   handlers.table_double_clicked = [&board](int32_t row) { OnTableDoubleClicked(board, row); };
   return handlers;

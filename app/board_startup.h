@@ -9,12 +9,16 @@
 #include "board/board.h"
 #include "script/script_engine.h"
 
-// Creates the global ScriptEngine and registers its destruction as the exit hook.
-ScriptEngine* StartGlobalScriptEngine();
-// The board over the global engine, the table file's place (ChooseTablePlace)
-// and the pool service; its table is set once the window has one.
-Board MakeBoard(ScriptEngine* engine);
+// The board over the table file's place (ChooseTablePlace) and the pool
+// service; its table is set once the window has one, its global ScriptEngine
+// when the first download needs it.
+Board MakeBoard();
 // The two buttons and the table's double-click bound to the board's handlers.
+// Only a download needs the script component and the HTTP transfer, so the
+// window opens without them: the first click on 按钮1 makes them ready (a
+// click that cannot have them changes nothing and says why in a box), then
+// creates the global ScriptEngine and registers its destruction as the exit
+// hook. Nothing a trader sees depends on the engine before that click.
 MainWindowHandlers BoardHandlers(Board& board);
 // Gives the board its window's table, title and busy pointer, binds the
 // table's edits to their save and shows the first title.

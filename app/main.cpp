@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   com::CoInitialize();  // the process-wide OLE initialisation, balanced at the end
   EnterProgramFolder();
 
-  Board board = MakeBoard(StartGlobalScriptEngine());
+  Board board = MakeBoard();
   std::unique_ptr<QtMainWindow> window;
   try {
     window = std::make_unique<QtMainWindow>(BoardHandlers(board));

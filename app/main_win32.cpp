@@ -16,7 +16,7 @@ int main() {
   OleInitialize(nullptr);
   EnterProgramFolder();
 
-  Board board = MakeBoard(StartGlobalScriptEngine());
+  Board board = MakeBoard();
   {
     Win32MainWindow window(BoardHandlers(board));
     if (!window.Load()) FatalError(Gbk("载入启动窗口失败"));

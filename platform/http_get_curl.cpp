@@ -2,7 +2,6 @@
 // following the redirects, cookies shared by every request of the process.
 #include <curl/curl.h>
 
-#include <cstdlib>
 #include <mutex>
 #include <string_view>
 
@@ -270,10 +269,4 @@ FetchOutcome HttpGet(const Utf8Url& url, const std::string& headers, const Fetch
   }
   outcome.body = std::move(transfer.body());
   return outcome;
-}
-
-FetchOptions FetchOptions::FromEnvironment() {
-  FetchOptions options;
-  if (const char* ca = std::getenv("LIMITUP_CA_FILE")) options.ca_file = ca;
-  return options;
 }

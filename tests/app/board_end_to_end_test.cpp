@@ -41,14 +41,19 @@ class BoardEndToEnd : public testing::Test {
     ASSERT_TRUE(terminal_->ReadLine(20s));
     board_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{program_folder_ + "/limitup-board"},
-        std::vector<std::string>{"LIMITUP_POOL_HOST=" + service_->host(), "LIMITUP_CA_FILE=" + service_->ca_file(),
-                                 "TZ=Asia/Shanghai", "LC_ALL=zh_CN.UTF-8"});
+        Environment({"LIMITUP_POOL_HOST=" + service_->host(), "LIMITUP_CA_FILE=" + service_->ca_file(),
+                     "TZ=Asia/Shanghai", "LC_ALL=zh_CN.UTF-8"}));
     // xdotool dies of an X error when a window of another test on the shared
     // display goes while it searches; search again.
     for (int attempt = 0; attempt < 5 && window_.empty(); ++attempt) {
       window_ = Xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(board_->pid())});
     }
     ASSERT_FALSE(window_.empty());
+  }
+  // The board's environment: `base` and the test's own board_environment_.
+  std::vector<std::string> Environment(std::vector<std::string> base) const {
+    base.insert(base.end(), board_environment_.begin(), board_environment_.end());
+    return base;
   }
   void Click(int x, int y, int repeat = 1) {
     Xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y), "click", "--repeat",
@@ -82,6 +87,7 @@ class BoardEndToEnd : public testing::Test {
   }
 
   TempDir dir_;
+  std::vector<std::string> board_environment_;
   std::string program_folder_;
   std::unique_ptr<PoolService> service_;
   std::unique_ptr<ChildProcess> terminal_, board_;
@@ -216,6 +222,52 @@ TEST_F(BoardEndToEnd, DownloadsThatYieldNoPoolAreToldInABoxAndChangeNothing) {
     EXPECT_EQ(board_->Wait(100ms), std::nullopt);  // the board runs on
   }
   EXPECT_TRUE(WaitForTable(TablePath(), 6));
+  Click(20, 300);
+  Xdotool({"key", "Escape"});
+  EXPECT_EQ(board_->Wait(10s), 0);
+}
+
+// The libraries that only a download needs (the download module with libcurl
+// and Qt Qml) are not loaded while the window opens; the first download loads them.
+TEST_F(BoardEndToEnd, LoadsTheDownloadModuleWithTheFirstDownloadOnly) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const std::vector<std::string> download_only = {"/limitup-download.so", "/libcurl.so", "/libQt6Qml.so",
+                                                  "/libQt6Network.so"};
+  auto loaded = [&] {
+    const std::string maps = ReadFileBytes("/proc/" + std::to_string(board_->pid()) + "/maps");
+    std::vector<std::string> found;
+    for (const std::string& library : download_only) {
+      if (maps.find(library) != std::string::npos) found.push_back(library);
+    }
+    return found;
+  };
+  EXPECT_EQ(loaded(), std::vector<std::string>{});
+  Click(48, 24);
+  ASSERT_TRUE(WaitForTable(TablePath(), 85));
+  EXPECT_EQ(loaded(), download_only);
+  Click(20, 300);
+  Xdotool({"key", "Escape"});
+  EXPECT_EQ(board_->Wait(10s), 0);
+}
+
+// A download module that cannot be loaded (here a damaged file found first on
+// the library path) is told in a box at every click on 按钮1; nothing changes
+// and the board runs on.
+TEST_F(BoardEndToEnd, ADownloadModuleThatCannotBeLoadedIsToldInABox) {
+  std::filesystem::create_directories(dir_.File("damaged"));
+  WriteFileBytes(dir_.File("damaged/limitup-download.so"), "not a library");
+  board_environment_ = {"LD_LIBRARY_PATH=" + dir_.File("damaged")};
+  ASSERT_NO_FATAL_FAILURE(Start());
+  for (int click = 0; click < 2; ++click) {
+    SCOPED_TRACE(click);
+    Click(48, 24);
+    std::string box = WaitForBox();
+    ASSERT_FALSE(box.empty());
+    EXPECT_FALSE(std::filesystem::exists(TablePath()));
+    EXPECT_EQ(Title(), "涨停板");
+    CloseBox(box);
+    EXPECT_EQ(board_->Wait(100ms), std::nullopt);  // the board runs on
+  }
   Click(20, 300);
   Xdotool({"key", "Escape"});
   EXPECT_EQ(board_->Wait(10s), 0);

@@ -69,4 +69,37 @@ TEST(InstalledBoard, KeepsItsTableInTheDataFolderWhenItsOwnFolderIsReadOnly) {
   EXPECT_EQ(board.Wait(10s), 0);
 }
 
+// The board copied alone out of the installed tree finds no download module
+// beside it: the first click on 按钮1 says so in a box, nothing is saved, and
+// the board runs on until it is closed.
+TEST(InstalledBoard, WithoutItsDownloadModuleTellsSoInABox) {
+  const char* root = std::getenv("LIMITUP_INSTALLED_ROOT");
+  if (!root || !*root) GTEST_SKIP() << "LIMITUP_INSTALLED_ROOT names no extracted package (scripts/test sets it)";
+  SKIP_WITHOUT_X_DISPLAY();
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("bin"));
+  std::filesystem::copy_file(std::string(root) + "/usr/bin/limitup-board", dir.File("bin/limitup-board"));
+  ChildProcess board({dir.File("bin/limitup-board")}, {"LIMITUP_POOL_HOST=127.0.0.1:1", "HOME=" + dir.path(),
+                                                       "XDG_DATA_HOME=" + dir.File("data"), "LC_ALL=zh_CN.UTF-8"});
+  std::string window;
+  for (int attempt = 0; attempt < 5 && window.empty(); ++attempt) {
+    window = Xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(board.pid())});
+  }
+  ASSERT_FALSE(window.empty());
+  Xdotool({"mousemove", "--window", window, "48", "24", "click", "1"});  // 按钮1
+  std::string box;
+  for (int i = 0; i < 400 && (box = Xdotool({"search", "--onlyvisible", "--name", "^信息：$"})).empty(); ++i) {
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_FALSE(box.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.File("bin/涨停原因.txt")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("data")));
+  Xdotool({"windowfocus", "--sync", box});
+  Xdotool({"key", "Return"});
+  EXPECT_EQ(board.Wait(300ms), std::nullopt);  // the board runs on
+  Xdotool({"windowfocus", "--sync", window});
+  Xdotool({"key", "Escape"});
+  EXPECT_EQ(board.Wait(10s), 0);
+}
+
 }  // namespace
