@@ -94,7 +94,7 @@ class WaitShown {
 // still be written.
 void DownloadPool(const Board& board, ClickReport& report) {
   JsonDocument document;
-  if (board.script_engine) board.script_engine->ExecuteStatement(kGetLocalTimeSource);
+  const bool times_defined = board.script_engine && board.script_engine->ExecuteStatement(kGetLocalTimeSource);
   FetchOutcome fetched;
   {
     WaitShown waiting(board);
@@ -117,7 +117,7 @@ void DownloadPool(const Board& board, ClickReport& report) {
   }
   // A table kept in the user's data folder makes the folder on its first save.
   if (!board.table_folder.empty()) MakeFolders(board.table_folder);
-  const std::vector<StockValues> stocks = ReadStocks(document, count, board.script_engine);
+  const std::vector<StockValues> stocks = ReadStocks(document, count, board.script_engine, times_defined);
   // The rows this pool replaces stay in a dated copy of the file.
   report.copy = KeepDatedCopy(board.table_path);
   ClearPoolRows(*board.table);
