@@ -190,6 +190,10 @@ void TableRecords::EncodeRow(const Table& table, int32_t row) {
     StoreRow(row, EmptyRow());
     return;
   }
+  // Each cell looked up once for the nine sections.
+  std::vector<const Cell*> cells;
+  cells.reserve(columns.size());
+  for (int32_t c : columns) cells.push_back(&table.CellAt(row, c));
   auto encoded = std::make_shared<Row>();
   ByteWriter w;
   auto value_record = [&](Section section, int32_t column, uint32_t value) {
@@ -200,8 +204,9 @@ void TableRecords::EncodeRow(const Table& table, int32_t row) {
   };
   for (int s = 0; s < kSectionCount; ++s) {
     encoded->start[s] = static_cast<uint32_t>(w.size());
-    for (int32_t c : columns) {
-      const Cell& cell = table.CellAt(row, c);
+    for (size_t k = 0; k < columns.size(); ++k) {
+      const int32_t c = columns[k];
+      const Cell& cell = *cells[k];
       switch (s) {
         case kContents:
           if (!cell.text.empty() || cell.check != 0 || !cell.picture.empty()) {
