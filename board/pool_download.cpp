@@ -118,8 +118,9 @@ void DownloadPool(const Board& board, ClickReport& report) {
   // A table kept in the user's data folder makes the folder on its first save.
   if (!board.table_folder.empty()) MakeFolders(board.table_folder);
   const std::vector<StockValues> stocks = ReadStocks(document, count, board.script_engine, times_defined);
-  // The rows this pool replaces stay in a dated copy of the file.
-  report.copy = KeepDatedCopy(board.table_path);
+  // The rows this pool replaces stay in a dated copy of the file, written
+  // while the rows are.
+  report.copy = KeepDatedCopy(board.table_path, *board.table_saves, &report.copy_path);
   ClearPoolRows(*board.table);
   for (int32_t i = 1; i <= count; ++i) {
     WriteStockRow(stocks[i - 1], i, *board.table);
@@ -140,6 +141,12 @@ void OnFetchClicked(const Board& board) {
   DownloadPool(board, report);
   // The table file holds every row before the click returns.
   report.saves = board.table_saves->Finish();
+  // A copy that could not be kept is told as such, not as a failed save.
+  std::erase_if(report.saves.failures, [&report](const FailedSave& failed) {
+    if (report.copy_path.empty() || failed.status.subject() != report.copy_path) return false;
+    report.copy = failed.status;
+    return true;
+  });
   ShowBoardTitle(board);
   TellClickReport(report, board.services);
 }
