@@ -99,26 +99,21 @@ std::optional<Text> LocalTimeText(const Text& seconds, const ScriptTimeZone& zon
   const int year = static_cast<int>(y), month = static_cast<int>(m), day = static_cast<int>(n);
   const int second_of_day = static_cast<int>(r);
   const int hour = second_of_day / 3600, minute = second_of_day / 60 % 60, second = second_of_day % 60;
-  const char text[] = {static_cast<char>('0' + year / 1000),
-                       static_cast<char>('0' + year / 100 % 10),
-                       static_cast<char>('0' + year / 10 % 10),
-                       static_cast<char>('0' + year % 10),
-                       '/',
-                       static_cast<char>('0' + month / 10),
-                       static_cast<char>('0' + month % 10),
-                       '/',
-                       static_cast<char>('0' + day / 10),
-                       static_cast<char>('0' + day % 10),
-                       ' ',
-                       static_cast<char>('0' + hour / 10),
-                       static_cast<char>('0' + hour % 10),
-                       ':',
-                       static_cast<char>('0' + minute / 10),
-                       static_cast<char>('0' + minute % 10),
-                       ':',
-                       static_cast<char>('0' + second / 10),
-                       static_cast<char>('0' + second % 10)};
-  return Text(text, sizeof text);
+  Text text;
+  text.reserve(19);
+  auto two_digits = [&text](int v, char after) {
+    text += static_cast<char>('0' + v / 10);
+    text += static_cast<char>('0' + v % 10);
+    if (after) text += after;
+  };
+  two_digits(year / 100, 0);
+  two_digits(year % 100, '/');
+  two_digits(month, '/');
+  two_digits(day, ' ');
+  two_digits(hour, ':');
+  two_digits(minute, ':');
+  two_digits(second, 0);
+  return text;
 }
 
 std::vector<Text> RenderLocalTimes(ScriptEngine& script_engine, const std::vector<Text>& seconds,
