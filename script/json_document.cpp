@@ -327,6 +327,8 @@ JsonDocument::ParsedRead JsonDocument::ReadParsedSteps(std::string_view steps) c
   if (!state_->only_data || !state_->parsed) return {};
   ParsedRead read{Kind::kValue, state_->parsed.get()};
   const bool plain = ForEachPlainStep(steps, "", [&read](const PathStep& step) {
+    // A path that leads to a prototype the built-ins share does not stay in the data.
+    if (step.member == "constructor" || step.member == "__proto__" || step.member == "prototype") return false;
     if (read.kind != Kind::kValue || read.value->kind == JsonValue::Kind::kNull) {
       read = {Kind::kThrows, nullptr};  // a step below undefined or null
       return true;
@@ -405,10 +407,9 @@ std::optional<Text> JsonDocument::TextOfRelativePath(const Text& path) const {
   if (path.size() + dot > steps.size()) return std::nullopt;
   steps[0] = '.';
   std::copy(path.begin(), path.end(), steps.begin() + dot);
-  const std::string_view written(steps.data(), path.size() + dot);
-  // A path that does not stay in the data is script of the caller's.
-  if (!StaysInData(written, "")) return std::nullopt;
-  return TextOfParsedRead(ReadParsedSteps(written));
+  // A path that does not stay in the data, script of the caller's, is left
+  // to RewritePath, as is any other the parsed value cannot answer.
+  return TextOfParsedRead(ReadParsedSteps(std::string_view(steps.data(), path.size() + dot)));
 }
 
 std::optional<bool> JsonDocument::PresentInParsedValue(const Text& path) const {
