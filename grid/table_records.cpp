@@ -195,7 +195,9 @@ void TableRecords::EncodeRow(const Table& table, int32_t row) {
   cells.reserve(columns.size());
   for (int32_t c : columns) cells.push_back(&table.CellAt(row, c));
   auto encoded = std::make_shared<Row>();
-  ByteWriter w;
+  // Written into one buffer kept for every row, then copied at its size.
+  ByteWriter& w = row_writer_;
+  w.Truncate(0);
   auto value_record = [&](Section section, int32_t column, uint32_t value) {
     w.Int(row);
     w.Int(column);
@@ -260,7 +262,7 @@ void TableRecords::EncodeRow(const Table& table, int32_t row) {
     }
   }
   encoded->start[kSectionCount] = static_cast<uint32_t>(w.size());
-  encoded->bytes = std::move(w.bytes());
+  encoded->bytes.assign(w.view());
   StoreRow(row, std::move(encoded));
 }
 
