@@ -172,16 +172,21 @@ std::vector<StockValues> ReadStocks(JsonDocument& document, int32_t count, Scrip
   std::vector<StockValues> stocks(static_cast<size_t>(std::max(count, 0)));
   std::vector<Text> seconds;
   seconds.reserve(2 * stocks.size());
+  Text path;  // one buffer for every path read
   for (size_t k = 0; k < stocks.size(); ++k) {
     StockValues& stock = stocks[k];
     const Text element = "data[" + std::to_string(k);
-    stock.name = document.GetText(element + "].stock_chi_name");
-    stock.code = document.GetText(element + "].symbol");
-    stock.reason = document.GetText(element + "].surge_reason.stock_reason");
-    seconds.push_back(document.GetText(element + "].first_limit_up"));
-    seconds.push_back(document.GetText(element + "].last_limit_up"));
-    stock.days = document.GetText(element + "].limit_up_days");
-    stock.theme = document.GetText(element + "].surge_reason.related_plates[0].plate_name");
+    auto read = [&](std::string_view end) {
+      path.assign(element).append(end);
+      return document.GetText(path);
+    };
+    stock.name = read("].stock_chi_name");
+    stock.code = read("].symbol");
+    stock.reason = read("].surge_reason.stock_reason");
+    seconds.push_back(read("].first_limit_up"));
+    seconds.push_back(read("].last_limit_up"));
+    stock.days = read("].limit_up_days");
+    stock.theme = read("].surge_reason.related_plates[0].plate_name");
     stock.code.resize(GbkCutLength(stock.code, 6));  // never half a character, whatever the reply holds
   }
   if (!script_engine) return stocks;
