@@ -125,9 +125,9 @@ void DownloadPool(const Board& board, ClickReport& report) {
   for (int32_t i = 1; i <= count; ++i) {
     WriteStockRow(stocks[i - 1], i, *board.table);
     // Written while the next rows are written, in order, each save whole and
-    // atomic. A save while another is being written would only wait for it
-    // and give way to the next row's: the table is saved when the file is
-    // free, and after the last row in any case.
+    // atomic. A save asked for while another is written would wait for it,
+    // and a later row's would take its place: the table is saved when the
+    // queue is free, and after the last row in any case.
     if (i == count || !board.table_saves->Busy()) board.table->QueueSaveToFile(board.table_path, *board.table_saves);
   }
   title.shown = {TableOrigin::Kind::kDownload, count, NowUnixSeconds(), {}};
