@@ -42,12 +42,12 @@ Reading Read(const std::string& json, const std::string& table_path) {
   const int stocks = document.GetArrayCount("data");
   const Clock::time_point read = Clock::now();
   ScriptEngine times;
-  times.ExecuteStatement(kGetLocalTimeSource);
+  const bool times_defined = times.ExecuteStatement(kGetLocalTimeSource);
   std::shared_ptr<GridModel> table = MakeBoardTable();
   WriteTableHeader(*table);
   {
     FileSaveQueue saves;
-    const std::vector<StockValues> values = ReadStocks(document, stocks, &times);
+    const std::vector<StockValues> values = ReadStocks(document, stocks, &times, times_defined);
     for (int32_t i = 1; i <= stocks; ++i) {
       WriteStockRow(values[i - 1], i, *table);
       table->QueueSaveToFile(table_path, saves);

@@ -29,7 +29,8 @@ struct PoolFailure {
 
 struct ClickReport {
   std::optional<PoolFailure> pool;
-  Status copy;  // keeping the dated copy of the table file
+  Status copy;            // keeping the dated copy of the table file
+  std::string copy_path;  // the copy's (UTF-8), while its replace may fail
   SaveReport saves;
 };
 

@@ -94,7 +94,7 @@ class WaitShown {
 // still be written.
 void DownloadPool(const Board& board, ClickReport& report) {
   JsonDocument document;
-  if (board.script_engine) board.script_engine->ExecuteStatement(kGetLocalTimeSource);
+  const bool times_defined = board.script_engine && board.script_engine->ExecuteStatement(kGetLocalTimeSource);
   FetchOutcome fetched;
   {
     WaitShown waiting(board);
@@ -117,14 +117,18 @@ void DownloadPool(const Board& board, ClickReport& report) {
   }
   // A table kept in the user's data folder makes the folder on its first save.
   if (!board.table_folder.empty()) MakeFolders(board.table_folder);
-  const std::vector<StockValues> stocks = ReadStocks(document, count, board.script_engine);
-  // The rows this pool replaces stay in a dated copy of the file.
-  report.copy = KeepDatedCopy(board.table_path);
+  const std::vector<StockValues> stocks = ReadStocks(document, count, board.script_engine, times_defined);
+  // The rows this pool replaces stay in a dated copy of the file, written
+  // while the rows are.
+  report.copy = KeepDatedCopy(board.table_path, *board.table_saves, &report.copy_path);
   ClearPoolRows(*board.table);
   for (int32_t i = 1; i <= count; ++i) {
     WriteStockRow(stocks[i - 1], i, *board.table);
-    // Written while the next row is read, in order, each save whole and atomic.
-    board.table->QueueSaveToFile(board.table_path, *board.table_saves);
+    // Written while the next rows are written, in order, each save whole and
+    // atomic. A save asked for while another is written would wait for it,
+    // and a later row's would take its place: the table is saved when the
+    // queue is free, and after the last row in any case.
+    if (i == count || !board.table_saves->Busy()) board.table->QueueSaveToFile(board.table_path, *board.table_saves);
   }
   title.shown = {TableOrigin::Kind::kDownload, count, NowUnixSeconds(), {}};
   title.last_outcome = BoardTitleState::Outcome::kNone;
@@ -137,6 +141,12 @@ void OnFetchClicked(const Board& board) {
   DownloadPool(board, report);
   // The table file holds every row before the click returns.
   report.saves = board.table_saves->Finish();
+  // A copy that could not be kept is told as such, not as a failed save.
+  std::erase_if(report.saves.failures, [&report](const FailedSave& failed) {
+    if (report.copy_path.empty() || failed.status.subject() != report.copy_path) return false;
+    report.copy = failed.status;
+    return true;
+  });
   ShowBoardTitle(board);
   TellClickReport(report, board.services);
 }

@@ -1,6 +1,7 @@
 #include "board/pool_reply.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <unordered_map>
 
@@ -51,14 +52,91 @@ Text PoolReplyText(std::string_view body) {
   return BytesToText(ConvertUtf8Replacing(body, "GBK", '?'));
 }
 
-std::vector<Text> RenderLocalTimes(ScriptEngine& script_engine, const std::vector<Text>& seconds) {
-  // Each distinct text once, in one list, but for a text that holds the
+namespace {
+
+// A script's ToInt32 of a number that the renderings keep well within range.
+double ToInt32(double v) { return static_cast<double>(static_cast<int32_t>(std::trunc(v))); }
+
+// The instants a date holds, in milliseconds either side of 1970.
+constexpr double kMaxDateMs = 8.64e15;
+// Digits of whole seconds read here: beyond them no date holds the instant.
+constexpr size_t kMaxSecondsDigits = 13;
+
+}  // namespace
+
+std::optional<Text> LocalTimeText(const Text& seconds, const ScriptTimeZone& zone) {
+  // parseInt finds no number in a text that starts with a printable
+  // character other than a sign or a digit: no date, no text.
+  const auto first = static_cast<unsigned char>(seconds.empty() ? 'x' : seconds[0]);
+  if (first > ' ' && first < 0x7F && first != '+' && first != '-' && !(first >= '0' && first <= '9')) return Text();
+  const size_t digits_at = first == '-' ? 1 : 0;
+  const size_t digits = seconds.size() - digits_at;
+  if (digits == 0 || digits > kMaxSecondsDigits || (seconds[digits_at] == '0' && digits > 1) ||
+      (first == '-' && seconds[digits_at] == '0')) {
+    return std::nullopt;
+  }
+  int64_t whole = 0;
+  for (size_t i = digits_at; i < seconds.size(); ++i) {
+    if (seconds[i] < '0' || seconds[i] > '9') return std::nullopt;
+    whole = whole * 10 + (seconds[i] - '0');
+  }
+  // The script's own steps, on the same numbers.
+  const double t = static_cast<double>(first == '-' ? -whole : whole) * 1000;
+  if (std::fabs(t) > kMaxDateMs) return Text();
+  const std::optional<double> offset = zone.OffsetMinutes(t);
+  if (!offset || !std::isfinite(*offset)) return std::nullopt;
+  double l = t - *offset * 60000;
+  l = l < 0 ? std::ceil(l) : std::floor(l);
+  double z = std::floor(l / 86400000);
+  const double r = ToInt32((l - z * 86400000) / 1000);
+  z += 719468;
+  const double e = std::floor(z / 146097), o = z - e * 146097;
+  const double w = ToInt32((o - ToInt32(o / 1460) + ToInt32(o / 36524) - ToInt32(o / 146096)) / 365);
+  const double q = o - (365 * w + ToInt32(w / 4) - ToInt32(w / 100)), u = ToInt32((5 * q + 2) / 153);
+  const double n = q - ToInt32((153 * u + 2) / 5) + 1, m = u < 10 ? u + 3 : u - 9;
+  const double y = w + e * 400 + (m <= 2 ? 1 : 0);
+  if (!(y >= 1000 && y <= 9999)) return std::nullopt;
+  const int year = static_cast<int>(y), month = static_cast<int>(m), day = static_cast<int>(n);
+  const int second_of_day = static_cast<int>(r);
+  const int hour = second_of_day / 3600, minute = second_of_day / 60 % 60, second = second_of_day % 60;
+  Text text;
+  text.reserve(19);
+  auto two_digits = [&text](int v, char after) {
+    text += static_cast<char>('0' + v / 10);
+    text += static_cast<char>('0' + v % 10);
+    if (after) text += after;
+  };
+  two_digits(year / 100, 0);
+  two_digits(year % 100, '/');
+  two_digits(month, '/');
+  two_digits(day, ' ');
+  two_digits(hour, ':');
+  two_digits(minute, ':');
+  two_digits(second, 0);
+  return text;
+}
+
+std::vector<Text> RenderLocalTimes(ScriptEngine& script_engine, const std::vector<Text>& seconds,
+                                   bool functions_defined) {
+  std::vector<Text> times(seconds.size());
+  std::vector<bool> known(seconds.size(), false);
+  if (functions_defined) {
+    const ScriptTimeZone zone;
+    for (size_t i = 0; i < seconds.size(); ++i) {
+      if (std::optional<Text> text = LocalTimeText(seconds[i], zone)) {
+        times[i] = std::move(*text);
+        known[i] = true;
+      }
+    }
+  }
+  // Each distinct text left once, in one list, but for a text that holds the
   // list's separator: that one goes alone.
   std::unordered_map<Text, size_t> slot_of;
   std::vector<Text> distinct;
   Text list;
-  for (const Text& text : seconds) {
-    if (text.find('\n') != Text::npos || slot_of.count(text)) continue;
+  for (size_t i = 0; i < seconds.size(); ++i) {
+    const Text& text = seconds[i];
+    if (known[i] || text.find('\n') != Text::npos || slot_of.count(text)) continue;
     if (!distinct.empty()) list += '\n';
     list += text;
     slot_of.emplace(text, distinct.size());
@@ -77,37 +155,42 @@ std::vector<Text> RenderLocalTimes(ScriptEngine& script_engine, const std::vecto
     // function, or one whose times hold a line feed) is made one by one.
     if (rendered.size() != distinct.size() || start != joined.size() + 1) rendered.clear();
   }
-  std::vector<Text> times;
-  times.reserve(seconds.size());
-  for (const Text& text : seconds) {
-    auto found = slot_of.find(text);
+  for (size_t i = 0; i < seconds.size(); ++i) {
+    if (known[i]) continue;
+    auto found = slot_of.find(seconds[i]);
     if (found != slot_of.end() && !rendered.empty()) {
-      times.push_back(rendered[found->second]);
+      times[i] = rendered[found->second];
     } else {
-      times.push_back(script_engine.Run("getLocalTime", CallArg::Of(text)));
+      times[i] = script_engine.Run("getLocalTime", CallArg::Of(seconds[i]));
     }
   }
   return times;
 }
 
-std::vector<StockValues> ReadStocks(JsonDocument& document, int32_t count, ScriptEngine* script_engine) {
+std::vector<StockValues> ReadStocks(JsonDocument& document, int32_t count, ScriptEngine* script_engine,
+                                    bool functions_defined) {
   std::vector<StockValues> stocks(static_cast<size_t>(std::max(count, 0)));
   std::vector<Text> seconds;
   seconds.reserve(2 * stocks.size());
+  Text path;  // one buffer for every path read
   for (size_t k = 0; k < stocks.size(); ++k) {
     StockValues& stock = stocks[k];
     const Text element = "data[" + std::to_string(k);
-    stock.name = document.GetText(element + "].stock_chi_name");
-    stock.code = document.GetText(element + "].symbol");
-    stock.reason = document.GetText(element + "].surge_reason.stock_reason");
-    seconds.push_back(document.GetText(element + "].first_limit_up"));
-    seconds.push_back(document.GetText(element + "].last_limit_up"));
-    stock.days = document.GetText(element + "].limit_up_days");
-    stock.theme = document.GetText(element + "].surge_reason.related_plates[0].plate_name");
+    auto read = [&](std::string_view end) {
+      path.assign(element).append(end);
+      return document.GetText(path);
+    };
+    stock.name = read("].stock_chi_name");
+    stock.code = read("].symbol");
+    stock.reason = read("].surge_reason.stock_reason");
+    seconds.push_back(read("].first_limit_up"));
+    seconds.push_back(read("].last_limit_up"));
+    stock.days = read("].limit_up_days");
+    stock.theme = read("].surge_reason.related_plates[0].plate_name");
     stock.code.resize(GbkCutLength(stock.code, 6));  // never half a character, whatever the reply holds
   }
   if (!script_engine) return stocks;
-  const std::vector<Text> times = RenderLocalTimes(*script_engine, seconds);
+  const std::vector<Text> times = RenderLocalTimes(*script_engine, seconds, functions_defined);
   for (size_t k = 0; k < stocks.size(); ++k) {
     stocks[k].first_time = times[2 * k];
     stocks[k].last_time = times[2 * k + 1];

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "grid/grid_model.h"
+#include "platform/script_time_zone.h"
 #include "platform/types.h"
 #include "script/json_document.h"
 #include "script/script_engine.h"
@@ -29,13 +31,25 @@ struct StockValues {
 };
 
 // Stocks 0 to `count` - 1 of the reply's "data": the seven reads of each, the
-// code cut to six bytes, the two times rendered by "getLocalTime" of
-// `script_engine` (empty without one) in a few calls for all of them.
-std::vector<StockValues> ReadStocks(JsonDocument& document, int32_t count, ScriptEngine* script_engine);
+// code cut to six bytes, the two times rendered as "getLocalTime" of
+// `script_engine` renders them (empty without one), as RenderLocalTimes does.
+std::vector<StockValues> ReadStocks(JsonDocument& document, int32_t count, ScriptEngine* script_engine,
+                                    bool functions_defined = false);
 
 // What "getLocalTime" of `script_engine` gives for each of `seconds`, each as
-// one "Run" of it gives it, through as few calls as the texts allow.
-std::vector<Text> RenderLocalTimes(ScriptEngine& script_engine, const std::vector<Text>& seconds);
+// one "Run" of it gives it. With `functions_defined` (kGetLocalTimeSource ran
+// in the engine) a text of whole decimal seconds in a year of four digits is
+// worked out here, as the function works it out, in the time zone read once
+// for all of them; the other texts go to the engine in as few calls as they
+// allow.
+std::vector<Text> RenderLocalTimes(ScriptEngine& script_engine, const std::vector<Text>& seconds,
+                                   bool functions_defined = false);
+
+// getLocalTime's text for `seconds` as its script works it out in `zone`,
+// where that is known without the engine: a text without a number, and whole
+// decimal seconds (no sign but a minus, no leading zero, nothing after the
+// digits) in a year of four digits. Nothing for any other text.
+std::optional<Text> LocalTimeText(const Text& seconds, const ScriptTimeZone& zone);
 
 // Appends one row to `table` and writes `stock` into row `row`: the eight
 // cells, column 0 to 7.

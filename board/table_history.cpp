@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "board/table_file_name.h"
-#include "platform/atomic_file.h"
 #include "platform/data_folder.h"
 #include "platform/encoding.h"
 #include "platform/local_time.h"
@@ -18,7 +18,8 @@ Text TableHistoryFolder(const Text& table_path) {
   return folder + Gbk("涨停原因历史");
 }
 
-Status KeepDatedCopy(const Text& table_path) {
+Status KeepDatedCopy(const Text& table_path, FileSaveQueue& saves, std::string* copy_path) {
+  copy_path->clear();
   const std::optional<int64_t> saved = LastWriteTime(table_path);
   if (!saved) return Status::Ok();
   std::string bytes;
@@ -29,5 +30,7 @@ Status KeepDatedCopy(const Text& table_path) {
   const LocalDateTime day = ToLocalTime(*saved);
   char name[48];
   std::snprintf(name, sizeof name, "-%04d-%02d-%02d.txt", day.year, day.month, day.day);
-  return ReplaceFileAtomically(GbkToUtf8(folder + LIMITUP_PATH_SEPARATOR + Gbk("涨停原因") + name), bytes);
+  *copy_path = GbkToUtf8(folder + LIMITUP_PATH_SEPARATOR + Gbk("涨停原因") + name);
+  saves.Replace(*copy_path, std::move(bytes));
+  return Status::Ok();
 }

@@ -3,6 +3,9 @@
 // file's last save, a later copy of the same day replacing the earlier.
 #pragma once
 
+#include <string>
+
+#include "platform/file_save_queue.h"
 #include "platform/status.h"
 #include "platform/types.h"
 
@@ -11,6 +14,9 @@
 Text TableHistoryFolder(const Text& table_path);
 // Copies the table file at `table_path` as it stands to
 // "涨停原因-YYYY-MM-DD.txt" in that folder, dated by the file's last save in
-// local time, replacing the copy atomically; the folder is made when missing.
-// Success without a file to copy. A failure names the copy or the folder.
-Status KeepDatedCopy(const Text& table_path);
+// local time; the folder is made when missing. The file is read now and the
+// copy written by `saves`, replaced atomically before every replace asked
+// for after it; `*copy_path` is then the copy's path (UTF-8), under which
+// the queue tells a failed replace, else empty. Success without a file to
+// copy. A failure to read the file names it.
+Status KeepDatedCopy(const Text& table_path, FileSaveQueue& saves, std::string* copy_path);

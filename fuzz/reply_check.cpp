@@ -128,7 +128,7 @@ ReplyChecker::CanaryComponent::~CanaryComponent() { com::RegisterScriptControl()
 
 ReplyChecker::ReplyChecker() : empty_table_(*MakeBoardTable()) {
   WriteTableHeader(empty_table_);
-  time_engine_.ExecuteStatement(kGetLocalTimeSource);
+  times_defined_ = time_engine_.ExecuteStatement(kGetLocalTimeSource);
   document_.Parse("{\"data\":[]}");
   clean_fingerprint_ = GlobalsFingerprint();
 }
@@ -145,7 +145,7 @@ std::string ReplyChecker::CheckReplyText(const Text& reply) {
   document_.Parse(reply);
   int32_t count = std::min(document_.GetArrayCount("data"), kMaxCheckedStocks);
   GridModel table = empty_table_;
-  const std::vector<StockValues> stocks = ReadStocks(document_, count, &time_engine_);
+  const std::vector<StockValues> stocks = ReadStocks(document_, count, &time_engine_, times_defined_);
   for (int32_t i = 1; i <= count; ++i) WriteStockRow(stocks[i - 1], i, table);
 
   Text fingerprint = GlobalsFingerprint();

@@ -51,6 +51,7 @@ class ReplyChecker {
   CanaryComponent canary_component_;
   JsonDocument document_;
   ScriptEngine time_engine_;
+  bool times_defined_ = false;
   GridModel empty_table_;
   Text clean_fingerprint_;
 };

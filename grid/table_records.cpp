@@ -190,8 +190,14 @@ void TableRecords::EncodeRow(const Table& table, int32_t row) {
     StoreRow(row, EmptyRow());
     return;
   }
+  // Each cell looked up once for the nine sections.
+  std::vector<const Cell*> cells;
+  cells.reserve(columns.size());
+  for (int32_t c : columns) cells.push_back(&table.CellAt(row, c));
   auto encoded = std::make_shared<Row>();
-  ByteWriter w;
+  // Written into one buffer kept for every row, then copied at its size.
+  ByteWriter& w = row_writer_;
+  w.Truncate(0);
   auto value_record = [&](Section section, int32_t column, uint32_t value) {
     w.Int(row);
     w.Int(column);
@@ -200,8 +206,9 @@ void TableRecords::EncodeRow(const Table& table, int32_t row) {
   };
   for (int s = 0; s < kSectionCount; ++s) {
     encoded->start[s] = static_cast<uint32_t>(w.size());
-    for (int32_t c : columns) {
-      const Cell& cell = table.CellAt(row, c);
+    for (size_t k = 0; k < columns.size(); ++k) {
+      const int32_t c = columns[k];
+      const Cell& cell = *cells[k];
       switch (s) {
         case kContents:
           if (!cell.text.empty() || cell.check != 0 || !cell.picture.empty()) {
@@ -255,7 +262,7 @@ void TableRecords::EncodeRow(const Table& table, int32_t row) {
     }
   }
   encoded->start[kSectionCount] = static_cast<uint32_t>(w.size());
-  encoded->bytes = std::move(w.bytes());
+  encoded->bytes.assign(w.view());
   StoreRow(row, std::move(encoded));
 }
 

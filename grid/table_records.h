@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "grid/byte_io.h"
 #include "grid/table.h"
 
 class TableRecords {
@@ -77,4 +78,5 @@ class TableRecords {
   uint32_t cell_background_ = 0;
   uint32_t cell_text_colour_ = 0;
   LogFont default_font_;
+  ByteWriter row_writer_;
 };

@@ -49,6 +49,11 @@ SaveReport FileSaveQueue::Finish() {
   return std::exchange(report_, {});
 }
 
+bool FileSaveQueue::Busy() {
+  std::lock_guard lock(mutex_);
+  return writing_ || !waiting_.empty();
+}
+
 void FileSaveQueue::SetObserver(std::function<void(const std::string& path, bool replaced)> observer) {
   std::lock_guard lock(mutex_);
   observer_ = std::move(observer);

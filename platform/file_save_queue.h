@@ -62,6 +62,9 @@ class FileSaveQueue {
   void Replace(std::string path, std::string bytes);
   // Waits until every replace asked for is done, and tells which failed.
   SaveReport Finish();
+  // Whether a replace is being written or waits: one asked for now would wait
+  // for it, and a later one would take its place before it begins.
+  bool Busy();
   // Called on the queue's thread right after each replace, with its path and
   // whether it succeeded; the file cannot change while it runs. It must not
   // call the queue.

@@ -7,7 +7,6 @@
 #include <QRegularExpression>
 #include <array>
 #include <cmath>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -17,6 +16,7 @@
 #include "platform/json_grammar.h"
 #include "platform/json_parse_script.h"
 #include "platform/script_control.h"
+#include "platform/script_time_zone.h"
 #include "platform/script_watchdog_qjs.h"
 
 namespace com {
@@ -29,13 +29,12 @@ namespace {
 class LocalTimeRenderer : public QObject {
   Q_OBJECT
  public:
+  void ReadTimeZone() { zone_ = ScriptTimeZone(); }
+
   // Minutes to add to local time to get UTC at the instant, as getTimezoneOffset gives them.
   Q_INVOKABLE double offset(double ms) {
     if (!std::isfinite(ms)) return std::nan("");
-    const time_t seconds = static_cast<time_t>(std::floor(ms / 1000));
-    struct tm local {};
-    if (!localtime_r(&seconds, &local)) return std::nan("");
-    return static_cast<double>(-local.tm_gmtoff) / 60;
+    return zone_.OffsetMinutes(ms).value_or(std::nan(""));
   }
 
   Q_INVOKABLE QString render(double ms) {
@@ -58,6 +57,7 @@ class LocalTimeRenderer : public QObject {
   QLocale format_locale_{QLocale::c()};
   QString format_;
   bool format_ready_ = false;
+  ScriptTimeZone zone_;
 };
 
 // Tells the engine's JSON.parse how to read a text: 0 not JSON, 1 JSON that
@@ -201,7 +201,8 @@ class ScriptControl final : public Unknown, public Dispatch {
  private:
   void NewEngine() {
     engine_ = std::make_unique<QJSEngine>();
-    renderer_ = engine_->newQObject(new LocalTimeRenderer);
+    time_renderer_ = new LocalTimeRenderer;  // the engine owns it
+    renderer_ = engine_->newQObject(time_renderer_);
     json_checker_ = engine_->newQObject(new JsonTextChecker);
     // Script errors are caught inside the engine, so that a thrown value of
     // any kind, not only an Error, reaches us as a failure: the guards then
@@ -386,7 +387,7 @@ class ScriptControl final : public Unknown, public Dispatch {
     if (args.empty()) return kDispBadParamCount;
     if (!engine_) NewEngine();
     // The user's time zone, read once for all the dates of this call.
-    tzset();
+    time_renderer_->ReadTimeZone();
     if (id == kEvalCompiled && args.size() - 1 > kMaxCompiledParameters) return kDispBadParamCount;
     std::optional<std::u16string> converted;
     const std::u16string* text = std::get_if<std::u16string>(&args[0].value());
@@ -419,6 +420,7 @@ class ScriptControl final : public Unknown, public Dispatch {
   }
 
   std::unique_ptr<QJSEngine> engine_;
+  LocalTimeRenderer* time_renderer_ = nullptr;
   QJSValue renderer_;
   QJSValue json_checker_;
   QJSValue failed_;

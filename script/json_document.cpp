@@ -1,6 +1,7 @@
 #include "script/json_document.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -31,6 +32,9 @@ bool IsIdentifierByte(char c) {
 }
 
 Text ElementOf(const Text& array, int32_t index) { return array + "[" + std::to_string(index) + "]"; }
+
+// The longest path read from the parsed value without being made first.
+constexpr size_t kShortPath = 256;
 
 // Indexes of a path that become parameters of its compiled form; the engine
 // takes up to four.
@@ -314,10 +318,17 @@ const JsonValue* OwnMember(const JsonValue& object, std::string_view name) {
 }  // namespace
 
 JsonDocument::ParsedRead JsonDocument::ReadParsedValue(const Text& path) const {
+  if (path.compare(0, root_name_.size(), root_name_) != 0) return {};
+  return ReadParsedSteps(std::string_view(path).substr(root_name_.size()));
+}
+
+JsonDocument::ParsedRead JsonDocument::ReadParsedSteps(std::string_view steps) const {
   using Kind = ParsedRead::Kind;
   if (!state_->only_data || !state_->parsed) return {};
   ParsedRead read{Kind::kValue, state_->parsed.get()};
-  const bool plain = ForEachPlainStep(path, root_name_, [&read](const PathStep& step) {
+  const bool plain = ForEachPlainStep(steps, "", [&read](const PathStep& step) {
+    // A path that leads to a prototype the built-ins share does not stay in the data.
+    if (step.member == "constructor" || step.member == "__proto__" || step.member == "prototype") return false;
     if (read.kind != Kind::kValue || read.value->kind == JsonValue::Kind::kNull) {
       read = {Kind::kThrows, nullptr};  // a step below undefined or null
       return true;
@@ -346,8 +357,11 @@ JsonDocument::ParsedRead JsonDocument::ReadParsedValue(const Text& path) const {
 }
 
 std::optional<Text> JsonDocument::TextFromParsedValue(const Text& path) const {
+  return TextOfParsedRead(ReadParsedValue(path));
+}
+
+std::optional<Text> JsonDocument::TextOfParsedRead(const ParsedRead& read) const {
   using Kind = ParsedRead::Kind;
-  const ParsedRead read = ReadParsedValue(path);
   if (read.kind == Kind::kAskEngine) return std::nullopt;
   // toString of undefined or null throws.
   if (read.kind != Kind::kValue || read.value->kind == JsonValue::Kind::kNull) {
@@ -357,9 +371,14 @@ std::optional<Text> JsonDocument::TextFromParsedValue(const Text& path) const {
   Text text;
   switch (read.value->kind) {
     case JsonValue::Kind::kString: {
-      std::u16string characters = read.value->text;
-      std::replace(characters.begin(), characters.end(), kStoredBackslash, u'\\');
-      text = Utf16ToGbk(characters);
+      const std::u16string& characters = read.value->text;
+      if (characters.find(kStoredBackslash) == std::u16string::npos) {
+        text = Utf16ToGbk(characters);
+      } else {
+        std::u16string restored = characters;
+        std::replace(restored.begin(), restored.end(), kStoredBackslash, u'\\');
+        text = Utf16ToGbk(restored);
+      }
       break;
     }
     case JsonValue::Kind::kNumber:
@@ -376,6 +395,21 @@ std::optional<Text> JsonDocument::TextFromParsedValue(const Text& path) const {
   }
   SetLastCallStatus(0);
   return text;
+}
+
+std::optional<Text> JsonDocument::TextOfRelativePath(const Text& path) const {
+  if (!state_->only_data || !state_->parsed || path.empty() || IsFromRoot(path)) return std::nullopt;
+  // The steps RewritePath puts after the root name, without making the path:
+  // ".name..." for a path that starts with a member, the path itself for one
+  // that starts with an index.
+  std::array<char, kShortPath> steps;
+  const size_t dot = path[0] == '[' ? 0 : 1;
+  if (path.size() + dot > steps.size()) return std::nullopt;
+  steps[0] = '.';
+  std::copy(path.begin(), path.end(), steps.begin() + dot);
+  // A path that does not stay in the data, script of the caller's, is left
+  // to RewritePath, as is any other the parsed value cannot answer.
+  return TextOfParsedRead(ReadParsedSteps(std::string_view(steps.data(), path.size() + dot)));
 }
 
 std::optional<bool> JsonDocument::PresentInParsedValue(const Text& path) const {
@@ -522,11 +556,15 @@ Text JsonDocument::ElementPath(const Opt<int32_t>& index, const Opt<Text>& path)
 
 Text JsonDocument::ToJson() { return JsonOf(root_name_); }
 
-bool JsonDocument::RewritePath(Text& path) {
+bool JsonDocument::IsFromRoot(const Text& path) const {
   // A path written from the root starts with the root name as a whole word;
   // "data" starts with "da" but names a member of the root.
-  bool from_root = path.compare(0, root_name_.size(), root_name_) == 0 &&
-                   (path.size() == root_name_.size() || !IsIdentifierByte(path[root_name_.size()]));
+  return path.compare(0, root_name_.size(), root_name_) == 0 &&
+         (path.size() == root_name_.size() || !IsIdentifierByte(path[root_name_.size()]));
+}
+
+bool JsonDocument::RewritePath(Text& path) {
+  const bool from_root = IsFromRoot(path);
   // A path that does not stay in the data is script of the caller's.
   if (from_root && !StaysInData(path, root_name_)) ScriptWillRun();
   bool named = false;
@@ -590,6 +628,9 @@ int32_t JsonDocument::TypeOf(Opt<Text> path) {
 }
 
 Text JsonDocument::GetText(Opt<Text> path, Opt<bool> json) {
+  if (!json.value) {
+    if (std::optional<Text> read = TextOfRelativePath(path.value)) return *read;
+  }
   Text p = Resolved(path);
   if (json.value) return JsonOf(p);
   if (std::optional<Text> read = TextFromParsedValue(p)) return *read;

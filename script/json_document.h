@@ -141,6 +141,18 @@ class JsonDocument {
     const JsonValue* value = nullptr;
   };
   ParsedRead ReadParsedValue(const Text& path) const;
+  // The same for the steps after the root name ("[0].a", ".b").
+  ParsedRead ReadParsedSteps(std::string_view steps) const;
+  // GetText's plain form of what `read` found, with the call status the
+  // engine's evaluation would leave; nullopt where only the engine knows.
+  std::optional<Text> TextOfParsedRead(const ParsedRead& read) const;
+  // GetText's plain form of a path as the caller wrote it, relative to the
+  // root, read from the parsed value as TextFromParsedValue reads the path
+  // RewritePath makes of it; nullopt where that must be made and read as
+  // GetText otherwise does.
+  std::optional<Text> TextOfRelativePath(const Text& path) const;
+  // Whether `path` starts with the root name as a whole word.
+  bool IsFromRoot(const Text& path) const;
   // GetText's plain form for a resolved path from the parsed value, with the
   // call status the engine's evaluation would leave; nullopt where only the
   // engine knows.

@@ -3,11 +3,15 @@
 // in the user's time zone (the tests run with TZ=Asia/Shanghai).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "board/pool_reply.h"
+#include "platform/script_time_zone.h"
 #include "script/script_engine.h"
 
 namespace {
@@ -105,3 +109,138 @@ TEST(LocalTimeWithoutAnEngine, RendersNothing) {
 }
 
 }  // namespace
+
+// The times worked out without the engine against the engine's own
+// renderings, in whatever time zone TZ names (CTest runs this in zones with
+// and without daylight saving).
+class LocalTimeWithoutTheEngine : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(engine_.ExecuteStatement(kGetLocalTimeSource)); }
+  ScriptEngine engine_;
+};
+
+// Texts of every kind a reply may hold: numbers of every form, texts, blanks
+// (the ideographic space among them), signs, zeros, and instants at the ends
+// of what a date holds.
+const char* const kTexts[] = {
+    "",
+    "0",
+    "-0",
+    "00",
+    "0123",
+    "-0123",
+    "+1797816300",
+    "-",
+    "+",
+    " 1797816300",
+    "\t1797816300",
+    "\xA1\xA1"
+    "1797816300",
+    "1797816300 ",
+    "1797816300.5",
+    "1797816300e3",
+    "1e9",
+    "0x10",
+    "0X1F",
+    "abc",
+    "Infinity",
+    "NaN",
+    "null",
+    "true",
+    ".5",
+    "\xA3\xB1\xA3\xB2",
+    "\xD5\xC7",
+    "1797816300",
+    "-1",
+    "1",
+    "-30610224000",
+    "-30610224001",
+    "253402300799",
+    "253402300800",
+    "8640000000000",
+    "8640000000001",
+    "-8640000000000",
+    "-8640000000001",
+    "9999999999999",
+    "99999999999999",
+    "-9999999999999",
+    "\x7F"
+    "1",
+    "\x1F"
+    "1",
+    "\x0B"
+    "1",
+    "[1]",
+    "'1'",
+};
+
+// Instants over the years a date holds, over four-digit years, around 1970,
+// over this century, and each second around the daylight-saving changes of
+// New York and London in 2026 and 1975 and their first years of standard
+// time: the texts of their whole seconds.
+std::vector<Text> Instants() {
+  std::vector<Text> out;
+  uint64_t seed = 20270102;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(seed >> 11) / 9007199254740992.0;
+  };
+  for (int k = 0; k < 4000; ++k) {
+    double v = 0;
+    switch (k % 4) {
+      case 0:
+        v = (next() * 2 - 1) * 8.64e12;
+        break;
+      case 1:
+        v = -30610224000 + next() * 284012524800;
+        break;
+      case 2:
+        v = -2.2e9 + next() * 6e9;
+        break;
+      default:
+        v = 1.7e9 + next() * 1e8;
+        break;
+    }
+    out.push_back(std::to_string(static_cast<int64_t>(std::floor(v))));
+  }
+  const int64_t changes[] = {1772953200,  1793512800, 1774746000, 1792890000,  // 2026: New York, London
+                             162370800,   183535200,  164595600,  182739600,   // 1975
+                             -2717650800, -1691881200};                        // 1883 New York, 1916 London
+  for (int64_t change : changes) {
+    for (int64_t s = change - 7200; s <= change + 7200; s += 599) out.push_back(std::to_string(s));
+    for (int64_t s = change - 2; s <= change + 2; ++s) out.push_back(std::to_string(s));
+  }
+  return out;
+}
+
+TEST_F(LocalTimeWithoutTheEngine, GivesWhatTheEngineGives) {
+  std::vector<Text> seconds(std::begin(kTexts), std::end(kTexts));
+  const std::vector<Text> instants = Instants();
+  seconds.insert(seconds.end(), instants.begin(), instants.end());
+  const std::vector<Text> by_engine = RenderLocalTimes(engine_, seconds);
+  const std::vector<Text> here = RenderLocalTimes(engine_, seconds, true);
+  ASSERT_EQ(here.size(), seconds.size());
+  const ScriptTimeZone zone;
+  size_t worked_out_here = 0;
+  for (size_t i = 0; i < seconds.size(); ++i) {
+    SCOPED_TRACE(seconds[i]);
+    EXPECT_EQ(here[i], by_engine[i]);
+    if (LocalTimeText(seconds[i], zone)) ++worked_out_here;
+  }
+  // The texts of the table one by one, as the download's first calls made them.
+  for (const char* text : kTexts) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(RenderLocalTimes(engine_, {text}, true),
+              std::vector<Text>{engine_.Run("getLocalTime", CallArg::Of(text))});
+  }
+  // Most instants are worked out here where the zone is known here.
+  if (zone.OffsetMinutes(0)) {
+    EXPECT_GT(worked_out_here, instants.size() * 3 / 4);
+  }
+}
+
+TEST_F(LocalTimeWithoutTheEngine, AnEngineWithoutTheFunctionsRendersNothing) {
+  ScriptEngine engine("No.Such.Component");
+  EXPECT_FALSE(engine.ExecuteStatement(kGetLocalTimeSource));
+  EXPECT_EQ(RenderLocalTimes(engine, {"1797816300", "0"}), std::vector<Text>({"", ""}));
+}

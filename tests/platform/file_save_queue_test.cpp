@@ -52,6 +52,7 @@ TEST(FileSaveQueue, ASaveThatANewerOneOfTheSameFileSupersedesBeforeItBeginsIsDro
   bool first_begun = false, all_queued = false;
   std::vector<std::string> seen;
   saves.SetObserver([&](const std::string& saved, bool) { seen.push_back(saved + " " + ReadFileBytes(saved)); });
+  EXPECT_FALSE(saves.Busy());
   // The first save's bytes are gathered on the writing thread once every other save is asked for.
   saves.Replace(path, FileContent{[&](std::vector<std::string_view>& pieces) {
                   std::unique_lock lock(mutex);
@@ -64,6 +65,7 @@ TEST(FileSaveQueue, ASaveThatANewerOneOfTheSameFileSupersedesBeforeItBeginsIsDro
     std::unique_lock lock(mutex);
     changed.wait(lock, [&] { return first_begun; });
   }
+  EXPECT_TRUE(saves.Busy());  // the first is being written
   for (int i = 1; i <= 20; ++i) {
     saves.Replace(path, std::to_string(i));
     if (i == 10) saves.Replace(other, "other");
@@ -74,6 +76,7 @@ TEST(FileSaveQueue, ASaveThatANewerOneOfTheSameFileSupersedesBeforeItBeginsIsDro
   }
   changed.notify_all();
   EXPECT_TRUE(saves.Finish());
+  EXPECT_FALSE(saves.Busy());
   // The first was being written; of the rest of each file only the last.
   EXPECT_EQ(seen, (std::vector<std::string>{path + " 0", other + " other", path + " 20"}));
 }
