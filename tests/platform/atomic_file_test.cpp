@@ -28,7 +28,8 @@ size_t OpenFiles() {
 }
 
 TEST(AtomicFile, ReplacedFilesAreClosedAndNeverPileUp) {
-  // At most 128 replaced files, and at most 64 MiB of them, wait to be closed.
+  // At most 128 replaced files, and at most 64 MiB of them, wait to be closed,
+  // besides the one the closing thread is closing.
   struct Case {
     size_t file_bytes;
     int saves;
@@ -49,7 +50,7 @@ TEST(AtomicFile, ReplacedFilesAreClosedAndNeverPileUp) {
       ASSERT_TRUE(ReplaceFileAtomically(path, bytes + std::to_string(i)));
       most = std::max(most, OpenFiles());
     }
-    EXPECT_LE(most, before + c.most_waiting);
+    EXPECT_LE(most, before + c.most_waiting + 1);
     // Up to two minutes: a busy machine's closing thread may take many seconds.
     for (int wait = 0; wait < 12000 && OpenFiles() > before; ++wait) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
