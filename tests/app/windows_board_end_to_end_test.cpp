@@ -407,7 +407,7 @@ TEST_F(WindowsBoard, DoubleClickWithoutATerminalShowsTheBoxEachTime) {
   WriteFileBytes(TablePath(), table_file);
   ASSERT_NO_FATAL_FAILURE(StartBoard());
   Click(572, 28);  // 按钮2
-  std::this_thread::sleep_for(500ms);
+  ASSERT_NE(WaitForTitle("表格文件").find("最后保存于"), std::string::npos) << Title();
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     ClickCell(1, 1, 2);
@@ -461,7 +461,7 @@ TEST_F(WindowsBoard, TheWindowStaysLiveWhileTheReplyIsSlow) {
   StartService({"--delay-ms", "6000"});
   ASSERT_NO_FATAL_FAILURE(StartBoard());
   Click(572, 28);  // 按钮2: the file's one stock
-  std::this_thread::sleep_for(500ms);
+  ASSERT_NE(WaitForTitle("表格文件").find("最后保存于"), std::string::npos) << Title();
   const auto clicked = std::chrono::steady_clock::now();
   Click(48, 24);  // 按钮1: the reply takes six seconds
   EXPECT_NE(WaitForTitle("正在下载").find("涨停板 - 正在下载涨停池…"), std::string::npos) << Title();
@@ -610,10 +610,10 @@ TEST_F(WindowsBoard, ClosingTheWindowDuringAFetchEndsTheProgramCleanly) {
   StartService({"--delay-ms", "20000"});
   ASSERT_NO_FATAL_FAILURE(StartBoard());
   Click(48, 24);
-  std::this_thread::sleep_for(500ms);
+  ASSERT_NE(WaitForTitle("正在下载").find("正在下载"), std::string::npos) << Title();
   Key("Escape");
   bool gone = false;
-  for (int i = 0; i < 60 && !gone; ++i) {
+  for (auto deadline = std::chrono::steady_clock::now() + 15s; !gone && std::chrono::steady_clock::now() < deadline;) {
     gone = Xdotool({"search", "--onlyvisible", "--classname", "limitup-board.exe"}).empty();
     if (!gone) std::this_thread::sleep_for(50ms);
   }
@@ -631,8 +631,8 @@ TEST_F(WindowsBoard, DoubleClickReachesTheWin32TerminalStandIn) {
   ASSERT_TRUE(ready);
   EXPECT_EQ(*ready, "ready 936");
   ASSERT_NO_FATAL_FAILURE(StartBoard());
-  Click(572, 28);
-  std::this_thread::sleep_for(500ms);
+  Click(572, 28);  // 按钮2
+  ASSERT_NE(WaitForTitle("表格文件").find("最后保存于"), std::string::npos) << Title();
   ClickCell(1, 1, 2);
   EXPECT_EQ(terminal.ReadLine(10s), "7600519 1 1");
   Key("Escape");  // the editor the double-click opened
@@ -659,7 +659,7 @@ TEST_P(WindowsBoardCodePage, DoubleClicksActOnTheRowUnderThePointerAndSendOnlySt
   ASSERT_NO_FATAL_FAILURE(StartBoard());
   Click(572, 28);  // 按钮2
   ASSERT_TRUE(WaitForTable(TablePath(), 6));
-  std::this_thread::sleep_for(500ms);
+  ASSERT_NE(WaitForTitle("表格文件").find("最后保存于"), std::string::npos) << Title();
   struct Case {
     int clicked_row;         // its code clicked first
     int double_clicked_row;  // then its 序号 double-clicked
