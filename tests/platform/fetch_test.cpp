@@ -317,12 +317,14 @@ TEST(FetchUrl, AFailureIsAStatusNamingTheFetchAndItsUrl) {
 
 // Chunk lines that the two HTTP stacks read each in its own way, and neither
 // can be told otherwise: libcurl reads a size of at most 16 hexadecimal digits
-// below 2^63 even with its transfer decoding off, and refuses other lines; WinInet
-// (Wine's) reads any run of digits into 32 bits, skips characters that are no
-// digits, takes the end of the connection for the end of the body, and hands
-// over only the decoded body, so nothing can check its lines. A pool framed so
-// is refused by the reply's checks on both builds either way (its text is cut or
-// not JSON); only the reason differs. The table pins each stack's reading.
+// below 2^63 even with its transfer decoding off, and refuses other lines and a
+// body cut before its last chunk; WinInet (Wine's) reads any run of digits
+// into 32 bits, skips characters that are no digits, takes the end of the
+// connection for the end of the body, and hands over only the decoded body, so
+// nothing can check its lines. Where WinInet reads the body the server meant
+// (sizes with many leading zeros), the Windows build takes a pool that the
+// Linux build refuses; a body cut short or misread is refused by the reply's
+// checks on either. The table pins each stack's reading.
 TEST(FetchUrl, ChunkLinesThatTheTwoHttpStacksReadEachInItsOwnWay) {
   const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
   const std::string too_long = "Too long hexadecimal number in chunked-encoding";
