@@ -157,10 +157,19 @@ std::string ReplyChecker::CheckReplyText(const Text& reply) {
     return std::to_string(count) + " stocks made " + std::to_string(table.RowCount() - empty_table_.RowCount()) +
            " rows";
   }
+  // The written cells in one conversion, each followed by a line break, which
+  // is no trail byte: the whole is valid GBK exactly when every cell is. Only
+  // when it is not are the cells looked at one by one.
+  Text cells;
   for (int32_t r = 1; r <= count; ++r) {
-    for (int32_t c = 0; c < table.ColumnCount(); ++c) {
-      const Text& text = table.CellAt(r, c).text;
-      if (!IsValidGbk(text)) return CellName(r, c) + " is not valid GBK: [" + Hex(text) + "]";
+    for (int32_t c = 0; c < table.ColumnCount(); ++c) cells += table.CellAt(r, c).text + '\n';
+  }
+  if (!IsValidGbk(cells)) {
+    for (int32_t r = 1; r <= count; ++r) {
+      for (int32_t c = 0; c < table.ColumnCount(); ++c) {
+        const Text& text = table.CellAt(r, c).text;
+        if (!IsValidGbk(text)) return CellName(r, c) + " is not valid GBK: [" + Hex(text) + "]";
+      }
     }
   }
   GridModel decoded;

@@ -49,3 +49,8 @@ std::string HeaderLineTooLong();
 // The reason of a body that ended before the length its reply announced; the
 // bytes received are kept.
 std::string BodyCutShort(size_t received, unsigned long long announced);
+// The reasons of a chunked body that ended before its last chunk, or whose
+// chunk lines the HTTP stack could not read (`detail` its words); the bytes
+// received are kept.
+std::string BodyCutBeforeLastChunk(size_t received);
+std::string ChunkLinesUnreadable(size_t received, const std::string& detail);

@@ -99,3 +99,11 @@ std::string BodyCutShort(size_t received, unsigned long long announced) {
   return "the body ends after " + std::to_string(received) + " of the " + std::to_string(announced) +
          " bytes announced";
 }
+
+std::string BodyCutBeforeLastChunk(size_t received) {
+  return "the body ends after " + std::to_string(received) + " bytes, before the last of its chunks";
+}
+
+std::string ChunkLinesUnreadable(size_t received, const std::string& detail) {
+  return "the body's chunk lines cannot be read after " + std::to_string(received) + " bytes: " + detail;
+}

@@ -253,6 +253,10 @@ FetchOutcome HttpGet(const Utf8Url& url, const std::string& headers, const Fetch
       why = TooManyRedirects();
     } else if (code == CURLE_PARTIAL_FILE && announced >= 0) {
       why = BodyCutShort(transfer.body().size(), static_cast<unsigned long long>(announced));
+    } else if (code == CURLE_PARTIAL_FILE) {  // no length announced: the body came in chunks
+      why = BodyCutBeforeLastChunk(transfer.body().size());
+    } else if (code == CURLE_RECV_ERROR && std::string_view(error).find("chunked-encod") != std::string_view::npos) {
+      why = ChunkLinesUnreadable(transfer.body().size(), error);
     } else if (code != CURLE_OK) {
       why = !transfer.expired().empty() ? transfer.expired() : *error ? error : curl_easy_strerror(code);
     }

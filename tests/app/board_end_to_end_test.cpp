@@ -314,7 +314,7 @@ TEST_F(BoardEndToEnd, ProgramFolderWhoseNameGbkCannotHoldKeepsTheTableFile) {
   replaced->SetCellData(1, 1, kDataText, Text("000858"));
   ASSERT_TRUE(ReplaceFileAtomically(TablePath(), EncodeTableFile(*replaced)));  // the path is UTF-8 only
   Click(572, 28);  // 打开表格 reads it back from the same folder
-  std::this_thread::sleep_for(300ms);
+  ASSERT_NE(WaitForTitle("表格文件").find("最后保存于"), std::string::npos) << Title();
   Click(8 + 60 + 35, 56 + 2 + 24 + 12, 2);
   EXPECT_EQ(terminal_->ReadLine(5s), "6000858");
   Click(20, 300);
@@ -323,12 +323,12 @@ TEST_F(BoardEndToEnd, ProgramFolderWhoseNameGbkCannotHoldKeepsTheTableFile) {
 }
 
 TEST_F(BoardEndToEnd, ClosingTheWindowDuringAFetchEndsTheProgramCleanly) {
-  ASSERT_NO_FATAL_FAILURE(Start({"--delay-ms", "5000"}));
+  ASSERT_NO_FATAL_FAILURE(Start({"--delay-ms", "30000"}));
   Click(48, 24);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_NE(WaitForTitle("正在下载").find("正在下载"), std::string::npos) << Title();
   Click(20, 300);
   Xdotool({"key", "Escape"});
-  EXPECT_EQ(board_->Wait(3s), 0);
+  EXPECT_EQ(board_->Wait(20s), 0);  // the reply would take 30 s
   EXPECT_FALSE(std::filesystem::exists(TablePath()));
 }
 
@@ -378,13 +378,13 @@ TEST_F(BoardEndToEnd, QuitSignalsEndTheBoardAsClosingItsWindowDoes) {
     std::filesystem::remove(dir_.File("reply.json"));
     window_.clear();
     const std::string folder = "board-" + std::to_string(n++);
-    ASSERT_NO_FATAL_FAILURE(Start({"--delay-ms", "5000"}, folder));
+    ASSERT_NO_FATAL_FAILURE(Start({"--delay-ms", "30000"}, folder));
     if (c.during_fetch) {
       Click(48, 24);
-      std::this_thread::sleep_for(300ms);
+      ASSERT_NE(WaitForTitle("正在下载").find("正在下载"), std::string::npos) << Title();
     }
     ::kill(board_->pid(), c.signal);
-    EXPECT_EQ(board_->Wait(3s), 0);
+    EXPECT_EQ(board_->Wait(20s), 0);  // the reply would take 30 s
     // The fetch's wait ended with nothing: no table, and nothing of a save left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.File(folder)), {}), 1);
   }

@@ -148,7 +148,7 @@ class WindowsBoard : public testing::Test {
     window_ = Xdotool({"search", "--sync", "--onlyvisible", "--classname", "limitup-board.exe"});
     ASSERT_FALSE(window_.empty());
     std::vector<std::string> probe =
-        RunForLines({"/usr/bin/wine", WindowsBinary("window-probe.exe"), "LimitupBoardMainWindow"}, WineEnvironment());
+        RunForLines({"/usr/bin/wine", WindowsBinary("window-probe.exe"), kMainWindowClass}, WineEnvironment());
     ASSERT_EQ(probe.size(), 2u);
     std::istringstream client(probe[1]);
     std::string word;
@@ -166,10 +166,58 @@ class WindowsBoard : public testing::Test {
     // The table at 8, 56, inside its two-pixel sunken edge and dialog frame.
     Click(8 + 5 + lefts[column] + 20, 56 + 5 + row * 24 + 12, repeat);
   }
-  void Key(const std::string& window, const std::string& key) {
+  // What takes the keys in the board's Wine session, as window-probe tells it.
+  struct Focus {
+    std::string foreground;  // the foreground window's class
+    std::string focus;       // the class of the board thread's focus window
+    std::string text;        // that window's text
+  };
+  Focus ProbeFocus() const {
+    Focus focus;
+    for (std::string line : RunForLines(
+             {"/usr/bin/wine", WindowsBinary("window-probe.exe"), "--focus", kMainWindowClass}, WineEnvironment())) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();  // the console's line end
+      for (auto [name, field] :
+           {std::pair{"foreground ", &focus.foreground}, {"focus ", &focus.focus}, {"text ", &focus.text}}) {
+        if (line.rfind(name, 0) == 0) *field = line.substr(std::string(name).size());
+      }
+    }
+    return focus;
+  }
+  // Waits until `ready` holds for what takes the keys; false when it does not within a minute.
+  template <typename Ready>
+  bool WaitForFocus(Ready ready) const {
+    for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;) {
+      if (ready(ProbeFocus())) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+  // Gives the X focus to `window`, and once a Win32 window of class
+  // `win32_class` is Wine's foreground window (Wine drops keys that come
+  // before it has taken the focus change in; empty for a window of another
+  // program), presses `key`.
+  void KeyTo(const std::string& window, const std::string& win32_class, const std::string& key) {
     Xdotool({"windowfocus", "--sync", window});
-    std::this_thread::sleep_for(300ms);  // Wine takes the focus change in before the key
+    if (!win32_class.empty()) {
+      EXPECT_TRUE(WaitForFocus([&](const Focus& f) { return f.foreground == win32_class; }))
+          << "the Win32 window of class " << win32_class << " never took the focus";
+    }
     Xdotool({"key", key});
+  }
+  void Key(const std::string& key) { KeyTo(window_, kMainWindowClass, key); }
+  // Opens the cell's in-place editor (a click, then Return) and waits until it takes the keys.
+  void OpenEditor(int row, int column) {
+    ClickCell(row, column);
+    Key("Return");
+    ASSERT_TRUE(WaitForFocus([](const Focus& f) { return f.focus == "Edit" || f.focus == "EDIT"; }))
+        << "no editor took the focus";
+  }
+  // Types `text` into the open editor and waits until the editor holds `holds`.
+  void TypeIntoEditor(const std::string& text, const std::string& holds) {
+    Xdotool({"type", "--delay", "100", text});
+    ASSERT_TRUE(WaitForFocus([&](const Focus& f) { return f.text == holds; }))
+        << "the editor holds [" << ProbeFocus().text << "], not [" << holds << "]";
   }
   // The message box the terminal link shows, or empty when none comes.
   std::string WaitForBox(std::chrono::milliseconds timeout = 10s) {
@@ -181,9 +229,7 @@ class WindowsBoard : public testing::Test {
     return "";
   }
   void CloseBox(const std::string& box) {
-    Xdotool({"windowfocus", "--sync", box});
-    std::this_thread::sleep_for(300ms);
-    Xdotool({"key", "Return"});
+    KeyTo(box, "#32770", "Return");
     for (int i = 0; i < 100 && !Xdotool({"search", "--onlyvisible", "--name", "^信息：$"}).empty(); ++i) {
       std::this_thread::sleep_for(50ms);
     }
@@ -224,10 +270,11 @@ class WindowsBoard : public testing::Test {
     return EncodeTableFile(*table);
   }
   void EndWithEsc() {
-    Key(window_, "Escape");
+    Key("Escape");
     EXPECT_EQ(board_->Wait(20s), 0);
   }
 
+  static constexpr char kMainWindowClass[] = "LimitupBoardMainWindow";
   static inline WinePrefix* prefix_ = nullptr;
   std::string locale_ = "zh_CN.UTF-8";  // Wine takes the ANSI code page from it
   TempDir dir_;
@@ -265,7 +312,7 @@ TEST_F(WindowsBoard, DownloadWritesTheLinuxBuildsTableFileAndTheSecondFollowsThe
     Xdotool({"mousemove", "--window", window, "48", "24", "click", "1"});
     ASSERT_TRUE(WaitForTable(dir_.File("linux/涨停原因.txt"), 85));
     Screenshot("linux-board-download.png");
-    Key(window, "Escape");
+    KeyTo(window, "", "Escape");
     ASSERT_EQ(linux_board.Wait(10s), 0);
   }
   const std::string linux_file = ReadFileBytes(dir_.File("linux/涨停原因.txt"));
@@ -360,7 +407,7 @@ TEST_F(WindowsBoard, DoubleClickWithoutATerminalShowsTheBoxEachTime) {
   WriteFileBytes(TablePath(), table_file);
   ASSERT_NO_FATAL_FAILURE(StartBoard());
   Click(572, 28);  // 按钮2
-  std::this_thread::sleep_for(500ms);
+  ASSERT_NE(WaitForTitle("表格文件").find("最后保存于"), std::string::npos) << Title();
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     ClickCell(1, 1, 2);
@@ -376,7 +423,7 @@ TEST_F(WindowsBoard, DoubleClickWithoutATerminalShowsTheBoxEachTime) {
     }
     CloseBox(box);
     EXPECT_TRUE(WaitForBox(1s).empty());
-    Key(window_, "Escape");  // the editor the double-click opened
+    Key("Escape");  // the editor the double-click opened
   }
   EXPECT_TRUE(ReadFileBytes(TablePath()) == table_file);  // no download ran
   EndWithEsc();
@@ -388,10 +435,9 @@ TEST_F(WindowsBoard, DoubleClickWithoutATerminalShowsTheBoxEachTime) {
 TEST_F(WindowsBoard, ChineseTypedUnderAWesternCodePageReachesTheTableFile) {
   locale_ = "en_US.UTF-8";
   ASSERT_NO_FATAL_FAILURE(StartBoard());
-  ClickCell(3, 4);
-  Key(window_, "Return");  // opens the editor on the focus cell
-  Xdotool({"type", "--delay", "100", "白酒"});
-  Key(window_, "Return");
+  ASSERT_NO_FATAL_FAILURE(OpenEditor(3, 4));
+  ASSERT_NO_FATAL_FAILURE(TypeIntoEditor("白酒", "白酒"));
+  Key("Return");
   std::optional<GridModel> table = WaitForTable(TablePath(), 5);
   ASSERT_TRUE(table);
   EXPECT_EQ(GbkToUtf8(table->CellAt(3, 4).text), "白酒");
@@ -401,12 +447,11 @@ TEST_F(WindowsBoard, ChineseTypedUnderAWesternCodePageReachesTheTableFile) {
 
 TEST_F(WindowsBoard, EscClosesTheEditorFirstThenTheWindowWithExitCodeZero) {
   ASSERT_NO_FATAL_FAILURE(StartBoard());
-  ClickCell(2, 4);
-  Key(window_, "Return");  // opens the editor on the focus cell
-  Xdotool({"type", "abc"});
-  Key(window_, "Escape");
+  ASSERT_NO_FATAL_FAILURE(OpenEditor(2, 4));
+  ASSERT_NO_FATAL_FAILURE(TypeIntoEditor("abc", "abc"));
+  Key("Escape");
   EXPECT_EQ(board_->Wait(3s), std::nullopt);  // the editor took it; the window stays
-  Key(window_, "Escape");
+  Key("Escape");
   EXPECT_EQ(board_->Wait(20s), 0);
   EXPECT_FALSE(std::filesystem::exists(TablePath()));
 }
@@ -416,7 +461,7 @@ TEST_F(WindowsBoard, TheWindowStaysLiveWhileTheReplyIsSlow) {
   StartService({"--delay-ms", "6000"});
   ASSERT_NO_FATAL_FAILURE(StartBoard());
   Click(572, 28);  // 按钮2: the file's one stock
-  std::this_thread::sleep_for(500ms);
+  ASSERT_NE(WaitForTitle("表格文件").find("最后保存于"), std::string::npos) << Title();
   const auto clicked = std::chrono::steady_clock::now();
   Click(48, 24);  // 按钮1: the reply takes six seconds
   EXPECT_NE(WaitForTitle("正在下载").find("涨停板 - 正在下载涨停池…"), std::string::npos) << Title();
@@ -425,7 +470,7 @@ TEST_F(WindowsBoard, TheWindowStaysLiveWhileTheReplyIsSlow) {
   ASSERT_FALSE(box.empty());
   EXPECT_LT(std::chrono::steady_clock::now() - clicked, 5s);
   CloseBox(box);
-  Key(window_, "Escape");  // the editor the double-click opened
+  Key("Escape");  // the editor the double-click opened
   EXPECT_TRUE(WaitForTable(TablePath(), 85, 20s));
   EXPECT_NE(WaitForTitle("80 只").find("涨停板 - 80 只涨停股，"), std::string::npos) << Title();
   EndWithEsc();
@@ -578,10 +623,10 @@ TEST_F(WindowsBoard, ClosingTheWindowDuringAFetchEndsTheProgramCleanly) {
   StartService({"--delay-ms", "20000"});
   ASSERT_NO_FATAL_FAILURE(StartBoard());
   Click(48, 24);
-  std::this_thread::sleep_for(500ms);
-  Key(window_, "Escape");
+  ASSERT_NE(WaitForTitle("正在下载").find("正在下载"), std::string::npos) << Title();
+  Key("Escape");
   bool gone = false;
-  for (int i = 0; i < 60 && !gone; ++i) {
+  for (auto deadline = std::chrono::steady_clock::now() + 15s; !gone && std::chrono::steady_clock::now() < deadline;) {
     gone = Xdotool({"search", "--onlyvisible", "--classname", "limitup-board.exe"}).empty();
     if (!gone) std::this_thread::sleep_for(50ms);
   }
@@ -599,15 +644,15 @@ TEST_F(WindowsBoard, DoubleClickReachesTheWin32TerminalStandIn) {
   ASSERT_TRUE(ready);
   EXPECT_EQ(*ready, "ready 936");
   ASSERT_NO_FATAL_FAILURE(StartBoard());
-  Click(572, 28);
-  std::this_thread::sleep_for(500ms);
+  Click(572, 28);  // 按钮2
+  ASSERT_NE(WaitForTitle("表格文件").find("最后保存于"), std::string::npos) << Title();
   ClickCell(1, 1, 2);
   EXPECT_EQ(terminal.ReadLine(10s), "7600519 1 1");
-  Key(window_, "Escape");  // the editor the double-click opened
+  Key("Escape");  // the editor the double-click opened
   ClickCell(2, 1, 2);
   EXPECT_EQ(terminal.ReadLine(10s), "6000001 1 1");
   EXPECT_TRUE(WaitForBox(1s).empty());
-  Key(window_, "Escape");
+  Key("Escape");
   EndWithEsc();
 }
 
@@ -627,7 +672,7 @@ TEST_P(WindowsBoardCodePage, DoubleClicksActOnTheRowUnderThePointerAndSendOnlySt
   ASSERT_NO_FATAL_FAILURE(StartBoard());
   Click(572, 28);  // 按钮2
   ASSERT_TRUE(WaitForTable(TablePath(), 6));
-  std::this_thread::sleep_for(500ms);
+  ASSERT_NE(WaitForTitle("表格文件").find("最后保存于"), std::string::npos) << Title();
   struct Case {
     int clicked_row;         // its code clicked first
     int double_clicked_row;  // then its 序号 double-clicked
@@ -695,14 +740,13 @@ TEST_P(WindowsBoardEsc, EndsTheProgramRightAfter) {
       Click(572, 28);  // 按钮2, with no table file yet
       break;
     case BeforeEsc::kFetchWithTheEditorOpen:
-      ClickCell(2, 4);
-      Key(window_, "Return");  // opens the editor on the focus cell
-      Xdotool({"type", "abc"});
+      ASSERT_NO_FATAL_FAILURE(OpenEditor(2, 4));
+      ASSERT_NO_FATAL_FAILURE(TypeIntoEditor("abc", "abc"));
       Click(48, 24);
       break;
   }
   ASSERT_EQ(board_->Wait(1s), std::nullopt);  // the click's download wrote nothing; the board runs on
-  Key(window_, "Escape");
+  Key("Escape");
   EXPECT_EQ(board_->Wait(20s), 0);
 }
 

@@ -161,6 +161,15 @@ TEST(FetchUrl, TheFramingOfAReplyIsReadAlikeOnBothBuilds) {
       {"a body shorter than its Content-Length", ok + "Content-Length: 12\r\n\r\nhello", "hello",
        "the body ends after 5 of the 12 bytes announced"},
       {"chunk sizes with leading zeros", chunked + "0003\r\nabc\r\n00000002\r\nde\r\n000\r\n\r\n", "abcde", ""},
+      {"chunk extensions", chunked + "3;name=value\r\nabc\r\n2 ;x\r\nde\r\n0\r\n\r\n", "abcde", ""},
+      {"a chunk size in capitals", chunked + "A\r\n0123456789\r\n0\r\n\r\n", "0123456789", ""},
+      // Both stacks read the hexadecimal digits up to the first other character.
+      {"a chunk size followed by a character that is no digit", chunked + "3g\r\nabc\r\n0\r\n\r\n", "abc", ""},
+      {"chunk lines ending in LF alone", chunked + "3\nabc\n0\n\n", "abc", ""},
+      {"a trailer after the last chunk", chunked + "3\r\nabc\r\n0\r\nX-Checksum: 1\r\n\r\n", "abc", ""},
+      {"bytes after the last chunk", chunked + "3\r\nabc\r\n0\r\n\r\nno part of the body", "abc", ""},
+      {"chunks and a Content-Length: the chunks frame the body",
+       ok + "Transfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n3\r\nabc\r\n0\r\n\r\n", "abc", ""},
       {"a header line of 4094 bytes", ok + line(4094) + two_bytes, "ok", ""},
       {"a header line of 4095 bytes", ok + line(4095) + two_bytes, "", line_too_long},
       {"a header line of 1 MiB", ok + line(1 << 20) + two_bytes, "", line_too_long},
@@ -305,3 +314,50 @@ TEST(FetchUrl, AFailureIsAStatusNamingTheFetchAndItsUrl) {
 }
 
 }  // namespace
+
+// Chunk lines that the two HTTP stacks read each in its own way, and neither
+// can be told otherwise: libcurl reads a size of at most 16 hexadecimal digits
+// below 2^63 even with its transfer decoding off, and refuses other lines and a
+// body cut before its last chunk; WinInet (Wine's) reads any run of digits
+// into 32 bits, skips characters that are no digits, takes the end of the
+// connection for the end of the body, and hands over only the decoded body, so
+// nothing can check its lines. Where WinInet reads the body the server meant
+// (sizes with many leading zeros), the Windows build takes a pool that the
+// Linux build refuses; a body cut short or misread is refused by the reply's
+// checks on either. The table pins each stack's reading.
+TEST(FetchUrl, ChunkLinesThatTheTwoHttpStacksReadEachInItsOwnWay) {
+  const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const std::string too_long = "Too long hexadecimal number in chunked-encoding";
+  const std::string illegal = "Illegal or missing hexadecimal sequence in chunked-encoding";
+  auto unreadable = [](const std::string& detail) {
+    return "the body's chunk lines cannot be read after 0 bytes: " + detail;
+  };
+  const std::string abc_then_end = "abc\r\n0\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string chunks;
+    std::string curl_body, curl_reason;
+    std::string wininet_body;  // always read without a failure
+  } cases[] = {
+      {"17 digits, leading zeros, size 3", "00000000000000003\r\nabc\r\n0\r\n\r\n", "", unreadable(too_long), "abc"},
+      {"40 digits, leading zeros, size 3", std::string(39, '0') + "3\r\nabc\r\n0\r\n\r\n", "", unreadable(too_long),
+       "abc"},
+      {"a size of 2^64 + 3", "10000000000000003\r\nabc\r\n0\r\n\r\n", "", unreadable(too_long), "abc"},
+      {"a size of 2^63 + 3", "8000000000000003\r\nabc\r\n0\r\n\r\n", "", unreadable(illegal), "abc"},
+      {"a size of 2^32 + 3", "100000003\r\n" + abc_then_end, abc_then_end,
+       "the body ends after 10 bytes, before the last of its chunks", "abc"},
+      {"a size larger than the body, then the end", "ff\r\nabc", "abc",
+       "the body ends after 3 bytes, before the last of its chunks", "abc"},
+      {"no last chunk", "3\r\nabc\r\n", "abc", "the body ends after 3 bytes, before the last of its chunks", "abc"},
+      {"a size without a digit", "zz\r\nabc\r\n0\r\n\r\n", "", unreadable(illegal), ""},
+      {"a negative size", "-3\r\nabc\r\n0\r\n\r\n", "", unreadable(illegal), "abc"},
+  };
+  const bool curl = std::string_view(LIMITUP_HTTP_STACK) == "libcurl";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawHttpServer server([&](const std::string&) { return Reply{chunked + c.chunks}; });
+    FetchOutcome fetched = FetchUrlOutcome(server.url("/"), Quick());
+    EXPECT_EQ(fetched.body, curl ? c.curl_body : c.wininet_body);
+    EXPECT_EQ(fetched.status.reason(), curl ? c.curl_reason : "");
+  }
+}
