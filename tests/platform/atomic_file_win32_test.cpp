@@ -1,10 +1,13 @@
 // The Windows atomic replace: the new file takes the replaced one's hidden and
-// system marks, and once a replace returns it holds no handle on the file.
+// system marks, once a replace returns it holds no handle on the file, and
+// pieces of every size around the writer's 64 KiB gathering come out whole.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/wide_text_win32.h"
@@ -51,6 +54,35 @@ TEST(AtomicFileWin32, AReplaceThatReturnedHoldsTheFileNoLonger) {
   }
   EXPECT_EQ(dir.Read("table"), std::string(70002, 'x'));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(AtomicFileWin32, PiecesAroundTheGatheringSizeAreWrittenOneAfterAnother) {
+  constexpr size_t kGather = 64 * 1024;
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+  };
+  std::vector<Case> cases = {
+      {"none", {}},
+      {"one empty", {""}},
+      {"exactly the gathering size", {std::string(kGather - 3, 'a'), "bcd"}},
+      {"one over it", {std::string(kGather - 3, 'a'), "bcde"}},
+      {"a piece of its size after a short one", {"ab", std::string(kGather, 'c'), "d"}},
+      {"a piece one short of it after a short one", {"ab", std::string(kGather - 1, 'c'), "", "d"}},
+      {"a large piece between short ones", {"ab", std::string(3 << 20, 'c'), "d"}},
+  };
+  // Many short pieces, empty ones among them, that fill several gatherings.
+  Case& many = cases.emplace_back(Case{"many short ones", {}});
+  for (int i = 0; i < 30000; ++i) many.pieces.push_back(i % 7 == 0 ? std::string() : std::to_string(i) + ",");
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string_view> pieces(c.pieces.begin(), c.pieces.end());
+    std::string whole;
+    for (const std::string& piece : c.pieces) whole += piece;
+    ASSERT_TRUE(ReplaceFileAtomically(dir.File("table"), pieces));
+    EXPECT_EQ(dir.Read("table"), whole);
+  }
 }
 
 }  // namespace
