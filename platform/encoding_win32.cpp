@@ -4,7 +4,10 @@
 // in any case of letters; a target may carry "//IGNORE" or "//TRANSLIT".
 #include <windows.h>
 
+#include <algorithm>
+#include <climits>
 #include <optional>
+#include <type_traits>
 
 #include "platform/encoding.h"
 #include "platform/gbk_text.h"
@@ -59,20 +62,53 @@ std::optional<Target> TargetOf(std::string_view name) {
   return Target{*code_page, unmappable};
 }
 
-// Strict decoding: malformed or cut-off input fails.
-std::optional<std::u16string> Decode(std::string_view data, UINT code_page) {
-  if (data.empty()) return std::u16string();
-  if (data.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
-  int size = static_cast<int>(data.size());
-  int units = MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, data.data(), size, nullptr, 0);
-  if (units <= 0) return std::nullopt;
-  std::u16string out(static_cast<size_t>(units), u'\0');
-  if (MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, data.data(), size, reinterpret_cast<wchar_t*>(out.data()),
-                          units) != units) {
-    return std::nullopt;
+// The result of one conversion call given room for `most` units, which no
+// result of it exceeds (the system's calls take no more than INT_MAX): one
+// pass over the input instead of a first one that only measures.
+// `convert(out, room)` gives the units written, 0 on failure. A short result
+// is made on the stack and copied at its size; of a long one's room, what is
+// left over beyond a quarter of the result is given back.
+template <typename String, typename Convert>
+std::optional<String> ConvertInOnePass(size_t most, Convert convert) {
+  using Unit = typename String::value_type;
+  constexpr size_t kStackUnits = 256;
+  const size_t room = std::min(most, static_cast<size_t>(INT_MAX));
+  if (room <= kStackUnits) {
+    Unit buffer[kStackUnits];
+    const int written = convert(buffer, static_cast<int>(room));
+    if (written <= 0) return std::nullopt;
+    return String(buffer, static_cast<size_t>(written));
   }
+  String out(room, Unit());
+  const int written = convert(out.data(), static_cast<int>(room));
+  if (written <= 0) return std::nullopt;
+  out.resize(static_cast<size_t>(written));
+  if (out.capacity() - out.size() > out.size() / 4) out.shrink_to_fit();
   return out;
 }
+
+// ASCII is itself in both code pages the program names, UTF-8 and GBK: a text
+// of ASCII alone is widened or narrowed here, without a call into the system
+// (most of a reply's values are digits and Latin letters).
+template <typename Units>
+bool IsAscii(const Units& text) {
+  using Unit = std::make_unsigned_t<typename Units::value_type>;
+  return std::all_of(text.begin(), text.end(), [](auto unit) { return static_cast<Unit>(unit) < 0x80; });
+}
+
+// Strict decoding: malformed or cut-off input fails. No byte gives more than
+// one UTF-16 unit (four UTF-8 bytes give two).
+std::optional<std::u16string> Decode(std::string_view data, UINT code_page) {
+  if (IsAscii(data)) return std::u16string(data.begin(), data.end());
+  if (data.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
+  return ConvertInOnePass<std::u16string>(data.size(), [&](char16_t* out, int room) {
+    return MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, data.data(), static_cast<int>(data.size()),
+                               reinterpret_cast<wchar_t*>(out), room);
+  });
+}
+
+// The most bytes one UTF-16 unit takes in `code_page`.
+size_t MostBytesPerUnit(UINT code_page) { return code_page == CP_UTF8 ? 3 : 2; }
 
 // True when `rest` is the beginning of a character that the data ends inside.
 bool IsCutOff(std::string_view rest, UINT code_page) {
@@ -126,20 +162,18 @@ std::optional<std::u16string> DecodeSkipping(std::string_view data, UINT code_pa
 // Strict encoding: a character the code page cannot hold fails, and no
 // character is replaced by a look-alike ("best fit") unless `best_fit`.
 std::optional<Bytes> Encode(std::u16string_view text, UINT code_page, bool best_fit = false) {
-  if (text.empty()) return Bytes();
+  if (IsAscii(text)) return Bytes(text.begin(), text.end());
   if (text.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
   const wchar_t* in = reinterpret_cast<const wchar_t*>(text.data());
   int size = static_cast<int>(text.size());
   DWORD flags = code_page == CP_UTF8 ? WC_ERR_INVALID_CHARS : best_fit ? 0 : WC_NO_BEST_FIT_CHARS;
   BOOL used_default = FALSE;
   BOOL* used_default_out = code_page == CP_UTF8 ? nullptr : &used_default;
-  int bytes = WideCharToMultiByte(code_page, flags, in, size, nullptr, 0, nullptr, used_default_out);
-  if (bytes <= 0 || used_default) return std::nullopt;
-  Bytes out(static_cast<size_t>(bytes), '\0');
-  if (WideCharToMultiByte(code_page, flags, in, size, out.data(), bytes, nullptr, used_default_out) != bytes ||
-      used_default) {
-    return std::nullopt;
-  }
+  std::optional<Bytes> out =
+      ConvertInOnePass<Bytes>(text.size() * MostBytesPerUnit(code_page), [&](char* to, int room) {
+        return WideCharToMultiByte(code_page, flags, in, size, to, room, nullptr, used_default_out);
+      });
+  if (used_default) return std::nullopt;
   return out;
 }
 
@@ -220,13 +254,15 @@ std::u16string GbkToUtf16(std::string_view gbk) {
 Text Utf16ToGbk(std::u16string_view utf16) {
   utf16 = utf16.substr(0, utf16.find(u'\0'));
   // The system's own replacement: "?" for every UTF-16 unit GBK cannot hold.
-  if (utf16.empty() || utf16.size() > static_cast<size_t>(INT_MAX)) return {};
+  if (utf16.size() > static_cast<size_t>(INT_MAX)) return {};
+  if (IsAscii(utf16)) return Text(utf16.begin(), utf16.end());
   const wchar_t* in = reinterpret_cast<const wchar_t*>(utf16.data());
   int size = static_cast<int>(utf16.size());
-  int bytes = WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, in, size, nullptr, 0, "?", nullptr);
-  Text out(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
-  if (bytes > 0) WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, in, size, out.data(), bytes, "?", nullptr);
-  return out;
+  std::optional<Text> out =
+      ConvertInOnePass<Text>(utf16.size() * MostBytesPerUnit(kGbkCodePage), [&](char* to, int room) {
+        return WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, in, size, to, room, "?", nullptr);
+      });
+  return out ? std::move(*out) : Text();
 }
 
 std::string GbkToUtf8(std::string_view gbk) { return EncodeReplacing(GbkToUtf16(gbk), CP_UTF8, "\xEF\xBF\xBD"); }

@@ -24,7 +24,11 @@ bool WriteBytes(HANDLE file, std::string_view bytes) {
 }
 
 bool WriteGathered(HANDLE file, std::span<const std::string_view> pieces) {
+  // The buffer is had once at the size it reaches, not grown piece by piece.
+  size_t total = 0;
+  for (std::string_view piece : pieces) total += piece.size();
   std::string gathered;
+  gathered.reserve(std::min(total, kGatherBytes));
   auto flush = [&] {
     bool ok = WriteBytes(file, gathered);
     gathered.clear();

@@ -2,6 +2,10 @@
 // the same strictness as iconv's for what the program converts.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <type_traits>
+#include <vector>
+
 #include "platform/encoding.h"
 
 namespace {
@@ -67,6 +71,51 @@ TEST(ConvertEncodingWin32, TheLenientFormsReplaceWithoutGuessing) {
             "a?b");  // malformed UTF-8, byte by byte
   EXPECT_EQ(GbkToUtf8("a\xD5"), "a\xEF\xBF\xBD");
   EXPECT_EQ(ConvertUtf8Replacing("ok", "NO-SUCH"), "");
+}
+
+// A short result is made on the stack, a long one in a buffer cut to its
+// size, and ASCII without the system's calls: every length and mix of ASCII
+// and Chinese gives the same bytes. 涨 is E6 B6 A8 in UTF-8, D5 C7 in GBK, U+6DA8.
+TEST(ConvertEncodingWin32, TextsOfEveryLengthAndMixConvertAlike) {
+  struct Unit {
+    const char* name;
+    std::string utf8, gbk;
+    std::u16string utf16;
+  } units[] = {
+      {"ASCII", "a", "a", u"a"},
+      {"Chinese", "\xE6\xB6\xA8", "\xD5\xC7", u"\u6DA8"},
+      {"both", "a\xE6\xB6\xA8", "a\xD5\xC7", u"a\u6DA8"},
+  };
+  auto repeated = [](const auto& unit, int n) {
+    std::decay_t<decltype(unit)> text;
+    for (int i = 0; i < n; ++i) text += unit;
+    return text;
+  };
+  std::vector<int> lengths;
+  for (int n = 0; n <= 300; ++n) lengths.push_back(n);
+  lengths.insert(lengths.end(), {5000, 100000});
+  for (const Unit& unit : units) {
+    for (int n : lengths) {
+      SCOPED_TRACE(std::string(unit.name) + " x " + std::to_string(n));
+      const std::string utf8 = repeated(unit.utf8, n), gbk = repeated(unit.gbk, n);
+      const std::u16string utf16 = repeated(unit.utf16, n);
+      bool ok = false;
+      EXPECT_EQ(ConvertEncoding(utf8, "UTF-8", "GBK", &ok), gbk);
+      EXPECT_TRUE(ok);
+      EXPECT_EQ(ConvertEncoding(gbk, "GBK", "UTF-8"), utf8);
+      EXPECT_EQ(ConvertUtf8Replacing(utf8, "GBK"), gbk);
+      EXPECT_EQ(GbkToUtf16(gbk), utf16);
+      EXPECT_EQ(Utf16ToGbk(utf16), gbk);
+      EXPECT_EQ(GbkToUtf8(gbk), utf8);
+      EXPECT_EQ(Utf8ToGbk(utf8), gbk);
+      // One malformed byte at the end still fails the strict forms, and is
+      // replaced by the lenient ones.
+      EXPECT_EQ(ConvertEncoding(utf8 + "\xFF", "UTF-8", "GBK"), "");
+      EXPECT_EQ(ConvertEncoding(gbk + "\xFF", "GBK", "UTF-8"), "");
+      EXPECT_EQ(GbkToUtf16(gbk + "\xFF"), utf16 + u"\uFFFD");
+      EXPECT_EQ(Utf8ToGbk(utf8 + "\xFF"), gbk + "?");
+    }
+  }
 }
 
 }  // namespace
