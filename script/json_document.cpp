@@ -298,7 +298,7 @@ bool MayBeInherited(std::string_view name) {
   return false;
 }
 
-bool SameName(const std::u16string& name, std::string_view ascii) {
+bool SameName(std::u16string_view name, std::string_view ascii) {
   if (name.size() != ascii.size()) return false;
   for (size_t i = 0; i < name.size(); ++i) {
     if (name[i] != static_cast<unsigned char>(ascii[i])) return false;
@@ -308,9 +308,10 @@ bool SameName(const std::u16string& name, std::string_view ascii) {
 
 // The object's own member of that name as a script reads it: of two of the
 // same name, the last.
-const JsonValue* OwnMember(const JsonValue& object, std::string_view name) {
-  for (size_t i = object.names.size(); i-- > 0;) {
-    if (SameName(object.names[i], name)) return &object.items[i];
+const JsonValue* OwnMember(const ParsedJson& parsed, const JsonValue& object, std::string_view name) {
+  for (size_t i = object.size; i-- > 0;) {
+    const JsonValue& member = parsed.Element(object, i);
+    if (SameName(parsed.Name(member), name)) return &member;
   }
   return nullptr;
 }
@@ -325,8 +326,9 @@ JsonDocument::ParsedRead JsonDocument::ReadParsedValue(const Text& path) const {
 JsonDocument::ParsedRead JsonDocument::ReadParsedSteps(std::string_view steps) const {
   using Kind = ParsedRead::Kind;
   if (!state_->only_data || !state_->parsed) return {};
-  ParsedRead read{Kind::kValue, state_->parsed.get()};
-  const bool plain = ForEachPlainStep(steps, "", [&read](const PathStep& step) {
+  const ParsedJson& parsed = *state_->parsed;
+  ParsedRead read{Kind::kValue, &parsed.root()};
+  const bool plain = ForEachPlainStep(steps, "", [&read, &parsed](const PathStep& step) {
     // A path that leads to a prototype the built-ins share does not stay in the data.
     if (step.member == "constructor" || step.member == "__proto__" || step.member == "prototype") return false;
     if (read.kind != Kind::kValue || read.value->kind == JsonValue::Kind::kNull) {
@@ -337,14 +339,15 @@ JsonDocument::ParsedRead JsonDocument::ReadParsedSteps(std::string_view steps) c
     if (step.is_index && !step.plain_index) return false;
     if (value.kind == JsonValue::Kind::kArray) {
       if (!step.is_index) return false;  // length, or an inherited member
-      read = static_cast<size_t>(step.index) < value.items.size() ? ParsedRead{Kind::kValue, &value.items[step.index]}
-                                                                  : ParsedRead{Kind::kUndefined, nullptr};
+      read = static_cast<uint32_t>(step.index) < value.size
+                 ? ParsedRead{Kind::kValue, &parsed.Element(value, step.index)}
+                 : ParsedRead{Kind::kUndefined, nullptr};
       return true;
     }
     if (value.kind != JsonValue::Kind::kObject) return false;  // a text's, number's or truth value's member
     const std::string index_name = step.is_index ? std::to_string(step.index) : std::string();
     const std::string_view name = step.is_index ? std::string_view(index_name) : step.member;
-    if (const JsonValue* member = OwnMember(value, name)) {
+    if (const JsonValue* member = OwnMember(parsed, value, name)) {
       read = {Kind::kValue, member};
       return true;
     }
@@ -371,11 +374,11 @@ std::optional<Text> JsonDocument::TextOfParsedRead(const ParsedRead& read) const
   Text text;
   switch (read.value->kind) {
     case JsonValue::Kind::kString: {
-      const std::u16string& characters = read.value->text;
-      if (characters.find(kStoredBackslash) == std::u16string::npos) {
+      const std::u16string_view characters = state_->parsed->Text(*read.value);
+      if (characters.find(kStoredBackslash) == std::u16string_view::npos) {
         text = Utf16ToGbk(characters);
       } else {
-        std::u16string restored = characters;
+        std::u16string restored(characters);
         std::replace(restored.begin(), restored.end(), kStoredBackslash, u'\\');
         text = Utf16ToGbk(restored);
       }
@@ -672,7 +675,7 @@ int32_t JsonDocument::GetArrayCount(Opt<Text> path) {
   if (read.kind != Kind::kAskEngine) {
     SetLastCallStatus(read.kind == Kind::kThrows ? kScriptErrorStatus : 0);
     if (read.kind != Kind::kValue || read.value->kind != JsonValue::Kind::kArray) return 0;
-    return static_cast<int32_t>(std::min<size_t>(read.value->items.size(), INT32_MAX));
+    return static_cast<int32_t>(std::min<uint32_t>(read.value->size, INT32_MAX));
   }
   double count = EvalPathNumber("get__count(", p, ")");
   if (!std::isfinite(count) || count < INT32_MIN || count > INT32_MAX) return 0;

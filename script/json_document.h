@@ -180,7 +180,7 @@ class JsonDocument {
     bool only_data = true;
     // The value the last Parse read, while nothing has written to the
     // document since; else empty.
-    std::shared_ptr<const JsonValue> parsed;
+    std::shared_ptr<const ParsedJson> parsed;
   };
   std::shared_ptr<DataState> state_;
   // Checked JSON text that the engine reads into the root variable on its

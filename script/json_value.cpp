@@ -10,25 +10,30 @@
 
 namespace {
 
-// A reader over text the grammar check passed: it still refuses, rather than
-// misreads, anything else it meets.
-class Reader {
- public:
-  explicit Reader(std::u16string_view json) : json_(json) {}
+bool IsJsonSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
-  bool ReadDocument(JsonValue* value) {
+}  // namespace
+
+// A reader over text the grammar check passed: it still refuses, rather than
+// misreads, anything else it meets. A container's elements are read onto a
+// stack of their own and moved side by side into the values when it closes.
+class JsonReader {
+ public:
+  JsonReader(std::u16string_view json, ParsedJson* parsed) : json_(json), parsed_(parsed) {
+    // No string is longer than its text.
+    parsed_->characters_.reserve(json.size());
+  }
+
+  bool ReadDocument() {
     SkipSpace();
-    if (!ReadValue(value)) return false;
+    if (!ReadValue(&parsed_->root_)) return false;
     SkipSpace();
     return at_ == json_.size();
   }
 
  private:
   void SkipSpace() {
-    while (at_ < json_.size() &&
-           (json_[at_] == u' ' || json_[at_] == u'\t' || json_[at_] == u'\n' || json_[at_] == u'\r')) {
-      ++at_;
-    }
+    while (at_ < json_.size() && IsJsonSpace(json_[at_])) ++at_;
   }
 
   bool Literal(std::u16string_view word) {
@@ -41,12 +46,12 @@ class Reader {
     if (at_ >= json_.size()) return false;
     switch (json_[at_]) {
       case u'{':
-        return ReadObject(value);
+        return ReadContainer(value, JsonValue::Kind::kObject, u'}');
       case u'[':
-        return ReadArray(value);
+        return ReadContainer(value, JsonValue::Kind::kArray, u']');
       case u'"':
         value->kind = JsonValue::Kind::kString;
-        return ReadString(&value->text);
+        return ReadString(&value->first, &value->size);
       case u't':
         value->kind = JsonValue::Kind::kTrue;
         return Literal(u"true");
@@ -92,7 +97,16 @@ class Reader {
     return -1;
   }
 
-  bool ReadString(std::u16string* text) {
+  // Appends the string's characters to the parsed value's and tells where they are.
+  bool ReadString(uint32_t* first, uint32_t* size) {
+    std::u16string* text = &parsed_->characters_;
+    *first = static_cast<uint32_t>(text->size());
+    if (!ReadCharacters(text)) return false;
+    *size = static_cast<uint32_t>(text->size() - *first);
+    return true;
+  }
+
+  bool ReadCharacters(std::u16string* text) {
     ++at_;  // the opening quote
     while (at_ < json_.size()) {
       // The characters up to the next quote or backslash, in one piece.
@@ -151,60 +165,54 @@ class Reader {
     return false;
   }
 
-  bool ReadArray(JsonValue* value) {
-    value->kind = JsonValue::Kind::kArray;
+  bool ReadContainer(JsonValue* value, JsonValue::Kind kind, char16_t end) {
+    const bool object = kind == JsonValue::Kind::kObject;
+    value->kind = kind;
     ++at_;
     SkipSpace();
-    if (at_ < json_.size() && json_[at_] == u']') {
+    const size_t base = pending_.size();
+    if (at_ < json_.size() && json_[at_] == end) {
       ++at_;
-      return true;
+      return Close(value, base);
     }
     for (;;) {
       SkipSpace();
-      value->items.emplace_back();
-      if (!ReadValue(&value->items.back())) return false;
+      JsonValue element;
+      if (object) {
+        if (at_ >= json_.size() || json_[at_] != u'"') return false;
+        if (!ReadString(&element.name_first, &element.name_size)) return false;
+        SkipSpace();
+        if (at_ >= json_.size() || json_[at_++] != u':') return false;
+        SkipSpace();
+      }
+      if (!ReadValue(&element)) return false;
+      pending_.push_back(element);
       SkipSpace();
       if (at_ >= json_.size()) return false;
       char16_t c = json_[at_++];
-      if (c == u']') return true;
+      if (c == end) return Close(value, base);
       if (c != u',') return false;
     }
   }
 
-  bool ReadObject(JsonValue* value) {
-    value->kind = JsonValue::Kind::kObject;
-    ++at_;
-    SkipSpace();
-    if (at_ < json_.size() && json_[at_] == u'}') {
-      ++at_;
-      return true;
-    }
-    for (;;) {
-      SkipSpace();
-      if (at_ >= json_.size() || json_[at_] != u'"') return false;
-      value->names.emplace_back();
-      if (!ReadString(&value->names.back())) return false;
-      SkipSpace();
-      if (at_ >= json_.size() || json_[at_++] != u':') return false;
-      SkipSpace();
-      value->items.emplace_back();
-      if (!ReadValue(&value->items.back())) return false;
-      SkipSpace();
-      if (at_ >= json_.size()) return false;
-      char16_t c = json_[at_++];
-      if (c == u'}') return true;
-      if (c != u',') return false;
-    }
+  // Moves the container's elements, read onto the stack from `base`, into the values.
+  bool Close(JsonValue* value, size_t base) {
+    std::vector<JsonValue>& values = parsed_->values_;
+    value->first = static_cast<uint32_t>(values.size());
+    value->size = static_cast<uint32_t>(pending_.size() - base);
+    values.insert(values.end(), pending_.begin() + static_cast<std::ptrdiff_t>(base), pending_.end());
+    pending_.resize(base);
+    return true;
   }
 
   std::u16string_view json_;
+  ParsedJson* parsed_;
+  std::vector<JsonValue> pending_;
   size_t at_ = 0;
 };
 
-}  // namespace
-
-std::unique_ptr<JsonValue> ReadCheckedJson(std::u16string_view json) {
-  auto value = std::make_unique<JsonValue>();
-  if (!Reader(json).ReadDocument(value.get())) return nullptr;
-  return value;
+std::unique_ptr<ParsedJson> ReadCheckedJson(std::u16string_view json) {
+  auto parsed = std::make_unique<ParsedJson>();
+  if (!JsonReader(json, parsed.get()).ReadDocument()) return nullptr;
+  return parsed;
 }

@@ -2,19 +2,46 @@
 // can answer reads of plain paths into its data without a call into its engine.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// One value of a ParsedJson: its kind, and for a number its value; for a
+// string where its characters are, for an array or object where its elements
+// (an object's member values) are; for an object's member where its name is.
 struct JsonValue {
-  enum class Kind { kNull, kFalse, kTrue, kNumber, kString, kArray, kObject };
+  enum class Kind : uint8_t { kNull, kFalse, kTrue, kNumber, kString, kArray, kObject };
   Kind kind = Kind::kNull;
+  uint32_t first = 0;  // a container's first element, a string's first character
+  uint32_t size = 0;   // a container's elements, a string's characters
+  uint32_t name_first = 0;
+  uint32_t name_size = 0;
   double number = 0;
-  std::u16string text;                // a string's characters
-  std::vector<std::u16string> names;  // an object's member names, in the order written
-  std::vector<JsonValue> items;       // an array's elements, or an object's member values
+};
+
+// A whole JSON value in two flat arrays: every value, each container's
+// elements side by side, and every string's and member name's characters.
+class ParsedJson {
+ public:
+  const JsonValue& root() const { return root_; }
+  // Element `i` of an array, or the value of member `i` of an object.
+  const JsonValue& Element(const JsonValue& container, size_t i) const { return values_[container.first + i]; }
+  std::u16string_view Text(const JsonValue& string) const {
+    return std::u16string_view(characters_).substr(string.first, string.size);
+  }
+  // The name of a member, a value of an object.
+  std::u16string_view Name(const JsonValue& member) const {
+    return std::u16string_view(characters_).substr(member.name_first, member.name_size);
+  }
+
+ private:
+  friend class JsonReader;
+  JsonValue root_;
+  std::vector<JsonValue> values_;
+  std::u16string characters_;
 };
 
 // The value of `json`, text that IsStrictJson accepts; nullptr for any other text.
-std::unique_ptr<JsonValue> ReadCheckedJson(std::u16string_view json);
+std::unique_ptr<ParsedJson> ReadCheckedJson(std::u16string_view json);
