@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/encoding.h"
@@ -172,21 +173,26 @@ std::vector<StockValues> ReadStocks(JsonDocument& document, int32_t count, Scrip
   std::vector<StockValues> stocks(static_cast<size_t>(std::max(count, 0)));
   std::vector<Text> seconds;
   seconds.reserve(2 * stocks.size());
-  Text path;  // one buffer for every path read
+  // What a stock's row shows, read from each element of the pool.
+  static constexpr std::string_view kEnds[] = {
+      ".stock_chi_name",
+      ".symbol",
+      ".surge_reason.stock_reason",
+      ".first_limit_up",
+      ".last_limit_up",
+      ".limit_up_days",
+      ".surge_reason.related_plates[0].plate_name",
+  };
   for (size_t k = 0; k < stocks.size(); ++k) {
     StockValues& stock = stocks[k];
-    const Text element = "data[" + std::to_string(k);
-    auto read = [&](std::string_view end) {
-      path.assign(element).append(end);
-      return document.GetText(path);
-    };
-    stock.name = read("].stock_chi_name");
-    stock.code = read("].symbol");
-    stock.reason = read("].surge_reason.stock_reason");
-    seconds.push_back(read("].first_limit_up"));
-    seconds.push_back(read("].last_limit_up"));
-    stock.days = read("].limit_up_days");
-    stock.theme = read("].surge_reason.related_plates[0].plate_name");
+    std::vector<Text> read = document.GetTexts("data[" + std::to_string(k) + "]", kEnds);
+    stock.name = std::move(read[0]);
+    stock.code = std::move(read[1]);
+    stock.reason = std::move(read[2]);
+    seconds.push_back(std::move(read[3]));
+    seconds.push_back(std::move(read[4]));
+    stock.days = std::move(read[5]);
+    stock.theme = std::move(read[6]);
     stock.code.resize(GbkCutLength(stock.code, 6));  // never half a character, whatever the reply holds
   }
   if (!script_engine) return stocks;

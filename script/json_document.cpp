@@ -33,9 +33,6 @@ bool IsIdentifierByte(char c) {
 
 Text ElementOf(const Text& array, int32_t index) { return array + "[" + std::to_string(index) + "]"; }
 
-// The longest path read from the parsed value without being made first.
-constexpr size_t kShortPath = 256;
-
 // Indexes of a path that become parameters of its compiled form; the engine
 // takes up to four.
 constexpr size_t kMaxPathParameters = 4;
@@ -324,10 +321,15 @@ JsonDocument::ParsedRead JsonDocument::ReadParsedValue(const Text& path) const {
 }
 
 JsonDocument::ParsedRead JsonDocument::ReadParsedSteps(std::string_view steps) const {
-  using Kind = ParsedRead::Kind;
   if (!state_->only_data || !state_->parsed) return {};
+  return ReadParsedSteps(steps, {ParsedRead::Kind::kValue, &state_->parsed->root()});
+}
+
+JsonDocument::ParsedRead JsonDocument::ReadParsedSteps(std::string_view steps, ParsedRead from) const {
+  using Kind = ParsedRead::Kind;
+  if (!state_->only_data || !state_->parsed || from.kind == Kind::kAskEngine) return {};
   const ParsedJson& parsed = *state_->parsed;
-  ParsedRead read{Kind::kValue, &parsed.root()};
+  ParsedRead read = from;
   const bool plain = ForEachPlainStep(steps, "", [&read, &parsed](const PathStep& step) {
     // A path that leads to a prototype the built-ins share does not stay in the data.
     if (step.member == "constructor" || step.member == "__proto__" || step.member == "prototype") return false;
@@ -400,19 +402,52 @@ std::optional<Text> JsonDocument::TextOfParsedRead(const ParsedRead& read) const
   return text;
 }
 
-std::optional<Text> JsonDocument::TextOfRelativePath(const Text& path) const {
-  if (!state_->only_data || !state_->parsed || path.empty() || IsFromRoot(path)) return std::nullopt;
-  // The steps RewritePath puts after the root name, without making the path:
+bool JsonDocument::RelativeSteps(std::string_view path, std::array<char, kShortPath>* steps,
+                                 std::string_view* written) const {
+  if (!state_->only_data || !state_->parsed || path.empty() || IsFromRoot(path)) return false;
   // ".name..." for a path that starts with a member, the path itself for one
   // that starts with an index.
-  std::array<char, kShortPath> steps;
   const size_t dot = path[0] == '[' ? 0 : 1;
-  if (path.size() + dot > steps.size()) return std::nullopt;
-  steps[0] = '.';
-  std::copy(path.begin(), path.end(), steps.begin() + dot);
+  if (path.size() + dot > steps->size()) return false;
+  (*steps)[0] = '.';
+  std::copy(path.begin(), path.end(), steps->begin() + dot);
+  *written = std::string_view(steps->data(), path.size() + dot);
+  return true;
+}
+
+std::optional<Text> JsonDocument::TextOfRelativePath(const Text& path) const {
+  std::array<char, kShortPath> steps;
+  std::string_view written;
+  if (!RelativeSteps(path, &steps, &written)) return std::nullopt;
   // A path that does not stay in the data, script of the caller's, is left
   // to RewritePath, as is any other the parsed value cannot answer.
-  return TextOfParsedRead(ReadParsedSteps(std::string_view(steps.data(), path.size() + dot)));
+  return TextOfParsedRead(ReadParsedSteps(written));
+}
+
+std::vector<Text> JsonDocument::GetTexts(const Text& prefix, std::span<const std::string_view> ends) {
+  std::vector<Text> texts;
+  texts.reserve(ends.size());
+  // Where the prefix's steps lead, while reads from the parsed value need nothing else.
+  std::array<char, kShortPath> steps;
+  std::string_view written;
+  std::optional<ParsedRead> from;
+  if (RelativeSteps(prefix, &steps, &written)) from = ReadParsedSteps(written);
+  Text path;
+  for (std::string_view end : ends) {
+    // Each end starts a step of its own, and the whole path is one the parsed
+    // value answers as the prefix's steps then the end's.
+    if (from && !end.empty() && (end[0] == '.' || end[0] == '[') && written.size() + end.size() <= kShortPath) {
+      if (std::optional<Text> read = TextOfParsedRead(ReadParsedSteps(end, *from))) {
+        texts.push_back(std::move(*read));
+        continue;
+      }
+    }
+    // A read the engine answers may run script: every later path is read alone.
+    from.reset();
+    path.assign(prefix).append(end);
+    texts.push_back(GetText(path));
+  }
+  return texts;
 }
 
 std::optional<bool> JsonDocument::PresentInParsedValue(const Text& path) const {
@@ -559,7 +594,7 @@ Text JsonDocument::ElementPath(const Opt<int32_t>& index, const Opt<Text>& path)
 
 Text JsonDocument::ToJson() { return JsonOf(root_name_); }
 
-bool JsonDocument::IsFromRoot(const Text& path) const {
+bool JsonDocument::IsFromRoot(std::string_view path) const {
   // A path written from the root starts with the root name as a whole word;
   // "data" starts with "da" but names a member of the root.
   return path.compare(0, root_name_.size(), root_name_) == 0 &&
