@@ -100,21 +100,20 @@ std::optional<Text> LocalTimeText(const Text& seconds, const ScriptTimeZone& zon
   const int year = static_cast<int>(y), month = static_cast<int>(m), day = static_cast<int>(n);
   const int second_of_day = static_cast<int>(r);
   const int hour = second_of_day / 3600, minute = second_of_day / 60 % 60, second = second_of_day % 60;
-  Text text;
-  text.reserve(19);
-  auto two_digits = [&text](int v, char after) {
-    text += static_cast<char>('0' + v / 10);
-    text += static_cast<char>('0' + v % 10);
-    if (after) text += after;
+  // "yyyy/mm/dd hh:mm:ss", written in place.
+  char text[] = "0000/00/00 00:00:00";
+  auto two_digits = [&text](size_t at, int v) {
+    text[at] = static_cast<char>('0' + v / 10);
+    text[at + 1] = static_cast<char>('0' + v % 10);
   };
-  two_digits(year / 100, 0);
-  two_digits(year % 100, '/');
-  two_digits(month, '/');
-  two_digits(day, ' ');
-  two_digits(hour, ':');
-  two_digits(minute, ':');
-  two_digits(second, 0);
-  return text;
+  two_digits(0, year / 100);
+  two_digits(2, year % 100);
+  two_digits(5, month);
+  two_digits(8, day);
+  two_digits(11, hour);
+  two_digits(14, minute);
+  two_digits(17, second);
+  return Text(text, sizeof text - 1);
 }
 
 std::vector<Text> RenderLocalTimes(ScriptEngine& script_engine, const std::vector<Text>& seconds,
