@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -54,25 +55,24 @@ struct PathStep {
 
 // Reads the step of `path` at `*i` and moves past it; false when no plain step starts there.
 bool NextPathStep(std::string_view path, size_t* i, PathStep* step) {
-  const size_t start = (*i)++;
-  *step = {};
-  if (path[start] == '.') {
-    if (*i == path.size() || !IsAsciiIdentifierStart(path[*i])) return false;
-    while (*i < path.size() && (IsAsciiIdentifierStart(path[*i]) || IsDigit(path[*i]))) ++*i;
-    step->member = path.substr(start + 1, *i - start - 1);
-  } else if (path[start] == '[') {
+  const size_t start = *i, size = path.size();
+  size_t at = start + 1;
+  const char* text = path.data();
+  if (text[start] == '.') {
+    if (at == size || !IsAsciiIdentifierStart(text[at])) return false;
+    while (at < size && (IsAsciiIdentifierStart(text[at]) || IsDigit(text[at]))) ++at;
+    *step = {path.substr(start, at - start), path.substr(start + 1, at - start - 1)};
+  } else if (text[start] == '[') {
     int32_t index = 0;
-    while (*i < path.size() && IsDigit(path[*i]) && *i - start <= 9) index = index * 10 + (path[(*i)++] - '0');
-    if (*i == start + 1 || *i == path.size() || path[*i] != ']') return false;
-    ++*i;
-    step->is_index = true;
+    while (at < size && IsDigit(text[at]) && at - start <= 9) index = index * 10 + (text[at++] - '0');
+    if (at == start + 1 || at == size || text[at] != ']') return false;
+    ++at;
     // Digits with a leading zero read differently as a script number.
-    step->plain_index = path[start + 1] != '0' || *i == start + 3;
-    step->index = index;
+    *step = {path.substr(start, at - start), {}, true, text[start + 1] != '0' || at == start + 3, index};
   } else {
     return false;
   }
-  step->written = path.substr(start, *i - start);
+  *i = at;
   return true;
 }
 
@@ -308,7 +308,7 @@ bool SameName(std::u16string_view name, std::string_view ascii) {
 const JsonValue* OwnMember(const ParsedJson& parsed, const JsonValue& object, std::string_view name) {
   for (size_t i = object.size; i-- > 0;) {
     const JsonValue& member = parsed.Element(object, i);
-    if (SameName(parsed.Name(member), name)) return &member;
+    if (member.name_size == name.size() && SameName(parsed.Name(member), name)) return &member;
   }
   return nullptr;
 }
@@ -347,8 +347,13 @@ JsonDocument::ParsedRead JsonDocument::ReadParsedSteps(std::string_view steps, P
       return true;
     }
     if (value.kind != JsonValue::Kind::kObject) return false;  // a text's, number's or truth value's member
-    const std::string index_name = step.is_index ? std::to_string(step.index) : std::string();
-    const std::string_view name = step.is_index ? std::string_view(index_name) : step.member;
+    // An index names an object's member by its digits.
+    std::array<char, 16> digits;
+    std::string_view name = step.member;
+    if (step.is_index) {
+      const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), step.index).ptr;
+      name = std::string_view(digits.data(), static_cast<size_t>(end - digits.data()));
+    }
     if (const JsonValue* member = OwnMember(parsed, value, name)) {
       read = {Kind::kValue, member};
       return true;

@@ -29,11 +29,11 @@ class ParsedJson {
   // Element `i` of an array, or the value of member `i` of an object.
   const JsonValue& Element(const JsonValue& container, size_t i) const { return values_[container.first + i]; }
   std::u16string_view Text(const JsonValue& string) const {
-    return std::u16string_view(characters_).substr(string.first, string.size);
+    return std::u16string_view(characters_.data() + string.first, string.size);
   }
   // The name of a member, a value of an object.
   std::u16string_view Name(const JsonValue& member) const {
-    return std::u16string_view(characters_).substr(member.name_first, member.name_size);
+    return std::u16string_view(characters_.data() + member.name_first, member.name_size);
   }
 
  private:
