@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -11,6 +12,10 @@
 namespace {
 
 bool IsJsonSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+bool IsNumberCharacter(char16_t c) {
+  return (c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u'.' || c == u'e' || c == u'E';
+}
 
 }  // namespace
 
@@ -69,13 +74,23 @@ class JsonReader {
 
   bool ReadNumber(double* number) {
     const size_t start = at_;
-    std::string ascii;
-    while (at_ < json_.size()) {
-      char16_t c = json_[at_];
-      if (!((c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u'.' || c == u'e' || c == u'E')) break;
-      ascii.push_back(static_cast<char>(c));
-      ++at_;
+    // A whole number of up to 15 digits is exactly the double of its integer.
+    constexpr size_t kExactDigits = 15;
+    const bool negative = json_[at_] == u'-';
+    const size_t digits_at = at_ + (negative ? 1 : 0);
+    size_t end = digits_at;
+    int64_t whole = 0;
+    while (end < json_.size() && end - digits_at < kExactDigits && json_[end] >= u'0' && json_[end] <= u'9') {
+      whole = whole * 10 + (json_[end++] - u'0');
     }
+    const bool number_ends = end == json_.size() || !IsNumberCharacter(json_[end]);
+    if (end > digits_at && number_ends) {
+      at_ = end;
+      *number = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+      return true;
+    }
+    std::string ascii;
+    while (at_ < json_.size() && IsNumberCharacter(json_[at_])) ascii.push_back(static_cast<char>(json_[at_++]));
     if (at_ == start) return false;
     if (std::optional<double> read = ParseNumber(ascii)) {
       *number = *read;

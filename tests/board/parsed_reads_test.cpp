@@ -176,6 +176,13 @@ TEST(ParsedReads, ANumberReadsAsTheShortestTextOfItsDoubleOnBothBuilds) {
       {"1e999", "Infinity"},
       {"-1e999", "-Infinity"},
       {"1699925100", "1699925100"},
+      // Whole numbers either side of the fifteen digits read as their integers.
+      {"999999999999999", "999999999999999"},
+      {"-123456789012345", "-123456789012345"},
+      {"1234567890123456", "1234567890123456"},
+      {"123456789012345.5", "123456789012345.5"},
+      {"-0.0", "0"},
+      {"7e2", "700"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
