@@ -256,7 +256,7 @@ void JsonDocument::Init() {
   prepared_ = false;
   // The root variable starts over as an empty object, in a new engine or the old one.
   parsed_text_pending_ = false;
-  parsed_text_.clear();
+  parsed_text_.reset();
   // Without a new component the engine stays, and with it what ran in it.
   if (CreateScriptEngine(engine_, &features_) || !state_) {
     state_ = std::make_shared<DataState>();
@@ -485,8 +485,8 @@ const ComObject& JsonDocument::Engine() const {
 
 void JsonDocument::LoadParsedText() const {
   parsed_text_pending_ = false;
-  std::u16string json = std::move(parsed_text_);
-  parsed_text_.clear();
+  std::u16string json = parsed_text_->source();
+  parsed_text_.reset();
   CallTruth(engine_, "Eval", {CallArg::Of("var " + root_name_ + " = null")});
   // The text reaches the engine only as a string, never as script source: the value
   // of a compiled expression's parameter where the engine has them (which
@@ -568,7 +568,7 @@ bool JsonDocument::Parse(const Text& text) {
     if (engine_.IsEmpty()) return false;
   }
   parsed_text_pending_ = false;
-  parsed_text_.clear();
+  parsed_text_.reset();
   state_ = std::make_shared<DataState>();
   // Only JSON text within the nesting limit reaches the engine: the check
   // walks it without recursion before any reader in the engine does.
@@ -579,8 +579,8 @@ bool JsonDocument::Parse(const Text& text) {
   }
   // The engine reads the text when it is first asked for anything; the
   // value read here answers plain reads until then and after.
-  state_->parsed = ReadCheckedJson(json);
-  parsed_text_ = std::move(json);
+  parsed_text_ = ReadCheckedJson(std::move(json));
+  if (parsed_text_->read()) state_->parsed = parsed_text_;
   parsed_text_pending_ = true;
   if (std::optional<bool> present = PresentInParsedValue(root_name_)) return *present;
   return EvalPathTruth("", root_name_, " != null");

@@ -198,9 +198,10 @@ class JsonDocument {
     std::shared_ptr<const ParsedJson> parsed;
   };
   std::shared_ptr<DataState> state_;
-  // Checked JSON text that the engine reads into the root variable on its
-  // first use after Parse: reads the parsed value answers never need it.
-  mutable std::u16string parsed_text_;
+  // The value the last Parse read, with the checked JSON text that the
+  // engine reads into the root variable on its first use after Parse: reads
+  // the parsed value answers never need it.
+  mutable std::shared_ptr<const ParsedJson> parsed_text_;
   mutable bool parsed_text_pending_ = false;
   bool com_initialized_ = false;
   // Made ready by PrepareNextParse for the next Parse, or empty.

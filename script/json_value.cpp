@@ -24,10 +24,7 @@ bool IsNumberCharacter(char16_t c) {
 // stack of their own and moved side by side into the values when it closes.
 class JsonReader {
  public:
-  JsonReader(std::u16string_view json, ParsedJson* parsed) : json_(json), parsed_(parsed) {
-    // No string is longer than its text.
-    parsed_->characters_.reserve(json.size());
-  }
+  explicit JsonReader(ParsedJson* parsed) : json_(parsed->source_), parsed_(parsed) {}
 
   bool ReadDocument() {
     SkipSpace();
@@ -56,7 +53,7 @@ class JsonReader {
         return ReadContainer(value, JsonValue::Kind::kArray, u']');
       case u'"':
         value->kind = JsonValue::Kind::kString;
-        return ReadString(&value->first, &value->size);
+        return ReadString(&value->first, &value->size, &value->text_in_source);
       case u't':
         value->kind = JsonValue::Kind::kTrue;
         return Literal(u"true");
@@ -112,8 +109,19 @@ class JsonReader {
     return -1;
   }
 
-  // Appends the string's characters to the parsed value's and tells where they are.
-  bool ReadString(uint32_t* first, uint32_t* size) {
+  // Tells where the string's characters are: in the text itself when no
+  // escape stands in them, else decoded onto the parsed value's.
+  bool ReadString(uint32_t* first, uint32_t* size, bool* in_source) {
+    size_t end = at_ + 1;
+    while (end < json_.size() && json_[end] != u'"' && json_[end] != u'\\') ++end;
+    if (end < json_.size() && json_[end] == u'"') {
+      *in_source = true;
+      *first = static_cast<uint32_t>(at_ + 1);
+      *size = static_cast<uint32_t>(end - at_ - 1);
+      at_ = end + 1;
+      return true;
+    }
+    *in_source = false;
     std::u16string* text = &parsed_->characters_;
     *first = static_cast<uint32_t>(text->size());
     if (!ReadCharacters(text)) return false;
@@ -195,7 +203,7 @@ class JsonReader {
       JsonValue element;
       if (object) {
         if (at_ >= json_.size() || json_[at_] != u'"') return false;
-        if (!ReadString(&element.name_first, &element.name_size)) return false;
+        if (!ReadString(&element.name_first, &element.name_size, &element.name_in_source)) return false;
         SkipSpace();
         if (at_ >= json_.size() || json_[at_++] != u':') return false;
         SkipSpace();
@@ -226,8 +234,9 @@ class JsonReader {
   size_t at_ = 0;
 };
 
-std::unique_ptr<ParsedJson> ReadCheckedJson(std::u16string_view json) {
+std::unique_ptr<ParsedJson> ReadCheckedJson(std::u16string json) {
   auto parsed = std::make_unique<ParsedJson>();
-  if (!JsonReader(json, parsed.get()).ReadDocument()) return nullptr;
+  parsed->source_ = std::move(json);
+  parsed->read_ = JsonReader(parsed.get()).ReadDocument();
   return parsed;
 }
