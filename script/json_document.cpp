@@ -38,9 +38,18 @@ Text ElementOf(const Text& array, int32_t index) { return array + "[" + std::to_
 // takes up to four.
 constexpr size_t kMaxPathParameters = 4;
 
-bool IsAsciiIdentifierStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$'; }
+constexpr bool IsAsciiIdentifierStart(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+}
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether each byte may stand in an ASCII identifier after its first character.
+constexpr std::array<bool, 256> kIdentifierPart = [] {
+  std::array<bool, 256> part{};
+  for (int c = 0; c < 128; ++c) part[c] = IsAsciiIdentifierStart(static_cast<char>(c)) || IsDigit(static_cast<char>(c));
+  return part;
+}();
 
 // One step of a plain path: a member (".name", ASCII) or an index ("[digits]").
 struct PathStep {
@@ -60,7 +69,7 @@ bool NextPathStep(std::string_view path, size_t* i, PathStep* step) {
   const char* text = path.data();
   if (text[start] == '.') {
     if (at == size || !IsAsciiIdentifierStart(text[at])) return false;
-    while (at < size && (IsAsciiIdentifierStart(text[at]) || IsDigit(text[at]))) ++at;
+    while (at < size && kIdentifierPart[static_cast<unsigned char>(text[at])]) ++at;
     *step = {path.substr(start, at - start), path.substr(start + 1, at - start - 1)};
   } else if (text[start] == '[') {
     int32_t index = 0;
