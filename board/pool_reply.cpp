@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/encoding.h"
@@ -99,21 +100,20 @@ std::optional<Text> LocalTimeText(const Text& seconds, const ScriptTimeZone& zon
   const int year = static_cast<int>(y), month = static_cast<int>(m), day = static_cast<int>(n);
   const int second_of_day = static_cast<int>(r);
   const int hour = second_of_day / 3600, minute = second_of_day / 60 % 60, second = second_of_day % 60;
-  Text text;
-  text.reserve(19);
-  auto two_digits = [&text](int v, char after) {
-    text += static_cast<char>('0' + v / 10);
-    text += static_cast<char>('0' + v % 10);
-    if (after) text += after;
+  // "yyyy/mm/dd hh:mm:ss", written in place.
+  char text[] = "0000/00/00 00:00:00";
+  auto two_digits = [&text](size_t at, int v) {
+    text[at] = static_cast<char>('0' + v / 10);
+    text[at + 1] = static_cast<char>('0' + v % 10);
   };
-  two_digits(year / 100, 0);
-  two_digits(year % 100, '/');
-  two_digits(month, '/');
-  two_digits(day, ' ');
-  two_digits(hour, ':');
-  two_digits(minute, ':');
-  two_digits(second, 0);
-  return text;
+  two_digits(0, year / 100);
+  two_digits(2, year % 100);
+  two_digits(5, month);
+  two_digits(8, day);
+  two_digits(11, hour);
+  two_digits(14, minute);
+  two_digits(17, second);
+  return Text(text, sizeof text - 1);
 }
 
 std::vector<Text> RenderLocalTimes(ScriptEngine& script_engine, const std::vector<Text>& seconds,
@@ -172,21 +172,26 @@ std::vector<StockValues> ReadStocks(JsonDocument& document, int32_t count, Scrip
   std::vector<StockValues> stocks(static_cast<size_t>(std::max(count, 0)));
   std::vector<Text> seconds;
   seconds.reserve(2 * stocks.size());
-  Text path;  // one buffer for every path read
+  // What a stock's row shows, read from each element of the pool.
+  static constexpr std::string_view kEnds[] = {
+      ".stock_chi_name",
+      ".symbol",
+      ".surge_reason.stock_reason",
+      ".first_limit_up",
+      ".last_limit_up",
+      ".limit_up_days",
+      ".surge_reason.related_plates[0].plate_name",
+  };
   for (size_t k = 0; k < stocks.size(); ++k) {
     StockValues& stock = stocks[k];
-    const Text element = "data[" + std::to_string(k);
-    auto read = [&](std::string_view end) {
-      path.assign(element).append(end);
-      return document.GetText(path);
-    };
-    stock.name = read("].stock_chi_name");
-    stock.code = read("].symbol");
-    stock.reason = read("].surge_reason.stock_reason");
-    seconds.push_back(read("].first_limit_up"));
-    seconds.push_back(read("].last_limit_up"));
-    stock.days = read("].limit_up_days");
-    stock.theme = read("].surge_reason.related_plates[0].plate_name");
+    std::vector<Text> read = document.GetTexts("data[" + std::to_string(k) + "]", kEnds);
+    stock.name = std::move(read[0]);
+    stock.code = std::move(read[1]);
+    stock.reason = std::move(read[2]);
+    seconds.push_back(std::move(read[3]));
+    seconds.push_back(std::move(read[4]));
+    stock.days = std::move(read[5]);
+    stock.theme = std::move(read[6]);
     stock.code.resize(GbkCutLength(stock.code, 6));  // never half a character, whatever the reply holds
   }
   if (!script_engine) return stocks;

@@ -140,7 +140,7 @@ void GridModel::SetCellTextAsEdited(int32_t row, int32_t column, const Text& tex
   if (edit_observer_) edit_observer_();
 }
 
-bool GridModel::SetCellData(int32_t row, int32_t column, int32_t kind, const CellValue& value) {
+bool GridModel::SetCellData(int32_t row, int32_t column, int32_t kind, CellValue value) {
   if (!CellExists(row, column)) return false;
   RowChanged(row);
   bool fixed = IsFixed(row, column);
@@ -151,7 +151,7 @@ bool GridModel::SetCellData(int32_t row, int32_t column, int32_t kind, const Cel
     Text text;
     char buf[64];
     if (auto* t = std::get_if<Text>(&value)) {
-      text = *t;
+      text = std::move(*t);
     } else if (auto* i8 = std::get_if<int8_t>(&value)) {
       text = std::to_string(*i8);
     } else if (auto* i16 = std::get_if<int16_t>(&value)) {
@@ -186,7 +186,7 @@ bool GridModel::SetCellData(int32_t row, int32_t column, int32_t kind, const Cel
   if (kind == kDataPicture) {
     if (type != kColumnPicture) return false;
     std::optional<Bytes> image;
-    if (auto* bytes = std::get_if<ByteValue>(&value)) image = bytes->data;
+    if (auto* bytes = std::get_if<ByteValue>(&value)) image = std::move(bytes->data);
     if (auto* path = std::get_if<Text>(&value)) image = ReadImageFile(*path);
     if (!image || !LooksLikeImage(*image)) return false;
     table_.MutableCellAt(row, column).picture = std::move(*image);

@@ -21,7 +21,7 @@ class GridModel {
 
   // --- the operations the board relies on -------------------------------
   int32_t GetCursorRow() const { return focus_row_; }
-  bool SetCellData(int32_t row, int32_t column, int32_t kind, const CellValue& value);
+  bool SetCellData(int32_t row, int32_t column, int32_t kind, CellValue value);
   CellValue GetCellData(int32_t row, int32_t column) const;
   bool SetAlignment(int32_t start_row, int32_t start_column, std::optional<int32_t> end_row,
                     std::optional<int32_t> end_column, int32_t alignment);

@@ -113,10 +113,10 @@ void Table::MarkMerged(int32_t row, int32_t column) {
                                                                                               << (column % 64);
 }
 
-Cell Table::NewCell(int32_t row, int32_t column) const {
+Cell Table::NewCell(int32_t row, int32_t column, uint32_t format_above) const {
   Cell cell;
   cell.font = default_font;
-  if (row > 0 && row - 1 < RowCount() && column < ColumnCount()) cell.format = CellAt(row - 1, column).format;
+  cell.format = format_above;
   if (IsFixed(row, column)) cell.state = kStateFixed;
   return cell;
 }
@@ -204,12 +204,13 @@ void Table::InsertRow(int32_t at, int32_t height, const Text& heading) {
   RowSlot row;
   if (at > 0) {
     if (const std::map<int32_t, Cell>* above = StoredCells(at - 1)) {
+      // In the order of the columns, each with the format of the one above at hand.
       for (const auto& [c, cell] : *above) {
         if (cell.format == kDefaultCellFormat) continue;
-        Cell made = NewCell(at, c);
-        made.format = cell.format;
+        Cell made = NewCell(at, c, cell.format);
         made.state = c < fixed_columns ? kStateFixed : 0;
-        row.Make().cells.emplace(c, std::move(made));
+        std::map<int32_t, Cell>& cells = row.Make().cells;
+        cells.emplace_hint(cells.end(), c, std::move(made));
       }
     }
   }

@@ -66,8 +66,8 @@ class Table {
 
   // --- shape --------------------------------------------------------------------
   // A cell for (row, column) as the grid makes one: the default font, the
-  // format of the cell above, the fixed bit in a fixed row or column.
-  Cell NewCell(int32_t row, int32_t column) const;
+  // format of the cell above (`format_above`), the fixed bit in a fixed row or column.
+  Cell NewCell(int32_t row, int32_t column, uint32_t format_above) const;
   // Counts below 0 are ignored. Growing adds new cells; the fixed counts grow the row or column
   // count when they exceed it and set the fixed bits anew, which also takes
   // the focus bit off every fixed cell.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -203,6 +204,18 @@ bool IsAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// The length of the ASCII bytes that `text` starts with, looked at eight at a time.
+size_t AsciiPrefixLength(std::string_view text) {
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  size_t n = 0;
+  for (uint64_t word = 0; n + sizeof word <= text.size(); n += sizeof word) {
+    std::memcpy(&word, text.data() + n, sizeof word);
+    if (word & kHighBits) break;
+  }
+  while (n < text.size() && static_cast<unsigned char>(text[n]) < 0x80) ++n;
+  return n;
+}
+
 bool IsAscii(std::u16string_view text) {
   return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
 }
@@ -332,11 +345,13 @@ std::optional<std::u16string> GbkToUtf16ByTable(std::string_view gbk) {
   out.resize(gbk.size());
   size_t n = 0;
   for (size_t i = 0; i < gbk.size(); ++i) {
+    // Most of a reply is ASCII, widened a stretch at a time.
+    const size_t ascii = AsciiPrefixLength(gbk.substr(i));
+    for (size_t k = 0; k < ascii; ++k) out[n + k] = static_cast<unsigned char>(gbk[i + k]);
+    n += ascii;
+    i += ascii;
+    if (i == gbk.size()) break;
     const auto c = static_cast<unsigned char>(gbk[i]);
-    if (c < 0x80) {
-      out[n++] = c;
-      continue;
-    }
     const char16_t unit = i + 1 < gbk.size() ? table.Unit(c, static_cast<unsigned char>(gbk[i + 1])) : u'\0';
     if (unit == u'\0') return std::nullopt;
     out[n++] = unit;
@@ -378,12 +393,13 @@ std::optional<Text> Utf8ToGbkByTable(const GbkCodeTable& table, std::string_view
   Text out(utf8.size(), '\0');
   char* end = out.data();
   for (size_t i = 0; i < utf8.size();) {
+    // Most of a reply is ASCII, copied a stretch at a time.
+    const size_t ascii = AsciiPrefixLength(utf8.substr(i));
+    std::memcpy(end, utf8.data() + i, ascii);
+    end += ascii;
+    i += ascii;
+    if (i == utf8.size()) break;
     uint32_t c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      *end++ = static_cast<char>(c);
-      ++i;
-      continue;
-    }
     const size_t length = Utf8CharLength(utf8.substr(i));
     if (length == 0) return std::nullopt;
     c &= 0x7F >> length;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
@@ -23,6 +24,9 @@ std::string ScriptNumberText(double value) {
   if (value == 0) return "0";
   std::string sign = value < 0 ? "-" : "";
   if (std::isinf(value)) return sign + "Infinity";
+  // A whole number well within the doubles' exact integers is its own digits.
+  constexpr double kExactWhole = 1e15;
+  if (std::fabs(value) < kExactWhole && value == std::trunc(value)) return std::to_string(static_cast<int64_t>(value));
   // The shortest digits that read back as `value`, as d.ddde+x.
   char buf[64];
   std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -33,16 +34,22 @@ bool IsIdentifierByte(char c) {
 
 Text ElementOf(const Text& array, int32_t index) { return array + "[" + std::to_string(index) + "]"; }
 
-// The longest path read from the parsed value without being made first.
-constexpr size_t kShortPath = 256;
-
 // Indexes of a path that become parameters of its compiled form; the engine
 // takes up to four.
 constexpr size_t kMaxPathParameters = 4;
 
-bool IsAsciiIdentifierStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$'; }
+constexpr bool IsAsciiIdentifierStart(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+}
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether each byte may stand in an ASCII identifier after its first character.
+constexpr std::array<bool, 256> kIdentifierPart = [] {
+  std::array<bool, 256> part{};
+  for (int c = 0; c < 128; ++c) part[c] = IsAsciiIdentifierStart(static_cast<char>(c)) || IsDigit(static_cast<char>(c));
+  return part;
+}();
 
 // One step of a plain path: a member (".name", ASCII) or an index ("[digits]").
 struct PathStep {
@@ -57,25 +64,24 @@ struct PathStep {
 
 // Reads the step of `path` at `*i` and moves past it; false when no plain step starts there.
 bool NextPathStep(std::string_view path, size_t* i, PathStep* step) {
-  const size_t start = (*i)++;
-  *step = {};
-  if (path[start] == '.') {
-    if (*i == path.size() || !IsAsciiIdentifierStart(path[*i])) return false;
-    while (*i < path.size() && (IsAsciiIdentifierStart(path[*i]) || IsDigit(path[*i]))) ++*i;
-    step->member = path.substr(start + 1, *i - start - 1);
-  } else if (path[start] == '[') {
+  const size_t start = *i, size = path.size();
+  size_t at = start + 1;
+  const char* text = path.data();
+  if (text[start] == '.') {
+    if (at == size || !IsAsciiIdentifierStart(text[at])) return false;
+    while (at < size && kIdentifierPart[static_cast<unsigned char>(text[at])]) ++at;
+    *step = {path.substr(start, at - start), path.substr(start + 1, at - start - 1)};
+  } else if (text[start] == '[') {
     int32_t index = 0;
-    while (*i < path.size() && IsDigit(path[*i]) && *i - start <= 9) index = index * 10 + (path[(*i)++] - '0');
-    if (*i == start + 1 || *i == path.size() || path[*i] != ']') return false;
-    ++*i;
-    step->is_index = true;
+    while (at < size && IsDigit(text[at]) && at - start <= 9) index = index * 10 + (text[at++] - '0');
+    if (at == start + 1 || at == size || text[at] != ']') return false;
+    ++at;
     // Digits with a leading zero read differently as a script number.
-    step->plain_index = path[start + 1] != '0' || *i == start + 3;
-    step->index = index;
+    *step = {path.substr(start, at - start), {}, true, text[start + 1] != '0' || at == start + 3, index};
   } else {
     return false;
   }
-  step->written = path.substr(start, *i - start);
+  *i = at;
   return true;
 }
 
@@ -259,7 +265,7 @@ void JsonDocument::Init() {
   prepared_ = false;
   // The root variable starts over as an empty object, in a new engine or the old one.
   parsed_text_pending_ = false;
-  parsed_text_.clear();
+  parsed_text_.reset();
   // Without a new component the engine stays, and with it what ran in it.
   if (CreateScriptEngine(engine_, &features_) || !state_) {
     state_ = std::make_shared<DataState>();
@@ -298,7 +304,7 @@ bool MayBeInherited(std::string_view name) {
   return false;
 }
 
-bool SameName(const std::u16string& name, std::string_view ascii) {
+bool SameName(std::u16string_view name, std::string_view ascii) {
   if (name.size() != ascii.size()) return false;
   for (size_t i = 0; i < name.size(); ++i) {
     if (name[i] != static_cast<unsigned char>(ascii[i])) return false;
@@ -308,9 +314,10 @@ bool SameName(const std::u16string& name, std::string_view ascii) {
 
 // The object's own member of that name as a script reads it: of two of the
 // same name, the last.
-const JsonValue* OwnMember(const JsonValue& object, std::string_view name) {
-  for (size_t i = object.names.size(); i-- > 0;) {
-    if (SameName(object.names[i], name)) return &object.items[i];
+const JsonValue* OwnMember(const ParsedJson& parsed, const JsonValue& object, std::string_view name) {
+  for (size_t i = object.size; i-- > 0;) {
+    const JsonValue& member = parsed.Element(object, i);
+    if (member.name_size == name.size() && SameName(parsed.Name(member), name)) return &member;
   }
   return nullptr;
 }
@@ -323,10 +330,16 @@ JsonDocument::ParsedRead JsonDocument::ReadParsedValue(const Text& path) const {
 }
 
 JsonDocument::ParsedRead JsonDocument::ReadParsedSteps(std::string_view steps) const {
-  using Kind = ParsedRead::Kind;
   if (!state_->only_data || !state_->parsed) return {};
-  ParsedRead read{Kind::kValue, state_->parsed.get()};
-  const bool plain = ForEachPlainStep(steps, "", [&read](const PathStep& step) {
+  return ReadParsedSteps(steps, {ParsedRead::Kind::kValue, &state_->parsed->root()});
+}
+
+JsonDocument::ParsedRead JsonDocument::ReadParsedSteps(std::string_view steps, ParsedRead from) const {
+  using Kind = ParsedRead::Kind;
+  if (!state_->only_data || !state_->parsed || from.kind == Kind::kAskEngine) return {};
+  const ParsedJson& parsed = *state_->parsed;
+  ParsedRead read = from;
+  const bool plain = ForEachPlainStep(steps, "", [&read, &parsed](const PathStep& step) {
     // A path that leads to a prototype the built-ins share does not stay in the data.
     if (step.member == "constructor" || step.member == "__proto__" || step.member == "prototype") return false;
     if (read.kind != Kind::kValue || read.value->kind == JsonValue::Kind::kNull) {
@@ -337,14 +350,20 @@ JsonDocument::ParsedRead JsonDocument::ReadParsedSteps(std::string_view steps) c
     if (step.is_index && !step.plain_index) return false;
     if (value.kind == JsonValue::Kind::kArray) {
       if (!step.is_index) return false;  // length, or an inherited member
-      read = static_cast<size_t>(step.index) < value.items.size() ? ParsedRead{Kind::kValue, &value.items[step.index]}
-                                                                  : ParsedRead{Kind::kUndefined, nullptr};
+      read = static_cast<uint32_t>(step.index) < value.size
+                 ? ParsedRead{Kind::kValue, &parsed.Element(value, step.index)}
+                 : ParsedRead{Kind::kUndefined, nullptr};
       return true;
     }
     if (value.kind != JsonValue::Kind::kObject) return false;  // a text's, number's or truth value's member
-    const std::string index_name = step.is_index ? std::to_string(step.index) : std::string();
-    const std::string_view name = step.is_index ? std::string_view(index_name) : step.member;
-    if (const JsonValue* member = OwnMember(value, name)) {
+    // An index names an object's member by its digits.
+    std::array<char, 16> digits;
+    std::string_view name = step.member;
+    if (step.is_index) {
+      const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), step.index).ptr;
+      name = std::string_view(digits.data(), static_cast<size_t>(end - digits.data()));
+    }
+    if (const JsonValue* member = OwnMember(parsed, value, name)) {
       read = {Kind::kValue, member};
       return true;
     }
@@ -371,11 +390,11 @@ std::optional<Text> JsonDocument::TextOfParsedRead(const ParsedRead& read) const
   Text text;
   switch (read.value->kind) {
     case JsonValue::Kind::kString: {
-      const std::u16string& characters = read.value->text;
-      if (characters.find(kStoredBackslash) == std::u16string::npos) {
+      const std::u16string_view characters = state_->parsed->Text(*read.value);
+      if (characters.find(kStoredBackslash) == std::u16string_view::npos) {
         text = Utf16ToGbk(characters);
       } else {
-        std::u16string restored = characters;
+        std::u16string restored(characters);
         std::replace(restored.begin(), restored.end(), kStoredBackslash, u'\\');
         text = Utf16ToGbk(restored);
       }
@@ -397,19 +416,52 @@ std::optional<Text> JsonDocument::TextOfParsedRead(const ParsedRead& read) const
   return text;
 }
 
-std::optional<Text> JsonDocument::TextOfRelativePath(const Text& path) const {
-  if (!state_->only_data || !state_->parsed || path.empty() || IsFromRoot(path)) return std::nullopt;
-  // The steps RewritePath puts after the root name, without making the path:
+bool JsonDocument::RelativeSteps(std::string_view path, std::array<char, kShortPath>* steps,
+                                 std::string_view* written) const {
+  if (!state_->only_data || !state_->parsed || path.empty() || IsFromRoot(path)) return false;
   // ".name..." for a path that starts with a member, the path itself for one
   // that starts with an index.
-  std::array<char, kShortPath> steps;
   const size_t dot = path[0] == '[' ? 0 : 1;
-  if (path.size() + dot > steps.size()) return std::nullopt;
-  steps[0] = '.';
-  std::copy(path.begin(), path.end(), steps.begin() + dot);
+  if (path.size() + dot > steps->size()) return false;
+  (*steps)[0] = '.';
+  std::copy(path.begin(), path.end(), steps->begin() + dot);
+  *written = std::string_view(steps->data(), path.size() + dot);
+  return true;
+}
+
+std::optional<Text> JsonDocument::TextOfRelativePath(const Text& path) const {
+  std::array<char, kShortPath> steps;
+  std::string_view written;
+  if (!RelativeSteps(path, &steps, &written)) return std::nullopt;
   // A path that does not stay in the data, script of the caller's, is left
   // to RewritePath, as is any other the parsed value cannot answer.
-  return TextOfParsedRead(ReadParsedSteps(std::string_view(steps.data(), path.size() + dot)));
+  return TextOfParsedRead(ReadParsedSteps(written));
+}
+
+std::vector<Text> JsonDocument::GetTexts(const Text& prefix, std::span<const std::string_view> ends) {
+  std::vector<Text> texts;
+  texts.reserve(ends.size());
+  // Where the prefix's steps lead, while reads from the parsed value need nothing else.
+  std::array<char, kShortPath> steps;
+  std::string_view written;
+  std::optional<ParsedRead> from;
+  if (RelativeSteps(prefix, &steps, &written)) from = ReadParsedSteps(written);
+  Text path;
+  for (std::string_view end : ends) {
+    // Each end starts a step of its own, and the whole path is one the parsed
+    // value answers as the prefix's steps then the end's.
+    if (from && !end.empty() && (end[0] == '.' || end[0] == '[') && written.size() + end.size() <= kShortPath) {
+      if (std::optional<Text> read = TextOfParsedRead(ReadParsedSteps(end, *from))) {
+        texts.push_back(std::move(*read));
+        continue;
+      }
+    }
+    // A read the engine answers may run script: every later path is read alone.
+    from.reset();
+    path.assign(prefix).append(end);
+    texts.push_back(GetText(path));
+  }
+  return texts;
 }
 
 std::optional<bool> JsonDocument::PresentInParsedValue(const Text& path) const {
@@ -442,8 +494,8 @@ const ComObject& JsonDocument::Engine() const {
 
 void JsonDocument::LoadParsedText() const {
   parsed_text_pending_ = false;
-  std::u16string json = std::move(parsed_text_);
-  parsed_text_.clear();
+  std::u16string json = parsed_text_->source();
+  parsed_text_.reset();
   CallTruth(engine_, "Eval", {CallArg::Of("var " + root_name_ + " = null")});
   // The text reaches the engine only as a string, never as script source: the value
   // of a compiled expression's parameter where the engine has them (which
@@ -525,7 +577,7 @@ bool JsonDocument::Parse(const Text& text) {
     if (engine_.IsEmpty()) return false;
   }
   parsed_text_pending_ = false;
-  parsed_text_.clear();
+  parsed_text_.reset();
   state_ = std::make_shared<DataState>();
   // Only JSON text within the nesting limit reaches the engine: the check
   // walks it without recursion before any reader in the engine does.
@@ -536,8 +588,8 @@ bool JsonDocument::Parse(const Text& text) {
   }
   // The engine reads the text when it is first asked for anything; the
   // value read here answers plain reads until then and after.
-  state_->parsed = ReadCheckedJson(json);
-  parsed_text_ = std::move(json);
+  parsed_text_ = ReadCheckedJson(std::move(json));
+  if (parsed_text_->read()) state_->parsed = parsed_text_;
   parsed_text_pending_ = true;
   if (std::optional<bool> present = PresentInParsedValue(root_name_)) return *present;
   return EvalPathTruth("", root_name_, " != null");
@@ -556,7 +608,7 @@ Text JsonDocument::ElementPath(const Opt<int32_t>& index, const Opt<Text>& path)
 
 Text JsonDocument::ToJson() { return JsonOf(root_name_); }
 
-bool JsonDocument::IsFromRoot(const Text& path) const {
+bool JsonDocument::IsFromRoot(std::string_view path) const {
   // A path written from the root starts with the root name as a whole word;
   // "data" starts with "da" but names a member of the root.
   return path.compare(0, root_name_.size(), root_name_) == 0 &&
@@ -672,7 +724,7 @@ int32_t JsonDocument::GetArrayCount(Opt<Text> path) {
   if (read.kind != Kind::kAskEngine) {
     SetLastCallStatus(read.kind == Kind::kThrows ? kScriptErrorStatus : 0);
     if (read.kind != Kind::kValue || read.value->kind != JsonValue::Kind::kArray) return 0;
-    return static_cast<int32_t>(std::min<size_t>(read.value->items.size(), INT32_MAX));
+    return static_cast<int32_t>(std::min<uint32_t>(read.value->size, INT32_MAX));
   }
   double count = EvalPathNumber("get__count(", p, ")");
   if (!std::isfinite(count) || count < INT32_MIN || count > INT32_MAX) return 0;

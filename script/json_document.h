@@ -3,10 +3,12 @@
 // keep their backslashes as U+2400 inside the engine. UI thread only.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -77,6 +79,11 @@ class JsonDocument {
   virtual bool ResolvePath(Text& path);
   virtual int32_t TypeOf(Opt<Text> path = {});
   virtual Text GetText(Opt<Text> path = {}, Opt<bool> json = {});
+  // GetText of `prefix` followed by each of `ends`, in order, as that many
+  // GetText calls give them, with the call status of the last: a path that
+  // starts with the same steps is read from the parsed value from where they
+  // lead. Each end starts with a step ("." or "[").
+  std::vector<Text> GetTexts(const Text& prefix, std::span<const std::string_view> ends);
   virtual int32_t GetMemberNames(std::vector<Text>& names, Opt<Text> path = {});
   virtual int32_t GetArrayCount(Opt<Text> path = {});
   virtual std::unique_ptr<JsonDocument> GetDocument(Opt<Text> path = {});
@@ -141,8 +148,10 @@ class JsonDocument {
     const JsonValue* value = nullptr;
   };
   ParsedRead ReadParsedValue(const Text& path) const;
-  // The same for the steps after the root name ("[0].a", ".b").
+  // The same for the steps after the root name ("[0].a", ".b"), or for the
+  // steps after those that led to `from`.
   ParsedRead ReadParsedSteps(std::string_view steps) const;
+  ParsedRead ReadParsedSteps(std::string_view steps, ParsedRead from) const;
   // GetText's plain form of what `read` found, with the call status the
   // engine's evaluation would leave; nullopt where only the engine knows.
   std::optional<Text> TextOfParsedRead(const ParsedRead& read) const;
@@ -151,8 +160,14 @@ class JsonDocument {
   // RewritePath makes of it; nullopt where that must be made and read as
   // GetText otherwise does.
   std::optional<Text> TextOfRelativePath(const Text& path) const;
+  // The steps RewritePath puts after the root name for a path relative to it,
+  // in `steps`, without making the path; false where the parsed value does
+  // not answer it or the path is empty, written from the root or too long.
+  // The longest path read from the parsed value without being made first.
+  static constexpr size_t kShortPath = 256;
+  bool RelativeSteps(std::string_view path, std::array<char, kShortPath>* steps, std::string_view* written) const;
   // Whether `path` starts with the root name as a whole word.
-  bool IsFromRoot(const Text& path) const;
+  bool IsFromRoot(std::string_view path) const;
   // GetText's plain form for a resolved path from the parsed value, with the
   // call status the engine's evaluation would leave; nullopt where only the
   // engine knows.
@@ -180,12 +195,13 @@ class JsonDocument {
     bool only_data = true;
     // The value the last Parse read, while nothing has written to the
     // document since; else empty.
-    std::shared_ptr<const JsonValue> parsed;
+    std::shared_ptr<const ParsedJson> parsed;
   };
   std::shared_ptr<DataState> state_;
-  // Checked JSON text that the engine reads into the root variable on its
-  // first use after Parse: reads the parsed value answers never need it.
-  mutable std::u16string parsed_text_;
+  // The value the last Parse read, with the checked JSON text that the
+  // engine reads into the root variable on its first use after Parse: reads
+  // the parsed value answers never need it.
+  mutable std::shared_ptr<const ParsedJson> parsed_text_;
   mutable bool parsed_text_pending_ = false;
   bool com_initialized_ = false;
   // Made ready by PrepareNextParse for the next Parse, or empty.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -10,25 +11,31 @@
 
 namespace {
 
-// A reader over text the grammar check passed: it still refuses, rather than
-// misreads, anything else it meets.
-class Reader {
- public:
-  explicit Reader(std::u16string_view json) : json_(json) {}
+bool IsJsonSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
-  bool ReadDocument(JsonValue* value) {
+bool IsNumberCharacter(char16_t c) {
+  return (c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u'.' || c == u'e' || c == u'E';
+}
+
+}  // namespace
+
+// A reader over text the grammar check passed: it still refuses, rather than
+// misreads, anything else it meets. A container's elements are read onto a
+// stack of their own and moved side by side into the values when it closes.
+class JsonReader {
+ public:
+  explicit JsonReader(ParsedJson* parsed) : json_(parsed->source_), parsed_(parsed) {}
+
+  bool ReadDocument() {
     SkipSpace();
-    if (!ReadValue(value)) return false;
+    if (!ReadValue(&parsed_->root_)) return false;
     SkipSpace();
     return at_ == json_.size();
   }
 
  private:
   void SkipSpace() {
-    while (at_ < json_.size() &&
-           (json_[at_] == u' ' || json_[at_] == u'\t' || json_[at_] == u'\n' || json_[at_] == u'\r')) {
-      ++at_;
-    }
+    while (at_ < json_.size() && IsJsonSpace(json_[at_])) ++at_;
   }
 
   bool Literal(std::u16string_view word) {
@@ -41,12 +48,12 @@ class Reader {
     if (at_ >= json_.size()) return false;
     switch (json_[at_]) {
       case u'{':
-        return ReadObject(value);
+        return ReadContainer(value, JsonValue::Kind::kObject, u'}');
       case u'[':
-        return ReadArray(value);
+        return ReadContainer(value, JsonValue::Kind::kArray, u']');
       case u'"':
         value->kind = JsonValue::Kind::kString;
-        return ReadString(&value->text);
+        return ReadString(&value->first, &value->size, &value->text_in_source);
       case u't':
         value->kind = JsonValue::Kind::kTrue;
         return Literal(u"true");
@@ -64,13 +71,23 @@ class Reader {
 
   bool ReadNumber(double* number) {
     const size_t start = at_;
-    std::string ascii;
-    while (at_ < json_.size()) {
-      char16_t c = json_[at_];
-      if (!((c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u'.' || c == u'e' || c == u'E')) break;
-      ascii.push_back(static_cast<char>(c));
-      ++at_;
+    // A whole number of up to 15 digits is exactly the double of its integer.
+    constexpr size_t kExactDigits = 15;
+    const bool negative = json_[at_] == u'-';
+    const size_t digits_at = at_ + (negative ? 1 : 0);
+    size_t end = digits_at;
+    int64_t whole = 0;
+    while (end < json_.size() && end - digits_at < kExactDigits && json_[end] >= u'0' && json_[end] <= u'9') {
+      whole = whole * 10 + (json_[end++] - u'0');
     }
+    const bool number_ends = end == json_.size() || !IsNumberCharacter(json_[end]);
+    if (end > digits_at && number_ends) {
+      at_ = end;
+      *number = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+      return true;
+    }
+    std::string ascii;
+    while (at_ < json_.size() && IsNumberCharacter(json_[at_])) ascii.push_back(static_cast<char>(json_[at_++]));
     if (at_ == start) return false;
     if (std::optional<double> read = ParseNumber(ascii)) {
       *number = *read;
@@ -92,7 +109,27 @@ class Reader {
     return -1;
   }
 
-  bool ReadString(std::u16string* text) {
+  // Tells where the string's characters are: in the text itself when no
+  // escape stands in them, else decoded onto the parsed value's.
+  bool ReadString(uint32_t* first, uint32_t* size, bool* in_source) {
+    size_t end = at_ + 1;
+    while (end < json_.size() && json_[end] != u'"' && json_[end] != u'\\') ++end;
+    if (end < json_.size() && json_[end] == u'"') {
+      *in_source = true;
+      *first = static_cast<uint32_t>(at_ + 1);
+      *size = static_cast<uint32_t>(end - at_ - 1);
+      at_ = end + 1;
+      return true;
+    }
+    *in_source = false;
+    std::u16string* text = &parsed_->characters_;
+    *first = static_cast<uint32_t>(text->size());
+    if (!ReadCharacters(text)) return false;
+    *size = static_cast<uint32_t>(text->size() - *first);
+    return true;
+  }
+
+  bool ReadCharacters(std::u16string* text) {
     ++at_;  // the opening quote
     while (at_ < json_.size()) {
       // The characters up to the next quote or backslash, in one piece.
@@ -151,60 +188,55 @@ class Reader {
     return false;
   }
 
-  bool ReadArray(JsonValue* value) {
-    value->kind = JsonValue::Kind::kArray;
+  bool ReadContainer(JsonValue* value, JsonValue::Kind kind, char16_t end) {
+    const bool object = kind == JsonValue::Kind::kObject;
+    value->kind = kind;
     ++at_;
     SkipSpace();
-    if (at_ < json_.size() && json_[at_] == u']') {
+    const size_t base = pending_.size();
+    if (at_ < json_.size() && json_[at_] == end) {
       ++at_;
-      return true;
+      return Close(value, base);
     }
     for (;;) {
       SkipSpace();
-      value->items.emplace_back();
-      if (!ReadValue(&value->items.back())) return false;
+      JsonValue element;
+      if (object) {
+        if (at_ >= json_.size() || json_[at_] != u'"') return false;
+        if (!ReadString(&element.name_first, &element.name_size, &element.name_in_source)) return false;
+        SkipSpace();
+        if (at_ >= json_.size() || json_[at_++] != u':') return false;
+        SkipSpace();
+      }
+      if (!ReadValue(&element)) return false;
+      pending_.push_back(element);
       SkipSpace();
       if (at_ >= json_.size()) return false;
       char16_t c = json_[at_++];
-      if (c == u']') return true;
+      if (c == end) return Close(value, base);
       if (c != u',') return false;
     }
   }
 
-  bool ReadObject(JsonValue* value) {
-    value->kind = JsonValue::Kind::kObject;
-    ++at_;
-    SkipSpace();
-    if (at_ < json_.size() && json_[at_] == u'}') {
-      ++at_;
-      return true;
-    }
-    for (;;) {
-      SkipSpace();
-      if (at_ >= json_.size() || json_[at_] != u'"') return false;
-      value->names.emplace_back();
-      if (!ReadString(&value->names.back())) return false;
-      SkipSpace();
-      if (at_ >= json_.size() || json_[at_++] != u':') return false;
-      SkipSpace();
-      value->items.emplace_back();
-      if (!ReadValue(&value->items.back())) return false;
-      SkipSpace();
-      if (at_ >= json_.size()) return false;
-      char16_t c = json_[at_++];
-      if (c == u'}') return true;
-      if (c != u',') return false;
-    }
+  // Moves the container's elements, read onto the stack from `base`, into the values.
+  bool Close(JsonValue* value, size_t base) {
+    std::vector<JsonValue>& values = parsed_->values_;
+    value->first = static_cast<uint32_t>(values.size());
+    value->size = static_cast<uint32_t>(pending_.size() - base);
+    values.insert(values.end(), pending_.begin() + static_cast<std::ptrdiff_t>(base), pending_.end());
+    pending_.resize(base);
+    return true;
   }
 
   std::u16string_view json_;
+  ParsedJson* parsed_;
+  std::vector<JsonValue> pending_;
   size_t at_ = 0;
 };
 
-}  // namespace
-
-std::unique_ptr<JsonValue> ReadCheckedJson(std::u16string_view json) {
-  auto value = std::make_unique<JsonValue>();
-  if (!Reader(json).ReadDocument(value.get())) return nullptr;
-  return value;
+std::unique_ptr<ParsedJson> ReadCheckedJson(std::u16string json) {
+  auto parsed = std::make_unique<ParsedJson>();
+  parsed->source_ = std::move(json);
+  parsed->read_ = JsonReader(parsed.get()).ReadDocument();
+  return parsed;
 }

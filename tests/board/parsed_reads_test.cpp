@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/pool_reply.h"
@@ -73,11 +75,66 @@ void ExpectSameReads(const Text& reply) {
   }
 }
 
+// GetTexts of a prefix and its ends gives what GetText of each whole path
+// gives, one after the other, and leaves the same call status.
+void ExpectSameBatchReads(JsonDocument& batch, JsonDocument& one_by_one, const Text& prefix,
+                          std::span<const std::string_view> ends) {
+  SCOPED_TRACE(testing::Message() << "prefix \"" << prefix << "\"");
+  const std::vector<Text> texts = batch.GetTexts(prefix, ends);
+  const int batch_status = LastCallStatus();
+  ASSERT_EQ(texts.size(), ends.size());
+  for (size_t i = 0; i < ends.size(); ++i) {
+    EXPECT_EQ(texts[i], one_by_one.GetText(prefix + Text(ends[i]))) << "end \"" << ends[i] << "\"";
+  }
+  EXPECT_EQ(batch_status, LastCallStatus());
+}
+
+// For every path of the reply as the prefix: the download's ends, ends past
+// the data, and ends that start no step; then for a few, an end that leaves
+// the data in the middle, after which the rest are read by the engine.
+void ExpectSameBatchReads(const Text& reply) {
+  static constexpr std::string_view kEnds[] = {
+      ".stock_chi_name",
+      ".symbol",
+      ".surge_reason.stock_reason",
+      ".first_limit_up",
+      ".last_limit_up",
+      ".limit_up_days",
+      ".surge_reason.related_plates[0].plate_name",
+      ".missing.deeper",
+      "[0]",
+      "[01]",
+      "[99]",
+      ".length",
+      ".toString",
+      "x",
+      "",
+      "[0].a",
+  };
+  static constexpr std::string_view kEndsLeavingTheData[] = {".symbol", ".constructor", ".symbol", "[0]"};
+  JsonDocument batch, one_by_one;
+  batch.Parse(reply);
+  one_by_one.Parse(reply);
+  std::vector<Text> prefixes;
+  CollectPaths(one_by_one, "", &prefixes);
+  const int32_t stocks = one_by_one.GetArrayCount("data");
+  for (int32_t k = 0; k <= stocks; ++k) prefixes.push_back("data[" + std::to_string(k) + "]");
+  prefixes.push_back("da");
+  for (const Text& prefix : prefixes) ExpectSameBatchReads(batch, one_by_one, prefix, kEnds);
+  for (const Text& prefix : {Text("data[0]"), Text("da"), Text("data")}) {
+    JsonDocument fresh_batch, fresh_one_by_one;
+    fresh_batch.Parse(reply);
+    fresh_one_by_one.Parse(reply);
+    ExpectSameBatchReads(fresh_batch, fresh_one_by_one, prefix, kEndsLeavingTheData);
+  }
+}
+
 void ExpectSameReadsInEveryReply(const std::string& folder) {
   int replies = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     SCOPED_TRACE(entry.path().filename().string());
     ExpectSameReads(PoolReplyText(ReadFileBytes(entry.path().string())));
+    ExpectSameBatchReads(PoolReplyText(ReadFileBytes(entry.path().string())));
     ++replies;
   }
   EXPECT_GT(replies, 0) << folder;
@@ -90,6 +147,7 @@ TEST(ParsedReads, GiveWhatTheEngineGivesInTheFuzzersReplies) {
 
 TEST(ParsedReads, GiveWhatTheEngineGivesInTheSampleDay) {
   ExpectSameReads(PoolReplyText(ReadFileBytes(LIMITUP_SOURCE_DIR "/tools/pool_service/fixture/pool.json")));
+  ExpectSameBatchReads(PoolReplyText(ReadFileBytes(LIMITUP_SOURCE_DIR "/tools/pool_service/fixture/pool.json")));
 }
 
 // A number's text is the fewest digits that read back as the same double, as
@@ -118,6 +176,13 @@ TEST(ParsedReads, ANumberReadsAsTheShortestTextOfItsDoubleOnBothBuilds) {
       {"1e999", "Infinity"},
       {"-1e999", "-Infinity"},
       {"1699925100", "1699925100"},
+      // Whole numbers either side of the fifteen digits read as their integers.
+      {"999999999999999", "999999999999999"},
+      {"-123456789012345", "-123456789012345"},
+      {"1234567890123456", "1234567890123456"},
+      {"123456789012345.5", "123456789012345.5"},
+      {"-0.0", "0"},
+      {"7e2", "700"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
