@@ -1,7 +1,11 @@
 // The certificate check of server_certificate_win32.h over the system's CryptoAPI.
 #include "platform/server_certificate_win32.h"
 
+// After windows.h, which the header includes.
+#include <ws2tcpip.h>
+
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -32,6 +36,45 @@ bool ShownOnThisConnection(HINTERNET request, PCCERT_CONTEXT leaf) {
     if (text) LocalFree(text);
   }
   return SameTime(shown.ftStart, leaf->pCertInfo->NotBefore) && SameTime(shown.ftExpiry, leaf->pCertInfo->NotAfter);
+}
+
+// The address that `host` spells when it is an IP literal (IPv4, or IPv6 with
+// or without its brackets), as a certificate's subjectAltName holds it: 4 or
+// 16 bytes. Empty for a name.
+std::vector<BYTE> HostAddress(const std::string& host) {
+  std::vector<BYTE> address(4);
+  if (InetPtonA(AF_INET, host.c_str(), address.data()) == 1) return address;
+  std::string literal = host;
+  if (literal.size() > 2 && literal.front() == '[' && literal.back() == ']')
+    literal = literal.substr(1, literal.size() - 2);
+  address.resize(16);
+  if (InetPtonA(AF_INET6, literal.c_str(), address.data()) == 1) return address;
+  return {};
+}
+
+// Whether the subjectAltName of `leaf` holds `address` among its IP entries.
+// The system's SSL policy (Wine's) matches DNS names only, so an IP host is
+// matched here, byte for byte, as the Linux build's TLS library does.
+bool HoldsAddress(PCCERT_CONTEXT leaf, const std::vector<BYTE>& address) {
+  const CERT_INFO* info = leaf->pCertInfo;
+  PCERT_EXTENSION extension = CertFindExtension(szOID_SUBJECT_ALT_NAME2, info->cExtension, info->rgExtension);
+  if (!extension) return false;
+  CERT_ALT_NAME_INFO* names = nullptr;
+  DWORD size = 0;
+  if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_ALTERNATE_NAME, extension->Value.pbData, extension->Value.cbData,
+                           CRYPT_DECODE_ALLOC_FLAG, nullptr, &names, &size) ||
+      !names) {
+    return false;
+  }
+  std::unique_ptr<CERT_ALT_NAME_INFO, decltype(&LocalFree)> names_owner(names, &LocalFree);
+  for (DWORD i = 0; i < names->cAltEntry; ++i) {
+    const CERT_ALT_NAME_ENTRY& entry = names->rgAltEntry[i];
+    if (entry.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS && entry.IPAddress.cbData == address.size() &&
+        std::memcmp(entry.IPAddress.pbData, address.data(), address.size()) == 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -118,11 +161,14 @@ std::string ChainRefusal(HINTERNET request, HCERTSTORE authorities, const std::s
   if (!known) return "the server's certificate was not issued by the authorities file";
   CertFreeCertificateContext(known);
 
+  const std::vector<BYTE> address = HostAddress(host);
+  if (!address.empty() && !HoldsAddress(leaf, address)) return "the server's certificate is not for " + host;
   std::wstring server_name = WideFromUtf8(host);
   SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
   ssl.cbSize = sizeof ssl;
   ssl.dwAuthType = AUTHTYPE_SERVER;
   ssl.fdwChecks = SECURITY_FLAG_IGNORE_UNKNOWN_CA;  // the root is the given one, checked above
+  if (!address.empty()) ssl.fdwChecks |= SECURITY_FLAG_IGNORE_CERT_CN_INVALID;  // the address is matched above
   ssl.pwszServerName = server_name.data();
   CERT_CHAIN_POLICY_PARA policy{};
   policy.cbSize = sizeof policy;

@@ -796,8 +796,8 @@ TEST(WindowsBuild, TheBoardNeedsNoLibraryBesideIt) {
   const std::string exe = BoardExe();
   if (!std::filesystem::exists(exe)) GTEST_SKIP() << "no " << exe;
   // Every library it loads is a part of Windows itself.
-  const std::set<std::string> system = {"CRYPT32.dll", "GDI32.dll",    "KERNEL32.dll", "msvcrt.dll",
-                                        "ole32.dll",   "OLEAUT32.dll", "USER32.dll",   "WININET.dll"};
+  const std::set<std::string> system = {"CRYPT32.dll",  "GDI32.dll",  "KERNEL32.dll", "msvcrt.dll", "ole32.dll",
+                                        "OLEAUT32.dll", "USER32.dll", "WININET.dll",  "WS2_32.dll"};
   std::vector<std::string> imports;
   for (const std::string& line : RunForLines({"/usr/bin/x86_64-w64-mingw32-objdump", "-p", exe})) {
     static const std::regex dll(R"(\s*DLL Name: (\S+))");

@@ -1,7 +1,8 @@
 // FetchUrl against the local pool service over TLS, the same cases on both
 // builds: every hop of a redirect chain has its certificate checked before
 // anything it sends is used, https to http is still followed, and each fetch
-// judges the certificate of its own connection.
+// judges the certificate of its own connection, and a host spelt as an IP
+// address is matched against the certificate's IP entries.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -81,6 +82,37 @@ TEST(FetchTlsSamePort, EachFetchJudgesItsOwnConnection) {
         EXPECT_FALSE(fetched.status.ok());
         EXPECT_NE(fetched.status.reason().find("certificate"), std::string::npos) << fetched.status.reason();
       }
+    }
+  }
+}
+
+// A host spelt as an IP address: a certificate is for it when its
+// subjectAltName holds that address, and a name there does not stand for it.
+TEST(FetchTlsIpHost, ACertificateIsForTheAddressItHolds) {
+  struct Case {
+    const char* name;
+    const char* server;
+    bool arrives;
+  } cases[] = {
+      {"a certificate holding IP 127.0.0.1 (and DNS localhost)", "good", true},
+      {"a certificate for DNS localhost only", "signed", false},
+      {"a certificate for another host", "wrong-host", false},
+  };
+  const std::string reply = PoolReply();
+  ASSERT_FALSE(reply.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestServer server = FindTestServer(c.server);
+    FetchOptions options = Quick();
+    options.ca_file = server.ca_file;
+    FetchOutcome fetched = FetchUrlOutcome(server.UrlAt("127.0.0.1"), options);
+    if (c.arrives) {
+      EXPECT_TRUE(fetched.body == reply) << fetched.body.size() << " bytes";
+      EXPECT_TRUE(fetched.status.ok()) << fetched.status.ToString();
+    } else {
+      EXPECT_EQ(fetched.body.size(), 0u);
+      EXPECT_EQ(fetched.status.code(), Status::Code::kUntrusted) << fetched.status.ToString();
+      EXPECT_NE(fetched.status.reason().find("certificate"), std::string::npos) << fetched.status.reason();
     }
   }
 }

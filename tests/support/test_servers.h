@@ -8,8 +8,12 @@ struct TestServer {
   int port = 0;
   std::string ca_file;  // the authority that signed the server's certificate, a path of this build's system
 
-  std::string Url(const std::string& path = "/api/pool/detail?pool_name=limit_up") const {
-    return "https://localhost:" + std::to_string(port) + path;
+  static constexpr char kPoolPath[] = "/api/pool/detail?pool_name=limit_up";
+
+  std::string Url(const std::string& path = kPoolPath) const { return UrlAt("localhost", path); }
+  // The same server reached under another spelling of its host, such as 127.0.0.1.
+  std::string UrlAt(const std::string& host, const std::string& path = kPoolPath) const {
+    return "https://" + host + ":" + std::to_string(port) + path;
   }
 };
 
