@@ -68,9 +68,11 @@ const Cell& Table::CellAt(int32_t row, int32_t column) const {
 }
 
 Cell& Table::MutableCellAt(int32_t row, int32_t column) {
-  TableRow& stored = rows_[row].Make();
-  if (auto found = stored.cells.find(column); found != stored.cells.end()) return found->second;
-  Cell& cell = stored.cells.emplace(column, BlankCell(row, column)).first->second;
+  std::map<int32_t, Cell>& cells = rows_[row].Make().cells;
+  // One walk finds the cell or where it goes.
+  auto place = cells.lower_bound(column);
+  if (place != cells.end() && place->first == column) return place->second;
+  Cell& cell = cells.emplace_hint(place, column, BlankCell(row, column))->second;
   if (!merged_marks_.empty()) {  // the cell's own state holds the mark now
     merged_marks_[static_cast<size_t>(row) * MarkWords() + static_cast<size_t>(column) / 64] &=
         ~(uint64_t{1} << (column % 64));

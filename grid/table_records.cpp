@@ -160,40 +160,32 @@ TableRecords::Block& TableRecords::MutableBlock(size_t index) {
   return *blocks_[index];
 }
 
-namespace {
-
-// The columns of a row whose cells may have records: its stored cells, its
-// marked and banded blank cells, and its fixed ones. Every other cell of the
-// row is a blank cell with none.
-std::vector<int32_t> ColumnsWithRecords(const Table& table, int32_t row) {
+// The cells of a row that may have records, with their columns: its stored
+// cells, its marked and banded blank cells, and its fixed ones. Every other
+// cell of the row is a blank cell with none. Stored cells are taken as the
+// row's walk gives them, not looked up again.
+void TableRecords::CollectCellsWithRecords(const Table& table, int32_t row) {
   const int32_t columns = table.ColumnCount();
-  std::vector<int32_t> out;
+  row_cells_.clear();
   if (row < table.fixed_rows || table.HasMarkedBlanks(row) || table.BandingColours(row)) {
-    out.resize(static_cast<size_t>(columns));
-    for (int32_t c = 0; c < columns; ++c) out[static_cast<size_t>(c)] = c;
-    return out;
+    for (int32_t c = 0; c < columns; ++c) row_cells_.push_back({c, &table.CellAt(row, c)});
+    return;
   }
-  const std::map<int32_t, Cell>* stored = table.StoredCells(row);
   const int32_t fixed = std::min(table.fixed_columns, columns);
-  for (int32_t c = 0; c < fixed; ++c) out.push_back(c);
-  if (stored) {
-    for (auto it = stored->lower_bound(fixed); it != stored->end(); ++it) out.push_back(it->first);
+  for (int32_t c = 0; c < fixed; ++c) row_cells_.push_back({c, &table.CellAt(row, c)});
+  if (const std::map<int32_t, Cell>* stored = table.StoredCells(row)) {
+    for (auto it = stored->lower_bound(fixed); it != stored->end(); ++it) {
+      row_cells_.push_back({it->first, &it->second});
+    }
   }
-  return out;
 }
 
-}  // namespace
-
 void TableRecords::EncodeRow(const Table& table, int32_t row) {
-  const std::vector<int32_t> columns = ColumnsWithRecords(table, row);
-  if (columns.empty()) {
+  CollectCellsWithRecords(table, row);
+  if (row_cells_.empty()) {
     StoreRow(row, EmptyRow());
     return;
   }
-  // Each cell looked up once for the nine sections.
-  std::vector<const Cell*> cells;
-  cells.reserve(columns.size());
-  for (int32_t c : columns) cells.push_back(&table.CellAt(row, c));
   auto encoded = std::make_shared<Row>();
   // Written into one buffer kept for every row, then copied at its size.
   ByteWriter& w = row_writer_;
@@ -206,9 +198,8 @@ void TableRecords::EncodeRow(const Table& table, int32_t row) {
   };
   for (int s = 0; s < kSectionCount; ++s) {
     encoded->start[s] = static_cast<uint32_t>(w.size());
-    for (size_t k = 0; k < columns.size(); ++k) {
-      const int32_t c = columns[k];
-      const Cell& cell = *cells[k];
+    for (const auto& [c, held] : row_cells_) {
+      const Cell& cell = *held;
       switch (s) {
         case kContents:
           if (!cell.text.empty() || cell.check != 0 || !cell.picture.empty()) {

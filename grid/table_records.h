@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "grid/byte_io.h"
@@ -62,6 +63,7 @@ class TableRecords {
   // the pointers of its block once the block is shared with a saved image.
   static constexpr int32_t kBlockRows = 256;
 
+  void CollectCellsWithRecords(const Table& table, int32_t row);
   void EncodeRow(const Table& table, int32_t row);
   static std::shared_ptr<const Row> EmptyRow();
   // Puts a row's records in its block, in place of those it had.
@@ -79,4 +81,6 @@ class TableRecords {
   uint32_t cell_text_colour_ = 0;
   LogFont default_font_;
   ByteWriter row_writer_;
+  // The cells of the row being encoded, by column; kept for every row.
+  std::vector<std::pair<int32_t, const Cell*>> row_cells_;
 };
