@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/click_report.h"
@@ -117,13 +118,13 @@ void DownloadPool(const Board& board, ClickReport& report) {
   }
   // A table kept in the user's data folder makes the folder on its first save.
   if (!board.table_folder.empty()) MakeFolders(board.table_folder);
-  const std::vector<StockValues> stocks = ReadStocks(document, count, board.script_engine, times_defined);
+  std::vector<StockValues> stocks = ReadStocks(document, count, board.script_engine, times_defined);
   // The rows this pool replaces stay in a dated copy of the file, written
   // while the rows are.
   report.copy = KeepDatedCopy(board.table_path, *board.table_saves, &report.copy_path);
   ClearPoolRows(*board.table);
   for (int32_t i = 1; i <= count; ++i) {
-    WriteStockRow(stocks[i - 1], i, *board.table);
+    WriteStockRow(std::move(stocks[i - 1]), i, *board.table);
     // Written while the next rows are written, in order, each save whole and
     // atomic. A save asked for while another is written would wait for it,
     // and a later row's would take its place: the table is saved when the

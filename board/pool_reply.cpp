@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/encoding.h"
 #include "platform/gbk_text.h"
@@ -204,14 +205,14 @@ std::vector<StockValues> ReadStocks(JsonDocument& document, int32_t count, Scrip
   return stocks;
 }
 
-void WriteStockRow(const StockValues& stock, int32_t row, GridModel& table) {
+void WriteStockRow(StockValues stock, int32_t row, GridModel& table) {
   table.InsertRow();
   table.SetCellData(row, 0, kDataText, row);
-  table.SetCellData(row, 1, kDataText, stock.code);
-  table.SetCellData(row, 2, kDataText, stock.days);
-  table.SetCellData(row, 3, kDataText, stock.name);
-  table.SetCellData(row, 4, kDataText, stock.theme);
-  table.SetCellData(row, 5, kDataText, stock.first_time);
-  table.SetCellData(row, 6, kDataText, stock.last_time);
-  table.SetCellData(row, 7, kDataText, stock.reason);
+  table.SetCellData(row, 1, kDataText, std::move(stock.code));
+  table.SetCellData(row, 2, kDataText, std::move(stock.days));
+  table.SetCellData(row, 3, kDataText, std::move(stock.name));
+  table.SetCellData(row, 4, kDataText, std::move(stock.theme));
+  table.SetCellData(row, 5, kDataText, std::move(stock.first_time));
+  table.SetCellData(row, 6, kDataText, std::move(stock.last_time));
+  table.SetCellData(row, 7, kDataText, std::move(stock.reason));
 }

@@ -52,5 +52,5 @@ std::vector<Text> RenderLocalTimes(ScriptEngine& script_engine, const std::vecto
 std::optional<Text> LocalTimeText(const Text& seconds, const ScriptTimeZone& zone);
 
 // Appends one row to `table` and writes `stock` into row `row`: the eight
-// cells, column 0 to 7.
-void WriteStockRow(const StockValues& stock, int32_t row, GridModel& table);
+// cells, column 0 to 7, its texts moved into them.
+void WriteStockRow(StockValues stock, int32_t row, GridModel& table);

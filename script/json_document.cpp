@@ -10,7 +10,6 @@
 
 #include "platform/encoding.h"
 #include "platform/gbk_text.h"
-#include "platform/json_grammar.h"
 #include "platform/number_text.h"
 #include "script/helper_library.h"
 
@@ -579,16 +578,16 @@ bool JsonDocument::Parse(const Text& text) {
   parsed_text_pending_ = false;
   parsed_text_.reset();
   state_ = std::make_shared<DataState>();
-  // Only JSON text within the nesting limit reaches the engine: the check
-  // walks it without recursion before any reader in the engine does.
-  std::u16string json = GbkToUtf16(text);
-  if (!IsStrictJson(json)) {
+  // Only JSON text within the nesting and size limits reaches the engine: it
+  // is checked as its value is read, before any reader in the engine sees it.
+  std::shared_ptr<const ParsedJson> parsed = ReadStrictJson(GbkToUtf16(text));
+  if (!parsed->strict()) {
     EvalTruth("var " + root_name_ + " = null");
     return false;
   }
   // The engine reads the text when it is first asked for anything; the
   // value read here answers plain reads until then and after.
-  parsed_text_ = ReadCheckedJson(std::move(json));
+  parsed_text_ = std::move(parsed);
   if (parsed_text_->read()) state_->parsed = parsed_text_;
   parsed_text_pending_ = true;
   if (std::optional<bool> present = PresentInParsedValue(root_name_)) return *present;

@@ -33,7 +33,9 @@ class ParsedJson {
   const JsonValue& root() const { return root_; }
   // The checked text, UTF-16.
   const std::u16string& source() const { return source_; }
-  // Whether the text was read as one value: else nothing but the text holds.
+  // Whether the text is JSON that IsStrictJson accepts.
+  bool strict() const { return strict_; }
+  // Whether the strict text was read as one value: else nothing but the text holds.
   bool read() const { return read_; }
   // Element `i` of an array, or the value of member `i` of an object.
   const JsonValue& Element(const JsonValue& container, size_t i) const { return values_[container.first + i]; }
@@ -48,14 +50,16 @@ class ParsedJson {
 
  private:
   friend class JsonReader;
-  friend std::unique_ptr<ParsedJson> ReadCheckedJson(std::u16string json);
+  friend std::unique_ptr<ParsedJson> ReadStrictJson(std::u16string json);
   std::u16string source_;
+  bool strict_ = false;
   bool read_ = false;
   JsonValue root_;
   std::vector<JsonValue> values_;
   std::u16string characters_;
 };
 
-// The value of `json`, text that IsStrictJson accepts, kept with it; for any
-// other text, the text alone.
-std::unique_ptr<ParsedJson> ReadCheckedJson(std::u16string json);
+// `json` checked against the strict grammar and its limits and read in the
+// same pass: for text that IsStrictJson accepts, its value kept with it; for
+// any other text, the text alone, not strict.
+std::unique_ptr<ParsedJson> ReadStrictJson(std::u16string json);
