@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "board/table_columns.h"
 #include "platform/encoding.h"
 #include "platform/gbk_text.h"
 
@@ -206,12 +207,12 @@ std::vector<StockValues> ReadStocks(JsonDocument& document, int32_t count, Scrip
 
 void WriteStockRow(const StockValues& stock, int32_t row, GridModel& table) {
   table.InsertRow();
-  table.SetCellData(row, 0, kDataText, row);
-  table.SetCellData(row, 1, kDataText, stock.code);
-  table.SetCellData(row, 2, kDataText, stock.days);
-  table.SetCellData(row, 3, kDataText, stock.name);
-  table.SetCellData(row, 4, kDataText, stock.theme);
-  table.SetCellData(row, 5, kDataText, stock.first_time);
-  table.SetCellData(row, 6, kDataText, stock.last_time);
-  table.SetCellData(row, 7, kDataText, stock.reason);
+  table.SetCellData(row, kIndexColumn, kDataText, row);
+  table.SetCellData(row, kCodeColumn, kDataText, stock.code);
+  table.SetCellData(row, kDaysColumn, kDataText, stock.days);
+  table.SetCellData(row, kNameColumn, kDataText, stock.name);
+  table.SetCellData(row, kThemeColumn, kDataText, stock.theme);
+  table.SetCellData(row, kFirstTimeColumn, kDataText, stock.first_time);
+  table.SetCellData(row, kLastTimeColumn, kDataText, stock.last_time);
+  table.SetCellData(row, kReasonColumn, kDataText, stock.reason);
 }

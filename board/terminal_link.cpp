@@ -1,5 +1,6 @@
 #include "board/terminal_link.h"
 
+#include "board/table_columns.h"
 #include "platform/encoding.h"
 #include "platform/terminal_window.h"
 
@@ -67,7 +68,7 @@ void OnTableDoubleClicked(const Board& board, int32_t row) {
   const GridModel& table = *board.table;
   // The header holds no stock.
   if (row < table.FixedRowCount()) return;
-  CellValue value = table.GetCellData(row, 1);
+  CellValue value = table.GetCellData(row, kCodeColumn);
   const Text* code = std::get_if<Text>(&value);
   // Past the table, or one of the empty rows at the end: there is no stock to show.
   if (code == nullptr || code->empty()) return;
