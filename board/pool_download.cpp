@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int32_t kJsonArray = 5;  // TypeOf of an array
 // The rows a fresh window's table has: the header and four empty rows.
 constexpr int32_t kFreshRows = 5;
 
@@ -58,7 +57,7 @@ std::optional<PoolFailure> Failure(const Board& board, const FetchOutcome& fetch
     }
     return failure(PoolFailure::Kind::kTooMany, WithStatus("the reply is " + refusal, fetched.http_status));
   }
-  if (document.TypeOf("data") != kJsonArray) {
+  if (document.TypeOf("data") != JsonDocument::kTypeArray) {
     return failure(PoolFailure::Kind::kNoData, WithStatus("the reply has no \"data\" array", fetched.http_status));
   }
   return std::nullopt;

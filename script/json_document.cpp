@@ -23,9 +23,6 @@ const Text kRestoreBackslashes = ".replace(str_reg, '\\\\')";
 const Text kNumberOrText =
     "(function (v) { return typeof v == 'number' ? v : v.toString()" + kRestoreBackslashes + "; })(";
 const Text kNumberOrTextEnd = ")";
-// The statuses of a script error and of a result that does not convert.
-constexpr int kScriptErrorStatus = -11;
-constexpr int kResultMismatchStatus = -8;
 
 bool IsIdentifierByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
@@ -384,7 +381,7 @@ std::optional<Text> JsonDocument::TextOfParsedRead(const ParsedRead& read) const
   if (read.kind == Kind::kAskEngine) return std::nullopt;
   // toString of undefined or null throws.
   if (read.kind != Kind::kValue || read.value->kind == JsonValue::Kind::kNull) {
-    SetLastCallStatus(kScriptErrorStatus);
+    SetLastCallStatus(CallStatus::kException);
     return Text();
   }
   Text text;
@@ -412,7 +409,7 @@ std::optional<Text> JsonDocument::TextOfParsedRead(const ParsedRead& read) const
     default:
       return std::nullopt;  // an array's or object's text
   }
-  SetLastCallStatus(0);
+  SetLastCallStatus(CallStatus::kOk);
   return text;
 }
 
@@ -468,7 +465,7 @@ std::optional<bool> JsonDocument::PresentInParsedValue(const Text& path) const {
   using Kind = ParsedRead::Kind;
   const ParsedRead read = ReadParsedValue(path);
   if (read.kind == Kind::kAskEngine) return std::nullopt;
-  SetLastCallStatus(read.kind == Kind::kThrows ? kScriptErrorStatus : 0);
+  SetLastCallStatus(read.kind == Kind::kThrows ? CallStatus::kException : CallStatus::kOk);
   return read.kind == Kind::kValue && read.value->kind != JsonValue::Kind::kNull;
 }
 
@@ -669,14 +666,14 @@ bool JsonDocument::SetExpression(Opt<Text> path, Opt<Text> expression) {
 
 int32_t JsonDocument::TypeOf(Opt<Text> path) {
   Text p = Resolved(path);
-  if (EvalPathTruth("", p, " == null")) return 0;
+  if (EvalPathTruth("", p, " == null")) return kTypeNull;
   Text type = EvalPathText("Object.prototype.toString.call(", p, ")");
-  if (type == "[object String]") return 6;
-  if (type == "[object Array]") return 5;
-  if (type == "[object Object]") return 4;
-  if (type == "[object Number]") return 2;
-  if (type == "[object Boolean]") return 1;
-  return -1;
+  if (type == "[object String]") return kTypeText;
+  if (type == "[object Array]") return kTypeArray;
+  if (type == "[object Object]") return kTypeObject;
+  if (type == "[object Number]") return kTypeNumber;
+  if (type == "[object Boolean]") return kTypeTruth;
+  return kTypeOther;
 }
 
 Text JsonDocument::GetText(Opt<Text> path, Opt<bool> json) {
@@ -697,7 +694,7 @@ Text JsonDocument::GetText(Opt<Text> path, Opt<bool> json) {
   if (value->kind() == com::Variant::Kind::kInt32) return std::to_string(std::get<int32_t>(value->value()));
   std::optional<std::u16string> characters = com::ChangeToText(*value);
   if (!characters) {
-    SetLastCallStatus(kResultMismatchStatus);
+    SetLastCallStatus(CallStatus::kResultMismatch);
     return {};
   }
   return Utf16ToGbk(*characters);
@@ -722,7 +719,7 @@ int32_t JsonDocument::GetArrayCount(Opt<Text> path) {
   using Kind = ParsedRead::Kind;
   const ParsedRead read = ReadParsedValue(p);
   if (read.kind != Kind::kAskEngine) {
-    SetLastCallStatus(read.kind == Kind::kThrows ? kScriptErrorStatus : 0);
+    SetLastCallStatus(read.kind == Kind::kThrows ? CallStatus::kException : CallStatus::kOk);
     if (read.kind != Kind::kValue || read.value->kind != JsonValue::Kind::kArray) return 0;
     return static_cast<int32_t>(std::min<uint32_t>(read.value->size, INT32_MAX));
   }

@@ -77,6 +77,15 @@ class JsonDocument {
   virtual bool SetExpression(Opt<Text> path = {}, Opt<Text> expression = {});
   // Rewrites `path` in place to the full expression; true when it names a value.
   virtual bool ResolvePath(Text& path);
+  // What TypeOf gives: the kind of the value at a path, kNull also for a
+  // missing member, kOther for anything else and for a path that fails.
+  static constexpr int32_t kTypeText = 6;
+  static constexpr int32_t kTypeArray = 5;
+  static constexpr int32_t kTypeObject = 4;
+  static constexpr int32_t kTypeNumber = 2;
+  static constexpr int32_t kTypeTruth = 1;
+  static constexpr int32_t kTypeNull = 0;
+  static constexpr int32_t kTypeOther = -1;
   virtual int32_t TypeOf(Opt<Text> path = {});
   virtual Text GetText(Opt<Text> path = {}, Opt<bool> json = {});
   // GetText of `prefix` followed by each of `ends`, in order, as that many
