@@ -9,6 +9,7 @@
 #include "platform/data_folder.h"
 #include "platform/encoding.h"
 #include "platform/local_time.h"
+#include "platform/path_separator.h"
 #include "platform/read_file.h"
 
 Text TableHistoryFolder(const Text& table_path) {
@@ -30,7 +31,7 @@ Status KeepDatedCopy(const Text& table_path, FileSaveQueue& saves, std::string* 
   const LocalDateTime day = ToLocalTime(*saved);
   char name[48];
   std::snprintf(name, sizeof name, "-%04d-%02d-%02d.txt", day.year, day.month, day.day);
-  *copy_path = GbkToUtf8(folder + LIMITUP_PATH_SEPARATOR + Gbk("涨停原因") + name);
+  *copy_path = GbkToUtf8(folder + PathSeparator() + Gbk("涨停原因") + name);
   saves.Replace(*copy_path, std::move(bytes));
   return Status::Ok();
 }
