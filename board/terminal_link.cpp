@@ -55,6 +55,8 @@ std::optional<WindowHandle> FindTerminalWindow(const BoardServices& services) {
 
 void SendToTerminal(const BoardServices& services, int32_t code) {
   if (std::optional<WindowHandle> terminal = FindTerminalWindow(services)) {
+    // Not looked at: a terminal that went away since the search gets nothing
+    // and nobody is told, and Wine is not asked instead.
     services.post_registered_message(*terminal, "Stock", code, 0);
     return;
   }
