@@ -31,6 +31,7 @@ struct ClickReport {
   std::optional<PoolFailure> pool;
   Status copy;            // keeping the dated copy of the table file
   std::string copy_path;  // the copy's (UTF-8), while its replace may fail
+  Status folder;          // making the data folder that the table is kept in
   SaveReport saves;
 };
 

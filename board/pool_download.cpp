@@ -63,6 +63,17 @@ std::optional<PoolFailure> Failure(const Board& board, const FetchOutcome& fetch
   return std::nullopt;
 }
 
+// Saves into a data folder that could not be made failed for the reason it
+// could not be made, which the trader is told instead of a missing folder.
+void BlameFolder(const Status& folder, SaveReport& saves) {
+  if (folder.ok()) return;
+  for (FailedSave& failed : saves.failures) {
+    if (failed.status.code() == Status::Code::kNotFound) {
+      failed.status = folder.About(failed.status.operation(), failed.status.subject());
+    }
+  }
+}
+
 // Back to a fresh window's rows: the header, and four empty rows whose cells
 // keep their alignment and read-only marks. The pool's rows follow as a first
 // click's do; no save is made in between.
@@ -115,7 +126,7 @@ void DownloadPool(const Board& board, ClickReport& report) {
     return;
   }
   // A table kept in the user's data folder makes the folder on its first save.
-  if (!board.table_folder.empty()) MakeFolders(board.table_folder);
+  if (!board.table_folder.empty()) report.folder = MakeFolders(board.table_folder);
   const std::vector<StockValues> stocks = ReadStocks(document, count, board.script_engine, times_defined);
   // The rows this pool replaces stay in a dated copy of the file, written
   // while the rows are.
@@ -140,6 +151,7 @@ void OnFetchClicked(const Board& board) {
   DownloadPool(board, report);
   // The table file holds every row before the click returns.
   report.saves = board.table_saves->Finish();
+  BlameFolder(report.folder, report.saves);
   // A copy that could not be kept is told as such, not as a failed save.
   std::erase_if(report.saves.failures, [&report](const FailedSave& failed) {
     if (report.copy_path.empty() || failed.status.subject() != report.copy_path) return false;
@@ -166,10 +178,11 @@ void OnOpenClicked(const Board& board) {
 }
 
 void OnTableEdited(const Board& board) {
-  if (!board.table_folder.empty()) MakeFolders(board.table_folder);
-  board.table->QueueSaveToFile(board.table_path, *board.table_saves);
   ClickReport report;
+  if (!board.table_folder.empty()) report.folder = MakeFolders(board.table_folder);
+  board.table->QueueSaveToFile(board.table_path, *board.table_saves);
   report.saves = board.table_saves->Finish();
+  BlameFolder(report.folder, report.saves);
   // Rows from a file are now the file saved just now.
   TableOrigin& shown = board.title->shown;
   if (shown.kind == TableOrigin::Kind::kFile && report.saves) {
