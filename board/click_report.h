@@ -19,6 +19,7 @@ struct PoolFailure {
     kNotJson,    // a body that is not JSON (an error page, for one)
     kTooMany,    // JSON holding more values, elements or stocks than the board reads
     kNoData,     // JSON without a "data" array
+    kNoReader,   // no script component to read the reply with: `status` is the parse's
   };
   Kind kind = Kind::kFetch;
   // The fetch's failure, or the board's own reason (in English) with the URL.

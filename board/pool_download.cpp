@@ -11,7 +11,6 @@
 #include "platform/data_folder.h"
 #include "platform/encoding.h"
 #include "platform/fetch.h"
-#include "platform/json_grammar.h"
 #include "platform/local_time.h"
 #include "script/json_document.h"
 
@@ -32,9 +31,10 @@ std::string HostOf(const std::string& url) {
   return url.substr(start, url.find('/', start) - start);
 }
 
-// Why a download that wrote no rows failed; nothing when the pool is simply empty.
-std::optional<PoolFailure> Failure(const Board& board, const FetchOutcome& fetched, const Text& reply, bool parsed,
-                                   JsonDocument& document) {
+// Why a download that wrote no rows failed, from what each step found;
+// nothing when the pool is simply empty.
+std::optional<PoolFailure> Failure(const Board& board, const FetchOutcome& fetched, const Status& conversion,
+                                   bool parsed, JsonDocument& document) {
   const std::string url = GbkToUtf8(board.pool_url);
   auto failure = [&](PoolFailure::Kind kind, const std::string& reason) {
     return PoolFailure{kind, Status::Failure(Status::Code::kBadData, reason, "fetch", url), fetched.http_status,
@@ -45,17 +45,22 @@ std::optional<PoolFailure> Failure(const Board& board, const FetchOutcome& fetch
     return failure(PoolFailure::Kind::kEmptyBody,
                    "the reply's body is empty (HTTP status " + std::to_string(fetched.http_status) + ")");
   }
-  if (reply.empty()) {
-    return failure(PoolFailure::Kind::kNotUtf8,
-                   WithStatus("the reply could not be converted from UTF-8 to GBK", fetched.http_status));
+  if (!conversion.ok()) {
+    return failure(PoolFailure::Kind::kNotUtf8, WithStatus(conversion.reason(), fetched.http_status));
   }
   if (!parsed) {
-    // Text within the grammar whose value is null is not JSON to the board either.
-    const std::string refusal = JsonRefusal(GbkToUtf16(reply));
-    if (refusal.empty() || refusal == "not JSON") {
-      return failure(PoolFailure::Kind::kNotJson, WithStatus("the reply is not JSON", fetched.http_status));
+    const Status& refused = document.ParseFailure();
+    switch (refused.code()) {
+      case Status::Code::kTooLarge:
+        return failure(PoolFailure::Kind::kTooMany,
+                       WithStatus("the reply is " + refused.reason(), fetched.http_status));
+      case Status::Code::kBadData:
+        // Text within the grammar whose value is null is not JSON to the board either.
+        return failure(PoolFailure::Kind::kNotJson, WithStatus("the reply is not JSON", fetched.http_status));
+      default:
+        // No engine to read the reply with: the reply itself was never looked at.
+        return PoolFailure{PoolFailure::Kind::kNoReader, refused.About("parse", url), fetched.http_status, HostOf(url)};
     }
-    return failure(PoolFailure::Kind::kTooMany, WithStatus("the reply is " + refusal, fetched.http_status));
   }
   if (document.TypeOf("data") != JsonDocument::kTypeArray) {
     return failure(PoolFailure::Kind::kNoData, WithStatus("the reply has no \"data\" array", fetched.http_status));
@@ -114,13 +119,14 @@ void DownloadPool(const Board& board, ClickReport& report) {
                                    [&document] { document.PrepareNextParse(); });
   }
   BoardTitleState& title = *board.title;
-  Text reply = PoolReplyText(fetched.body);
+  Status conversion;
+  Text reply = PoolReplyText(fetched.body, &conversion);
   bool parsed = document.Parse(reply);
   int32_t count = document.GetArrayCount("data");
   // A failed download changes nothing in the table or its file; the trader is
   // told why in the click's box, and the title keeps saying what the rows are.
   if (count <= 0) {
-    report.pool = Failure(board, fetched, reply, parsed, document);
+    report.pool = Failure(board, fetched, conversion, parsed, document);
     title.last_outcome = report.pool ? BoardTitleState::Outcome::kFailed : BoardTitleState::Outcome::kEmptyPool;
     title.last_outcome_at = NowUnixSeconds();
     return;

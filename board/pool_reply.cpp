@@ -45,13 +45,21 @@ const char kGetLocalTimeSource[] =
     " return a.join('\\n')\r\n"
     " }\r\n ";
 
-Text PoolReplyText(std::string_view body) {
+Text PoolReplyText(std::string_view body, Status* conversion) {
   // A UTF-8 byte-order mark is no character of the JSON text.
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (body.substr(0, kByteOrderMark.size()) == kByteOrderMark) body.remove_prefix(kByteOrderMark.size());
   // One character GBK cannot hold (an emoji in a reason) must not lose the
   // whole day's pool: it becomes "?", while malformed UTF-8 still fails.
-  return BytesToText(ConvertUtf8Replacing(body, "GBK", '?'));
+  const Bytes gbk = ConvertUtf8Replacing(body, "GBK", '?');
+  // Every character of UTF-8 converts to at least one byte: nothing from
+  // something is the conversion's failure.
+  if (conversion) {
+    *conversion = gbk.empty() && !body.empty()
+                      ? Status::Failure(Status::Code::kBadData, "the reply could not be converted from UTF-8 to GBK")
+                      : Status::Ok();
+  }
+  return BytesToText(gbk);
 }
 
 namespace {

@@ -557,7 +557,12 @@ double JsonDocument::EvalPathNumber(const Text& before, const Text& path, const 
 }
 
 bool JsonDocument::Parse(const Text& text) {
-  if (engine_.IsEmpty()) return false;
+  const Status no_engine = Status::Failure(Status::Code::kOther, "the script component could not be created", "parse");
+  parse_failure_ = Status::Ok();
+  if (engine_.IsEmpty()) {
+    parse_failure_ = no_engine;
+    return false;
+  }
   // An engine that nothing has used since it was made (no helper library,
   // no root, no copy, no caller holding it) is as new as a new one, and
   // stays: a download's document, read without its engine, makes one alone.
@@ -571,7 +576,10 @@ bool JsonDocument::Parse(const Text& text) {
       features_ = next_features_;
       prepared_ = false;
     }
-    if (engine_.IsEmpty()) return false;
+    if (engine_.IsEmpty()) {
+      parse_failure_ = no_engine;
+      return false;
+    }
   }
   parsed_text_pending_ = false;
   parsed_text_.reset();
@@ -579,8 +587,10 @@ bool JsonDocument::Parse(const Text& text) {
   // Only JSON text within the nesting limit reaches the engine: the check
   // walks it without recursion before any reader in the engine does.
   std::u16string json = GbkToUtf16(text);
-  if (!IsStrictJson(json)) {
+  if (const JsonFault fault = CheckJson(json); fault != JsonFault::kNone) {
     EvalTruth("var " + root_name_ + " = null");
+    const Status::Code code = fault == JsonFault::kGrammar ? Status::Code::kBadData : Status::Code::kTooLarge;
+    parse_failure_ = Status::Failure(code, JsonRefusal(fault), "parse");
     return false;
   }
   // The engine reads the text when it is first asked for anything; the
@@ -588,8 +598,10 @@ bool JsonDocument::Parse(const Text& text) {
   parsed_text_ = ReadCheckedJson(std::move(json));
   if (parsed_text_->read()) state_->parsed = parsed_text_;
   parsed_text_pending_ = true;
-  if (std::optional<bool> present = PresentInParsedValue(root_name_)) return *present;
-  return EvalPathTruth("", root_name_, " != null");
+  std::optional<bool> present = PresentInParsedValue(root_name_);
+  if (!present) present = EvalPathTruth("", root_name_, " != null");
+  if (!*present) parse_failure_ = Status::Failure(Status::Code::kBadData, "the value is null", "parse");
+  return *present;
 }
 
 bool JsonDocument::Clear() {

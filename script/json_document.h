@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/status.h"
 #include "platform/types.h"
 #include "script/com_call.h"
 #include "script/json_value.h"
@@ -66,6 +67,12 @@ class JsonDocument {
   virtual std::unique_ptr<JsonDocument> Copy() const;
   virtual void Init();
   virtual bool Parse(const Text& text);
+  // Why the last Parse gave false (operation "parse"): kBadData for a text
+  // outside the JSON grammar, nested too deep or whose value is null;
+  // kTooLarge for one past a size limit, in JsonRefusal's words; kOther for a
+  // document without an engine. Success after a Parse that gave true, and
+  // before any Parse.
+  const Status& ParseFailure() const { return parse_failure_; }
   // Makes the engine that the next Parse starts over with now (the component
   // created), so that this costs nothing once the text arrives: a download
   // does it during the fetch. A document whose engine nothing has used yet
@@ -213,6 +220,7 @@ class JsonDocument {
   mutable std::shared_ptr<const ParsedJson> parsed_text_;
   mutable bool parsed_text_pending_ = false;
   bool com_initialized_ = false;
+  Status parse_failure_;
   // Made ready by PrepareNextParse for the next Parse, or empty.
   ComObject next_engine_;
   EngineFeatures next_features_;
