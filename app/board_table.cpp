@@ -1,5 +1,6 @@
 #include "app/board_table.h"
 
+#include "board/table_columns.h"
 #include "platform/encoding.h"
 
 std::shared_ptr<GridModel> MakeBoardTable() {
@@ -21,7 +22,7 @@ std::shared_ptr<GridModel> MakeBoardTable() {
   s.show_zero = true;
   s.border = 4;
   model->SetRowCount(5);
-  model->SetColumnCount(8);
+  model->SetColumnCount(kColumnCount);
   model->SetFixedRowCount(1);
   model->SetFixedColumnCount(1);
   return model;
@@ -29,9 +30,8 @@ std::shared_ptr<GridModel> MakeBoardTable() {
 
 void WriteTableHeader(GridModel& t) {
   t.SetReadOnly(0, 2, t.RowCount() - 1, 3, true);
-  const char* headers[] = {"序号", "股票代码", "连板", "股票名称", "题材", "首次涨停时间", "最后涨停时间", "涨停原因"};
-  for (int32_t c = 0; c < 8; ++c) t.SetCellData(0, c, kDataText, Gbk(headers[c]));
-  const int32_t widths[] = {60, 70, 50, 70, 80, 150, 150, 2000};
-  for (int32_t c = 0; c < 8; ++c) t.SetColumnWidth(c, widths[c]);
+  for (int32_t c = 0; c < kColumnCount; ++c) t.SetCellData(0, c, kDataText, Gbk(kColumnHeaders[c]));
+  const int32_t widths[kColumnCount] = {60, 70, 50, 70, 80, 150, 150, 2000};
+  for (int32_t c = 0; c < kColumnCount; ++c) t.SetColumnWidth(c, widths[c]);
   t.SetAlignment(0, 0, 150, 3, 2);
 }

@@ -11,6 +11,7 @@
 namespace {
 
 std::string HelpText() {
+  // Not looked at: the place printed is the one the board would choose.
   EnterProgramFolder();
   TablePlace place = ChooseTablePlace(ProgramFolder(), BoardDataFolder());
   return "usage: limitup-board [--help | --version]\n"

@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(previous_message_handler);
   com::RegisterScriptControl();
   com::CoInitialize();  // the process-wide OLE initialisation, balanced at the end
+  // Not looked at: start-up goes on as before, without a box. The table's
+  // place is chosen from the folder's name, and a save or read there that
+  // fails is told with its own reason.
   EnterProgramFolder();
 
   Board board = MakeBoard();

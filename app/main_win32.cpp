@@ -14,6 +14,9 @@
 
 int main() {
   OleInitialize(nullptr);
+  // Not looked at: start-up goes on as before, without a box. The table's
+  // place is chosen from the folder's name, and a save or read there that
+  // fails is told with its own reason.
   EnterProgramFolder();
 
   Board board = MakeBoard();

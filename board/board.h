@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "board/board_services.h"
 #include "board/board_title.h"
@@ -50,3 +51,6 @@ struct TablePlace {
 TablePlace ChooseTablePlace(const Text& program_folder, const Text& data_folder);
 // The pool's URL on the host of LIMITUP_POOL_HOST, or on the built-in host.
 Text PoolUrl();
+// The command that runs the Wine side of the terminal link: LIMITUP_WINE, else
+// `wine`; empty, so that Wine is never asked, when LIMITUP_WINE is the empty text.
+std::string WineCommand();

@@ -10,6 +10,7 @@
 
 #include "platform/desktop.h"
 #include "platform/fetch.h"
+#include "platform/status.h"
 #include "platform/types.h"
 
 struct BoardServices {
@@ -20,8 +21,8 @@ struct BoardServices {
   std::function<std::vector<WindowHandle>()> top_level_windows;
   std::function<Text(WindowHandle)> window_title;
   std::function<Text(WindowHandle)> window_class;
-  // Posts the message registered under `message_name`; false when it could not be sent.
-  std::function<bool(WindowHandle window, const Text& message_name, int64_t wparam, int64_t lparam)>
+  // Posts the message registered under `message_name`; why not, when it could not be sent.
+  std::function<Status(WindowHandle window, const Text& message_name, int64_t wparam, int64_t lparam)>
       post_registered_message;
   // PostToWineTerminal's contract: true when a terminal under Wine got the code.
   std::function<bool(int32_t code)> post_to_wine_terminal;

@@ -51,6 +51,8 @@ std::string PoolFailureWords(const PoolFailure& failure) {
       return "涨停池服务 " + host + " 的回复里的数据太多（超过看板能读的上限），不是涨停池。";
     case PoolFailure::Kind::kNoData:
       return "涨停池服务 " + host + " 的回复里没有 \"data\" 数组" + StatusWords(failure.http_status) + "，不是涨停池。";
+    case PoolFailure::Kind::kNoReader:
+      return "涨停池服务 " + host + " 回复了，但是看板读不了回复：脚本组件（MSScriptControl.ScriptControl）无法创建。";
   }
   return {};
 }

@@ -19,6 +19,7 @@ struct PoolFailure {
     kNotJson,    // a body that is not JSON (an error page, for one)
     kTooMany,    // JSON holding more values, elements or stocks than the board reads
     kNoData,     // JSON without a "data" array
+    kNoReader,   // no script component to read the reply with: `status` is the parse's
   };
   Kind kind = Kind::kFetch;
   // The fetch's failure, or the board's own reason (in English) with the URL.
@@ -31,6 +32,7 @@ struct ClickReport {
   std::optional<PoolFailure> pool;
   Status copy;            // keeping the dated copy of the table file
   std::string copy_path;  // the copy's (UTF-8), while its replace may fail
+  Status folder;          // making the data folder that the table is kept in
   SaveReport saves;
 };
 

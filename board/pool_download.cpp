@@ -12,13 +12,11 @@
 #include "platform/data_folder.h"
 #include "platform/encoding.h"
 #include "platform/fetch.h"
-#include "platform/json_grammar.h"
 #include "platform/local_time.h"
 #include "script/json_document.h"
 
 namespace {
 
-constexpr int32_t kJsonArray = 5;  // TypeOf of an array
 // The rows a fresh window's table has: the header and four empty rows.
 constexpr int32_t kFreshRows = 5;
 
@@ -34,9 +32,10 @@ std::string HostOf(const std::string& url) {
   return url.substr(start, url.find('/', start) - start);
 }
 
-// Why a download that wrote no rows failed; nothing when the pool is simply empty.
-std::optional<PoolFailure> Failure(const Board& board, const FetchOutcome& fetched, const Text& reply, bool parsed,
-                                   JsonDocument& document) {
+// Why a download that wrote no rows failed, from what each step found;
+// nothing when the pool is simply empty.
+std::optional<PoolFailure> Failure(const Board& board, const FetchOutcome& fetched, const Status& conversion,
+                                   bool parsed, JsonDocument& document) {
   const std::string url = GbkToUtf8(board.pool_url);
   auto failure = [&](PoolFailure::Kind kind, const std::string& reason) {
     return PoolFailure{kind, Status::Failure(Status::Code::kBadData, reason, "fetch", url), fetched.http_status,
@@ -47,22 +46,38 @@ std::optional<PoolFailure> Failure(const Board& board, const FetchOutcome& fetch
     return failure(PoolFailure::Kind::kEmptyBody,
                    "the reply's body is empty (HTTP status " + std::to_string(fetched.http_status) + ")");
   }
-  if (reply.empty()) {
-    return failure(PoolFailure::Kind::kNotUtf8,
-                   WithStatus("the reply could not be converted from UTF-8 to GBK", fetched.http_status));
+  if (!conversion.ok()) {
+    return failure(PoolFailure::Kind::kNotUtf8, WithStatus(conversion.reason(), fetched.http_status));
   }
   if (!parsed) {
-    // Text within the grammar whose value is null is not JSON to the board either.
-    const std::string refusal = JsonRefusal(GbkToUtf16(reply));
-    if (refusal.empty() || refusal == "not JSON") {
-      return failure(PoolFailure::Kind::kNotJson, WithStatus("the reply is not JSON", fetched.http_status));
+    const Status& refused = document.ParseFailure();
+    switch (refused.code()) {
+      case Status::Code::kTooLarge:
+        return failure(PoolFailure::Kind::kTooMany,
+                       WithStatus("the reply is " + refused.reason(), fetched.http_status));
+      case Status::Code::kBadData:
+        // Text within the grammar whose value is null is not JSON to the board either.
+        return failure(PoolFailure::Kind::kNotJson, WithStatus("the reply is not JSON", fetched.http_status));
+      default:
+        // No engine to read the reply with: the reply itself was never looked at.
+        return PoolFailure{PoolFailure::Kind::kNoReader, refused.About("parse", url), fetched.http_status, HostOf(url)};
     }
-    return failure(PoolFailure::Kind::kTooMany, WithStatus("the reply is " + refusal, fetched.http_status));
   }
-  if (document.TypeOf("data") != kJsonArray) {
+  if (document.TypeOf("data") != JsonDocument::kTypeArray) {
     return failure(PoolFailure::Kind::kNoData, WithStatus("the reply has no \"data\" array", fetched.http_status));
   }
   return std::nullopt;
+}
+
+// Saves into a data folder that could not be made failed for the reason it
+// could not be made, which the trader is told instead of a missing folder.
+void BlameFolder(const Status& folder, SaveReport& saves) {
+  if (folder.ok()) return;
+  for (FailedSave& failed : saves.failures) {
+    if (failed.status.code() == Status::Code::kNotFound) {
+      failed.status = folder.About(failed.status.operation(), failed.status.subject());
+    }
+  }
 }
 
 // Back to a fresh window's rows: the header, and four empty rows whose cells
@@ -105,19 +120,20 @@ void DownloadPool(const Board& board, ClickReport& report) {
                                    [&document] { document.PrepareNextParse(); });
   }
   BoardTitleState& title = *board.title;
-  Text reply = PoolReplyText(fetched.body);
+  Status conversion;
+  Text reply = PoolReplyText(fetched.body, &conversion);
   bool parsed = document.Parse(reply);
   int32_t count = document.GetArrayCount("data");
   // A failed download changes nothing in the table or its file; the trader is
   // told why in the click's box, and the title keeps saying what the rows are.
   if (count <= 0) {
-    report.pool = Failure(board, fetched, reply, parsed, document);
+    report.pool = Failure(board, fetched, conversion, parsed, document);
     title.last_outcome = report.pool ? BoardTitleState::Outcome::kFailed : BoardTitleState::Outcome::kEmptyPool;
     title.last_outcome_at = NowUnixSeconds();
     return;
   }
   // A table kept in the user's data folder makes the folder on its first save.
-  if (!board.table_folder.empty()) MakeFolders(board.table_folder);
+  if (!board.table_folder.empty()) report.folder = MakeFolders(board.table_folder);
   std::vector<StockValues> stocks = ReadStocks(document, count, board.script_engine, times_defined);
   // The rows this pool replaces stay in a dated copy of the file, written
   // while the rows are.
@@ -142,6 +158,7 @@ void OnFetchClicked(const Board& board) {
   DownloadPool(board, report);
   // The table file holds every row before the click returns.
   report.saves = board.table_saves->Finish();
+  BlameFolder(report.folder, report.saves);
   // A copy that could not be kept is told as such, not as a failed save.
   std::erase_if(report.saves.failures, [&report](const FailedSave& failed) {
     if (report.copy_path.empty() || failed.status.subject() != report.copy_path) return false;
@@ -168,10 +185,11 @@ void OnOpenClicked(const Board& board) {
 }
 
 void OnTableEdited(const Board& board) {
-  if (!board.table_folder.empty()) MakeFolders(board.table_folder);
-  board.table->QueueSaveToFile(board.table_path, *board.table_saves);
   ClickReport report;
+  if (!board.table_folder.empty()) report.folder = MakeFolders(board.table_folder);
+  board.table->QueueSaveToFile(board.table_path, *board.table_saves);
   report.saves = board.table_saves->Finish();
+  BlameFolder(report.folder, report.saves);
   // Rows from a file are now the file saved just now.
   TableOrigin& shown = board.title->shown;
   if (shown.kind == TableOrigin::Kind::kFile && report.saves) {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "board/table_columns.h"
 #include "platform/encoding.h"
 #include "platform/gbk_text.h"
 
@@ -45,13 +46,21 @@ const char kGetLocalTimeSource[] =
     " return a.join('\\n')\r\n"
     " }\r\n ";
 
-Text PoolReplyText(std::string_view body) {
+Text PoolReplyText(std::string_view body, Status* conversion) {
   // A UTF-8 byte-order mark is no character of the JSON text.
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (body.substr(0, kByteOrderMark.size()) == kByteOrderMark) body.remove_prefix(kByteOrderMark.size());
   // One character GBK cannot hold (an emoji in a reason) must not lose the
   // whole day's pool: it becomes "?", while malformed UTF-8 still fails.
-  return BytesToText(ConvertUtf8Replacing(body, "GBK", '?'));
+  const Bytes gbk = ConvertUtf8Replacing(body, "GBK", '?');
+  // Every character of UTF-8 converts to at least one byte: nothing from
+  // something is the conversion's failure.
+  if (conversion) {
+    *conversion = gbk.empty() && !body.empty()
+                      ? Status::Failure(Status::Code::kBadData, "the reply could not be converted from UTF-8 to GBK")
+                      : Status::Ok();
+  }
+  return BytesToText(gbk);
 }
 
 namespace {
@@ -207,12 +216,12 @@ std::vector<StockValues> ReadStocks(JsonDocument& document, int32_t count, Scrip
 
 void WriteStockRow(StockValues stock, int32_t row, GridModel& table) {
   table.InsertRow();
-  table.SetCellData(row, 0, kDataText, row);
-  table.SetCellData(row, 1, kDataText, std::move(stock.code));
-  table.SetCellData(row, 2, kDataText, std::move(stock.days));
-  table.SetCellData(row, 3, kDataText, std::move(stock.name));
-  table.SetCellData(row, 4, kDataText, std::move(stock.theme));
-  table.SetCellData(row, 5, kDataText, std::move(stock.first_time));
-  table.SetCellData(row, 6, kDataText, std::move(stock.last_time));
-  table.SetCellData(row, 7, kDataText, std::move(stock.reason));
+  table.SetCellData(row, kIndexColumn, kDataText, row);
+  table.SetCellData(row, kCodeColumn, kDataText, std::move(stock.code));
+  table.SetCellData(row, kDaysColumn, kDataText, std::move(stock.days));
+  table.SetCellData(row, kNameColumn, kDataText, std::move(stock.name));
+  table.SetCellData(row, kThemeColumn, kDataText, std::move(stock.theme));
+  table.SetCellData(row, kFirstTimeColumn, kDataText, std::move(stock.first_time));
+  table.SetCellData(row, kLastTimeColumn, kDataText, std::move(stock.last_time));
+  table.SetCellData(row, kReasonColumn, kDataText, std::move(stock.reason));
 }

@@ -9,6 +9,7 @@
 
 #include "grid/grid_model.h"
 #include "platform/script_time_zone.h"
+#include "platform/status.h"
 #include "platform/types.h"
 #include "script/json_document.h"
 #include "script/script_engine.h"
@@ -22,8 +23,9 @@ extern const char kGetLocalTimeSource[];
 
 // The body, without a UTF-8 byte-order mark at its start, converted from
 // UTF-8 to GBK, up to its first zero byte. A character
-// GBK cannot hold becomes "?"; malformed UTF-8 gives the empty text.
-Text PoolReplyText(std::string_view body);
+// GBK cannot hold becomes "?"; malformed UTF-8 gives the empty text, and
+// `*conversion`, when given, says so (kBadData); else it is success.
+Text PoolReplyText(std::string_view body, Status* conversion = nullptr);
 
 // The seven values of one stock as its row shows them.
 struct StockValues {

@@ -9,6 +9,7 @@
 #include "platform/data_folder.h"
 #include "platform/encoding.h"
 #include "platform/local_time.h"
+#include "platform/path_separator.h"
 #include "platform/read_file.h"
 
 Text TableHistoryFolder(const Text& table_path) {
@@ -25,12 +26,13 @@ Status KeepDatedCopy(const Text& table_path, FileSaveQueue& saves, std::string* 
   std::string bytes;
   if (Status read = ReadWholeFile(GbkToUtf8(table_path), &bytes); !read.ok()) return read;
   const Text folder = TableHistoryFolder(table_path);
-  // A folder that cannot be made fails the replace below, with its reason.
-  MakeFolders(folder);
   const LocalDateTime day = ToLocalTime(*saved);
   char name[48];
   std::snprintf(name, sizeof name, "-%04d-%02d-%02d.txt", day.year, day.month, day.day);
-  *copy_path = GbkToUtf8(folder + LIMITUP_PATH_SEPARATOR + Gbk("涨停原因") + name);
+  const std::string copy = GbkToUtf8(folder + PathSeparator() + Gbk("涨停原因") + name);
+  // A folder that cannot be made fails the copy with the reason why.
+  if (Status made = MakeFolders(folder); !made.ok()) return made.About("replace", copy);
+  *copy_path = copy;
   saves.Replace(*copy_path, std::move(bytes));
   return Status::Ok();
 }

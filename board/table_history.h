@@ -18,5 +18,6 @@ Text TableHistoryFolder(const Text& table_path);
 // copy written by `saves`, replaced atomically before every replace asked
 // for after it; `*copy_path` is then the copy's path (UTF-8), under which
 // the queue tells a failed replace, else empty. Success without a file to
-// copy. A failure to read the file names it.
+// copy. A failure to read the file names it; one to make the folder names the
+// copy, with the reason the folder could not be made.
 Status KeepDatedCopy(const Text& table_path, FileSaveQueue& saves, std::string* copy_path);

@@ -1,5 +1,6 @@
 #include "board/terminal_link.h"
 
+#include "board/table_columns.h"
 #include "platform/encoding.h"
 #include "platform/terminal_window.h"
 
@@ -54,6 +55,8 @@ std::optional<WindowHandle> FindTerminalWindow(const BoardServices& services) {
 
 void SendToTerminal(const BoardServices& services, int32_t code) {
   if (std::optional<WindowHandle> terminal = FindTerminalWindow(services)) {
+    // Not looked at: a terminal that went away since the search gets nothing
+    // and nobody is told, and Wine is not asked instead.
     services.post_registered_message(*terminal, "Stock", code, 0);
     return;
   }
@@ -67,7 +70,7 @@ void OnTableDoubleClicked(const Board& board, int32_t row) {
   const GridModel& table = *board.table;
   // The header holds no stock.
   if (row < table.FixedRowCount()) return;
-  CellValue value = table.GetCellData(row, 1);
+  CellValue value = table.GetCellData(row, kCodeColumn);
   const Text* code = std::get_if<Text>(&value);
   // Past the table, or one of the empty rows at the end: there is no stock to show.
   if (code == nullptr || code->empty()) return;

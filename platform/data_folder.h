@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/status.h"
 #include "platform/types.h"
 
 // The board's folder among the user's data: $XDG_DATA_HOME (when absolute), else
@@ -15,8 +16,11 @@ Text BoardDataFolder();
 // Whether this user may create files in `folder`: a file is made there and
 // removed again, so permissions, read-only mounts and access rules all count.
 bool MayWriteFolder(const Text& folder);
-// Creates `folder` and its missing parents; true when it exists afterwards.
-bool MakeFolders(const Text& folder);
+// Creates `folder` and its missing parents; success when it exists afterwards,
+// else why a folder on the way could not be made (operation "make folder",
+// that folder's UTF-8 path), "the folder does not exist" when a file stands
+// where a folder should.
+Status MakeFolders(const Text& folder);
 // Whether anything (file, folder, link) is at `path`.
 bool PathExists(const Text& path);
 // When the file at `path` was last written, in seconds since 1970-01-01 UTC;

@@ -25,15 +25,16 @@ bool MayWriteFolder(const Text& folder) {
   return true;
 }
 
-bool MakeFolders(const Text& folder) {
+Status MakeFolders(const Text& folder) {
   std::string path = GbkToUtf8(folder);
   for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     std::string part = path.substr(0, slash);
-    if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return LastSystemError("make folder", part);
     if (slash == std::string::npos) break;
   }
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0) return LastSystemError("make folder", path);
+  return S_ISDIR(st.st_mode) ? Status::Ok() : SystemError(ENOTDIR, "make folder", path);
 }
 
 bool PathExists(const Text& path) {

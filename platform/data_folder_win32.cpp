@@ -29,16 +29,34 @@ bool MayWriteFolder(const Text& folder) {
   return true;
 }
 
-bool MakeFolders(const Text& folder) {
+Status MakeFolders(const Text& folder) {
   std::wstring path = WideFromGbk(folder);
+  // Why the folders could not be made: the failed create after which none
+  // was made or found, but for a missing parent, which is that create's
+  // failure. A prefix that cannot be made (a share's server) and a folder
+  // found below it fail nothing.
+  DWORD cause = ERROR_SUCCESS;
+  std::wstring failed;
+  auto create = [&](const std::wstring& part) {
+    if (CreateDirectoryW(part.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) {
+      cause = ERROR_SUCCESS;
+      return;
+    }
+    const DWORD error = GetLastError();
+    if (cause != ERROR_SUCCESS && error == ERROR_PATH_NOT_FOUND) return;
+    cause = error;
+    failed = part;
+  };
   // Each prefix that ends before a separator, after the drive or share part.
   for (size_t slash = path.find_first_of(L"\\/", 3); slash != std::wstring::npos;
        slash = path.find_first_of(L"\\/", slash + 1)) {
-    CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
+    create(path.substr(0, slash));
   }
-  CreateDirectoryW(path.c_str(), nullptr);
+  create(path);
   DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return Status::Ok();
+  if (cause != ERROR_SUCCESS) return SystemError(cause, "make folder", Utf8FromWide(failed));
+  return SystemError(ERROR_PATH_NOT_FOUND, "make folder", Utf8FromWide(path));
 }
 
 bool PathExists(const Text& path) { return GetFileAttributesW(WideFromGbk(path).c_str()) != INVALID_FILE_ATTRIBUTES; }

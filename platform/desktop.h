@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/status.h"
 #include "platform/types.h"
 #include "platform/window_text.h"
 
@@ -19,8 +20,9 @@ Text GetWindowTitle(WindowHandle window);
 Text GetWindowClass(WindowHandle window);
 // The same number for the same name in every program on the desktop; 0 without a display.
 uint32_t RegisterWindowMessage(const Text& name);
-// Queues the message for the window without waiting; false when it could not be sent.
-bool PostWindowMessage(WindowHandle window, uint32_t message, int64_t wparam, int64_t lparam);
+// Queues the message for the window without waiting; why not, when it could
+// not be sent (operation "post", the window's number as subject).
+Status PostWindowMessage(WindowHandle window, uint32_t message, int64_t wparam, int64_t lparam);
 
 enum class MessageBoxIcon { kNone, kError };
 // A box with one OK button, modal for the program's thread: its other windows

@@ -28,6 +28,9 @@ Text GetWindowClass(WindowHandle window) { return win32::WindowClass(ToHandle(wi
 
 uint32_t RegisterWindowMessage(const Text& name) { return RegisterWindowMessageA(name.c_str()); }
 
-bool PostWindowMessage(WindowHandle window, uint32_t message, int64_t wparam, int64_t lparam) {
-  return PostMessageA(ToHandle(window), message, static_cast<WPARAM>(wparam), static_cast<LPARAM>(lparam)) != 0;
+Status PostWindowMessage(WindowHandle window, uint32_t message, int64_t wparam, int64_t lparam) {
+  if (!PostMessageA(ToHandle(window), message, static_cast<WPARAM>(wparam), static_cast<LPARAM>(lparam))) {
+    return LastSystemError("post", "window " + std::to_string(window));
+  }
+  return Status::Ok();
 }

@@ -2,6 +2,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+// Xlib's macro Status (int) would stand for the program's Status class.
+#undef Status
 
 #include <cstdlib>
 #include <optional>
@@ -197,9 +199,12 @@ uint32_t RegisterWindowMessage(const Text& name) {
   return static_cast<uint32_t>(Intern(d, GbkToUtf8(name).c_str()));
 }
 
-bool PostWindowMessage(WindowHandle window, uint32_t message, int64_t wparam, int64_t lparam) {
+Status PostWindowMessage(WindowHandle window, uint32_t message, int64_t wparam, int64_t lparam) {
+  const std::string subject = "window " + std::to_string(window);
   Display* d = Connection();
-  if (!d || window == 0 || message == 0) return false;
+  if (!d) return Status::Failure(Status::Code::kOther, "no display", "post", subject);
+  if (window == 0) return Status::Failure(Status::Code::kOther, "no window", "post", subject);
+  if (message == 0) return Status::Failure(Status::Code::kOther, "the message has no number", "post", subject);
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
@@ -209,5 +214,8 @@ bool PostWindowMessage(WindowHandle window, uint32_t message, int64_t wparam, in
   event.xclient.data.l[1] = static_cast<long>(lparam);
   IgnoreErrors ignore(d);  // the window may be gone; its destructor also flushes the event
   // No event mask: the event goes to the client that created the window.
-  return XSendEvent(d, window, False, NoEventMask, &event) != 0;
+  if (XSendEvent(d, window, False, NoEventMask, &event) == 0) {
+    return Status::Failure(Status::Code::kOther, "the event could not be sent", "post", subject);
+  }
+  return Status::Ok();
 }

@@ -1,6 +1,7 @@
 // FetchUrl's front, shared by both builds: it turns the program's URL into the
 // HTTP side's, starts the worker that runs the transfer (http_get.h), waits
-// while dispatching (dispatching_wait.h), and says how the fetch ended.
+// while dispatching (dispatching_wait.h), and says how the fetch ended; and
+// the settings a fetch takes from the environment.
 #include "platform/fetch.h"
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include "platform/fetch_internal.h"
 #include "platform/http_get.h"
 #include "platform/request_clocks.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -91,6 +93,12 @@ FetchOutcome Fetch(const Text& trimmed, const FetchOptions& options, const std::
 }
 
 }  // namespace
+
+FetchOptions FetchOptions::FromEnvironment() {
+  FetchOptions options;
+  options.ca_file = ReadSetting("LIMITUP_CA_FILE").value_or("");
+  return options;
+}
 
 FetchOutcome FetchUrlOutcome(const Text& url, const FetchOptions& options, const std::function<void()>& while_waiting) {
   const Text trimmed = TrimmedUrl(url);

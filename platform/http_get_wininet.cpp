@@ -306,9 +306,3 @@ FetchOutcome HttpGet(const Utf8Url& url, const std::string& headers, const Fetch
   outcome.status = RunRequest(request, url.value);
   return outcome;
 }
-
-FetchOptions FetchOptions::FromEnvironment() {
-  FetchOptions options;
-  options.ca_file = Utf8FromWide(EnvironmentWide(L"LIMITUP_CA_FILE"));
-  return options;
-}

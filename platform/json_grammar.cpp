@@ -210,17 +210,35 @@ bool IsStrictJson(std::u16string_view text, bool* minus_zero_integer) {
   return strict;
 }
 
-std::string JsonRefusal(std::u16string_view text) {
+JsonFault CheckJson(std::u16string_view text) {
   switch (Scanner(text).Check()) {
     case Scanner::Fault::kNone:
-      return {};
+      return JsonFault::kNone;
     case Scanner::Fault::kGrammar:
-      return "not JSON";
+      return JsonFault::kGrammar;
     case Scanner::Fault::kValues:
-      return "JSON of more than " + std::to_string(kMaxJsonValues) + " values";
+      return JsonFault::kValues;
     case Scanner::Fault::kArrayElements:
-      return "JSON with an array of more than " + std::to_string(kMaxJsonArrayElements) + " elements";
+      return JsonFault::kArrayElements;
     case Scanner::Fault::kPoolStocks:
+      return JsonFault::kPoolStocks;
+  }
+  return JsonFault::kGrammar;
+}
+
+std::string JsonRefusal(std::u16string_view text) { return JsonRefusal(CheckJson(text)); }
+
+std::string JsonRefusal(JsonFault fault) {
+  switch (fault) {
+    case JsonFault::kNone:
+      return {};
+    case JsonFault::kGrammar:
+      return "not JSON";
+    case JsonFault::kValues:
+      return "JSON of more than " + std::to_string(kMaxJsonValues) + " values";
+    case JsonFault::kArrayElements:
+      return "JSON with an array of more than " + std::to_string(kMaxJsonArrayElements) + " elements";
+    case JsonFault::kPoolStocks:
       return "JSON whose \"data\" array holds more than " + std::to_string(kMaxJsonPoolStocks) + " stocks";
   }
   return "not JSON";

@@ -24,7 +24,14 @@ constexpr int kMaxJsonPoolStocks = 10000;
 // exponent, which some engines' own readers take for plus zero.
 bool IsStrictJson(std::u16string_view text, bool* minus_zero_integer = nullptr);
 
+// What IsStrictJson finds in a text: nothing wrong, text outside the grammar
+// (or nested too deep), or the size limit it passes first.
+enum class JsonFault { kNone, kGrammar, kValues, kArrayElements, kPoolStocks };
+JsonFault CheckJson(std::u16string_view text);
+
 // Why IsStrictJson refuses `text`, in English words that follow "the reply
 // is": "not JSON" for text outside the grammar or nested too deep, else the
 // size limit it passes; empty when the text is accepted.
 std::string JsonRefusal(std::u16string_view text);
+// The same words for what CheckJson found.
+std::string JsonRefusal(JsonFault fault);

@@ -38,15 +38,21 @@ Text ProgramFolderName(const std::wstring& folder, const ShortNameLookup& short_
   return reaching.empty() ? Text(".") : reaching;
 }
 
-bool EnterProgramFolder() {
+Status EnterProgramFolder() {
+  constexpr char kOperation[] = "enter program folder";
   std::wstring path = ExecutablePath();
+  if (path.empty()) return LastSystemError(kOperation);
   size_t slash = path.find_last_of(L"\\/");
-  if (slash == std::wstring::npos) return false;
+  if (slash == std::wstring::npos) {
+    return Status::Failure(Status::Code::kOther, "the executable's path names no folder", kOperation,
+                           Utf8FromWide(path));
+  }
   std::wstring folder = path.substr(0, slash);
   Folder() = ProgramFolderName(folder, SystemShortName);
   // "C:" alone names the drive's current folder, not its root.
   std::wstring enter = !folder.empty() && folder.back() == L':' ? folder + L"\\" : folder;
-  return SetCurrentDirectoryW(enter.c_str()) != 0;
+  if (!SetCurrentDirectoryW(enter.c_str())) return LastSystemError(kOperation, Utf8FromWide(folder));
+  return Status::Ok();
 }
 
 const Text& ProgramFolder() { return Folder(); }

@@ -4,13 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Posts "Stock" with wParam = `code` to the terminal's main window in the Wine
 // session of the board's prefix (WINEPREFIX, else ~/.wine), as the Win32 search
-// finds it; true when it was posted. The helper runs under the command that
-// LIMITUP_WINE names, else `wine` on PATH, and is kept running between calls.
-// False at once when LIMITUP_WINE is the empty text, when the build has no
-// Wine side, or when no session runs for the prefix: no session and no prefix
-// is ever created. Returns within about 2 s: a helper that has not answered by
+// finds it; true when it was posted. The helper runs under the command `wine`
+// (a path, or a name looked up on PATH), and is kept running between calls.
+// False at once when `wine` is the empty text, when the build has no Wine
+// side, or when no session runs for the prefix: no session and no prefix is
+// ever created. Returns within about 2 s: a helper that has not answered by
 // then is ended and the call gives false.
-bool PostToWineTerminal(int32_t code);
+bool PostToWineTerminal(int32_t code, const std::string& wine);

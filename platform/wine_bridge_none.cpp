@@ -3,4 +3,4 @@
 // search already is the Win32 one.
 #include "platform/wine_bridge.h"
 
-bool PostToWineTerminal(int32_t) { return false; }
+bool PostToWineTerminal(int32_t, const std::string&) { return false; }

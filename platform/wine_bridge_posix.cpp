@@ -2,7 +2,6 @@
 // written to the user's cache, run under wine in the running session and kept
 // running between calls.
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -50,12 +49,10 @@ std::unique_ptr<LineProcess> StartHelper(const std::string& wine) {
 
 }  // namespace
 
-bool PostToWineTerminal(int32_t code) {
+bool PostToWineTerminal(int32_t code, const std::string& wine) {
   static std::unique_ptr<LineProcess> helper;
   static std::string helper_session;  // the command and prefix it runs under
-  const char* env_wine = std::getenv("LIMITUP_WINE");
-  if (env_wine && *env_wine == '\0') return false;
-  const std::string wine = env_wine ? env_wine : "wine";
+  if (wine.empty()) return false;
   const std::string prefix = WinePrefixFolder();
   if (helper_session != wine + '\n' + prefix) helper.reset();
   helper_session = wine + '\n' + prefix;

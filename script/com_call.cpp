@@ -8,32 +8,32 @@
 
 namespace {
 
-thread_local int last_status = 0;
+thread_local CallStatus last_status = CallStatus::kOk;
 
 enum class Want { kNothing, kText, kNumber, kTruth };
 
-int StatusOfInvoke(com::HResult hr) {
+CallStatus StatusOfInvoke(com::HResult hr) {
   switch (hr) {
     case com::kDispBadParamCount:
-      return -9;
+      return CallStatus::kBadParamCount;
     case com::kDispBadVarType:
-      return -10;
+      return CallStatus::kBadVarType;
     case com::kDispException:
-      return -11;
+      return CallStatus::kException;
     case com::kDispMemberNotFound:
-      return -12;
+      return CallStatus::kMemberNotFound;
     case com::kDispNoNamedArgs:
-      return -13;
+      return CallStatus::kNoNamedArgs;
     case com::kDispOverflow:
-      return -14;
+      return CallStatus::kOverflow;
     case com::kDispParamNotFound:
-      return -15;
+      return CallStatus::kParamNotFound;
     case com::kDispTypeMismatch:
-      return -16;
+      return CallStatus::kTypeMismatch;
     case com::kDispParamNotOptional:
-      return -17;
+      return CallStatus::kParamNotOptional;
     default:
-      return -18;
+      return CallStatus::kOtherFailure;
   }
 }
 
@@ -55,16 +55,16 @@ com::Variant ToVariant(const CallArg& arg) {
 }
 
 struct Outcome {
-  int status = 0;
+  CallStatus status = CallStatus::kOk;
   com::Variant value;
 };
 
 Outcome Invoke(const ComObject& object, const char* name, std::initializer_list<com::InvokeKind> kinds,
                const std::vector<CallArg>& args) {
-  if (object.IsEmpty()) return {-1, {}};
+  if (object.IsEmpty()) return {CallStatus::kEmptyObject, {}};
   com::Dispatch* dispatch = object.get()->QueryDispatch();
-  if (dispatch == nullptr) return {-2, {}};
-  if (!dispatch->HasTypeInfo()) return {-4, {}};
+  if (dispatch == nullptr) return {CallStatus::kNoDispatch, {}};
+  if (!dispatch->HasTypeInfo()) return {CallStatus::kNoTypeInfo, {}};
   std::u16string member = GbkToUtf16(name);
   std::optional<com::MemberBinding> binding;
   com::InvokeKind bound_kind = *kinds.begin();
@@ -75,24 +75,24 @@ Outcome Invoke(const ComObject& object, const char* name, std::initializer_list<
       break;
     }
   }
-  if (!binding) return {-3, {}};
+  if (!binding) return {CallStatus::kNoMember, {}};
   size_t count = args.size();
   while (count > 0 && !args[count - 1].given) --count;
-  if (static_cast<int>(count) > binding->param_count && !binding->var_args) return {-5, {}};
+  if (static_cast<int>(count) > binding->param_count && !binding->var_args) return {CallStatus::kTooManyArguments, {}};
   std::vector<com::Variant> variants;
   variants.reserve(count);
   for (size_t i = 0; i < count; ++i) variants.push_back(ToVariant(args[i]));
   Outcome outcome;
   com::HResult hr = dispatch->Invoke(binding->id, bound_kind, variants, &outcome.value);
-  outcome.status = com::Succeeded(hr) ? 0 : StatusOfInvoke(hr);
+  outcome.status = com::Succeeded(hr) ? CallStatus::kOk : StatusOfInvoke(hr);
   return outcome;
 }
 
 template <typename T>
 T Finish(Outcome outcome, std::optional<T> converted, T empty) {
-  if (outcome.status == 0 && !converted) outcome.status = -8;
+  if (outcome.status == CallStatus::kOk && !converted) outcome.status = CallStatus::kResultMismatch;
   last_status = outcome.status;
-  return outcome.status == 0 ? *converted : empty;
+  return outcome.status == CallStatus::kOk ? *converted : empty;
 }
 
 // Numbers cross into and out of text here rather than in the component's own
@@ -124,19 +124,19 @@ std::optional<bool> ResultTruth(const com::Variant& value) {
 
 Text AsText(Outcome outcome) {
   std::optional<Text> text;
-  if (outcome.status == 0) text = ResultText(outcome.value);
+  if (outcome.status == CallStatus::kOk) text = ResultText(outcome.value);
   return Finish<Text>(std::move(outcome), text, Text());
 }
 
 double AsNumber(Outcome outcome) {
   std::optional<double> number;
-  if (outcome.status == 0) number = ResultNumber(outcome.value);
+  if (outcome.status == CallStatus::kOk) number = ResultNumber(outcome.value);
   return Finish<double>(std::move(outcome), number, 0.0);
 }
 
 bool AsTruth(Outcome outcome) {
   std::optional<bool> truth;
-  if (outcome.status == 0) truth = ResultTruth(outcome.value);
+  if (outcome.status == CallStatus::kOk) truth = ResultTruth(outcome.value);
   return Finish<bool>(std::move(outcome), truth, false);
 }
 
@@ -178,7 +178,7 @@ bool CallTruth(const ComObject& object, const char* name, const std::vector<Call
 std::optional<com::Variant> CallValue(const ComObject& object, const char* name, const std::vector<CallArg>& args) {
   Outcome outcome = Invoke(object, name, kMethodKinds, args);
   last_status = outcome.status;
-  if (outcome.status != 0) return std::nullopt;
+  if (outcome.status != CallStatus::kOk) return std::nullopt;
   return std::move(outcome.value);
 }
 
@@ -198,50 +198,51 @@ bool GetPropertyTruth(const ComObject& object, const char* name) {
 
 bool PutProperty(const ComObject& object, const char* name, const CallArg& value) {
   last_status = Invoke(object, name, {com::InvokeKind::kPropertyPut, com::InvokeKind::kPropertyPutRef}, {value}).status;
-  return last_status == 0;
+  return last_status == CallStatus::kOk;
 }
 
-int LastCallStatus() { return last_status; }
+int LastCallStatus() { return static_cast<int>(last_status); }
 
-void SetLastCallStatus(int status) { last_status = status; }
+void SetLastCallStatus(CallStatus status) { last_status = status; }
 
 Text CallStatusText(int status) {
-  switch (status) {
-    case 0:
+  switch (static_cast<CallStatus>(status)) {
+    case CallStatus::kOk:
       return Text();
-    case -1:
+    case CallStatus::kEmptyObject:
       return Gbk("对象为空");
-    case -2:
+    case CallStatus::kNoDispatch:
       return Gbk("指定对象没有调用接口");
-    case -3:
+    case CallStatus::kNoMember:
       return Gbk("未找到指定属性或方法");
-    case -4:
+    case CallStatus::kNoTypeInfo:
       return Gbk("指定对象没有类型信息");
-    case -5:
+    case CallStatus::kTooManyArguments:
       return Gbk("提供了过多的参数");
-    case -8:
+    case CallStatus::kResultMismatch:
       return Gbk("执行成功，但返回值类型不匹配");
-    case -9:
+    case CallStatus::kBadParamCount:
       return Gbk("参数数目错误");
-    case -10:
+    case CallStatus::kBadVarType:
       return Gbk("参数类型值无效");
-    case -11:
+    case CallStatus::kException:
       return Gbk("发现异常");
-    case -12:
+    case CallStatus::kMemberNotFound:
       return Gbk("未找到指定成员");
-    case -13:
+    case CallStatus::kNoNamedArgs:
       return Gbk("不支持命名参数");
-    case -14:
+    case CallStatus::kOverflow:
       return Gbk("溢出");
-    case -15:
+    case CallStatus::kParamNotFound:
       return Gbk("未找到指定参数");
-    case -16:
+    case CallStatus::kTypeMismatch:
       return Gbk("类型不匹配");
-    case -17:
+    case CallStatus::kParamNotOptional:
       return Gbk("必需的参数数据被省略");
-    default:
-      return Gbk("其他原因调用失败");
+    case CallStatus::kOtherFailure:
+      break;
   }
+  return Gbk("其他原因调用失败");
 }
 
-Text LastCallErrorText() { return CallStatusText(last_status); }
+Text LastCallErrorText() { return CallStatusText(static_cast<int>(last_status)); }

@@ -12,6 +12,28 @@
 #include "platform/com.h"
 #include "platform/types.h"
 
+// The outcome of a call as the last call status holds it: the call layer's own
+// numbers, which GetError's texts and the callers that compare them rely on.
+enum class CallStatus : int {
+  kOk = 0,
+  kEmptyObject = -1,       // the reference is empty
+  kNoDispatch = -2,        // the object has no call interface
+  kNoMember = -3,          // no property or method of that name
+  kNoTypeInfo = -4,        // the object has no type information
+  kTooManyArguments = -5,  // more arguments than the member takes
+  kResultMismatch = -8,    // the call succeeded; its result is not of the kind asked for
+  kBadParamCount = -9,     // the invoke's own failures, one for each of its result codes
+  kBadVarType = -10,
+  kException = -11,  // the member raised an error (a script error)
+  kMemberNotFound = -12,
+  kNoNamedArgs = -13,
+  kOverflow = -14,
+  kParamNotFound = -15,
+  kTypeMismatch = -16,
+  kParamNotOptional = -17,
+  kOtherFailure = -18,  // the invoke failed with any other result code
+};
+
 // A counted reference to one component instance, or empty.
 using ComObject = com::ComPtr;
 
@@ -56,10 +78,12 @@ bool GetPropertyTruth(const ComObject& object, const char* name);
 // Writes a property (put, then put by reference); true when the status is 0.
 bool PutProperty(const ComObject& object, const char* name, const CallArg& value);
 
-// The status of the calling thread's most recent call, and its error text.
+// The status of the calling thread's most recent call, as its number, and its error text.
 int LastCallStatus();
 // Sets the calling thread's status for a call answered without the component,
 // to what the component's call would have left.
-void SetLastCallStatus(int status);
+void SetLastCallStatus(CallStatus status);
 Text LastCallErrorText();
+// The error text of the status numbered `status`: empty for 0, and the text of
+// kOtherFailure for a number that names no status.
 Text CallStatusText(int status);

@@ -22,9 +22,6 @@ const Text kRestoreBackslashes = ".replace(str_reg, '\\\\')";
 const Text kNumberOrText =
     "(function (v) { return typeof v == 'number' ? v : v.toString()" + kRestoreBackslashes + "; })(";
 const Text kNumberOrTextEnd = ")";
-// The statuses of a script error and of a result that does not convert.
-constexpr int kScriptErrorStatus = -11;
-constexpr int kResultMismatchStatus = -8;
 
 bool IsIdentifierByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
@@ -383,7 +380,7 @@ std::optional<Text> JsonDocument::TextOfParsedRead(const ParsedRead& read) const
   if (read.kind == Kind::kAskEngine) return std::nullopt;
   // toString of undefined or null throws.
   if (read.kind != Kind::kValue || read.value->kind == JsonValue::Kind::kNull) {
-    SetLastCallStatus(kScriptErrorStatus);
+    SetLastCallStatus(CallStatus::kException);
     return Text();
   }
   Text text;
@@ -411,7 +408,7 @@ std::optional<Text> JsonDocument::TextOfParsedRead(const ParsedRead& read) const
     default:
       return std::nullopt;  // an array's or object's text
   }
-  SetLastCallStatus(0);
+  SetLastCallStatus(CallStatus::kOk);
   return text;
 }
 
@@ -467,7 +464,7 @@ std::optional<bool> JsonDocument::PresentInParsedValue(const Text& path) const {
   using Kind = ParsedRead::Kind;
   const ParsedRead read = ReadParsedValue(path);
   if (read.kind == Kind::kAskEngine) return std::nullopt;
-  SetLastCallStatus(read.kind == Kind::kThrows ? kScriptErrorStatus : 0);
+  SetLastCallStatus(read.kind == Kind::kThrows ? CallStatus::kException : CallStatus::kOk);
   return read.kind == Kind::kValue && read.value->kind != JsonValue::Kind::kNull;
 }
 
@@ -559,7 +556,12 @@ double JsonDocument::EvalPathNumber(const Text& before, const Text& path, const 
 }
 
 bool JsonDocument::Parse(const Text& text) {
-  if (engine_.IsEmpty()) return false;
+  const Status no_engine = Status::Failure(Status::Code::kOther, "the script component could not be created", "parse");
+  parse_failure_ = Status::Ok();
+  if (engine_.IsEmpty()) {
+    parse_failure_ = no_engine;
+    return false;
+  }
   // An engine that nothing has used since it was made (no helper library,
   // no root, no copy, no caller holding it) is as new as a new one, and
   // stays: a download's document, read without its engine, makes one alone.
@@ -573,7 +575,10 @@ bool JsonDocument::Parse(const Text& text) {
       features_ = next_features_;
       prepared_ = false;
     }
-    if (engine_.IsEmpty()) return false;
+    if (engine_.IsEmpty()) {
+      parse_failure_ = no_engine;
+      return false;
+    }
   }
   parsed_text_pending_ = false;
   parsed_text_.reset();
@@ -582,7 +587,11 @@ bool JsonDocument::Parse(const Text& text) {
   // is checked as its value is read, before any reader in the engine sees it.
   std::shared_ptr<const ParsedJson> parsed = ReadStrictJson(GbkToUtf16(text));
   if (!parsed->strict()) {
+    // Which rule the text broke is looked for only once it is refused.
+    const JsonFault fault = CheckJson(parsed->source());
     EvalTruth("var " + root_name_ + " = null");
+    const Status::Code code = fault == JsonFault::kGrammar ? Status::Code::kBadData : Status::Code::kTooLarge;
+    parse_failure_ = Status::Failure(code, JsonRefusal(fault), "parse");
     return false;
   }
   // The engine reads the text when it is first asked for anything; the
@@ -590,8 +599,10 @@ bool JsonDocument::Parse(const Text& text) {
   parsed_text_ = std::move(parsed);
   if (parsed_text_->read()) state_->parsed = parsed_text_;
   parsed_text_pending_ = true;
-  if (std::optional<bool> present = PresentInParsedValue(root_name_)) return *present;
-  return EvalPathTruth("", root_name_, " != null");
+  std::optional<bool> present = PresentInParsedValue(root_name_);
+  if (!present) present = EvalPathTruth("", root_name_, " != null");
+  if (!*present) parse_failure_ = Status::Failure(Status::Code::kBadData, "the value is null", "parse");
+  return *present;
 }
 
 bool JsonDocument::Clear() {
@@ -668,14 +679,14 @@ bool JsonDocument::SetExpression(Opt<Text> path, Opt<Text> expression) {
 
 int32_t JsonDocument::TypeOf(Opt<Text> path) {
   Text p = Resolved(path);
-  if (EvalPathTruth("", p, " == null")) return 0;
+  if (EvalPathTruth("", p, " == null")) return kTypeNull;
   Text type = EvalPathText("Object.prototype.toString.call(", p, ")");
-  if (type == "[object String]") return 6;
-  if (type == "[object Array]") return 5;
-  if (type == "[object Object]") return 4;
-  if (type == "[object Number]") return 2;
-  if (type == "[object Boolean]") return 1;
-  return -1;
+  if (type == "[object String]") return kTypeText;
+  if (type == "[object Array]") return kTypeArray;
+  if (type == "[object Object]") return kTypeObject;
+  if (type == "[object Number]") return kTypeNumber;
+  if (type == "[object Boolean]") return kTypeTruth;
+  return kTypeOther;
 }
 
 Text JsonDocument::GetText(Opt<Text> path, Opt<bool> json) {
@@ -696,7 +707,7 @@ Text JsonDocument::GetText(Opt<Text> path, Opt<bool> json) {
   if (value->kind() == com::Variant::Kind::kInt32) return std::to_string(std::get<int32_t>(value->value()));
   std::optional<std::u16string> characters = com::ChangeToText(*value);
   if (!characters) {
-    SetLastCallStatus(kResultMismatchStatus);
+    SetLastCallStatus(CallStatus::kResultMismatch);
     return {};
   }
   return Utf16ToGbk(*characters);
@@ -721,7 +732,7 @@ int32_t JsonDocument::GetArrayCount(Opt<Text> path) {
   using Kind = ParsedRead::Kind;
   const ParsedRead read = ReadParsedValue(p);
   if (read.kind != Kind::kAskEngine) {
-    SetLastCallStatus(read.kind == Kind::kThrows ? kScriptErrorStatus : 0);
+    SetLastCallStatus(read.kind == Kind::kThrows ? CallStatus::kException : CallStatus::kOk);
     if (read.kind != Kind::kValue || read.value->kind != JsonValue::Kind::kArray) return 0;
     return static_cast<int32_t>(std::min<uint32_t>(read.value->size, INT32_MAX));
   }

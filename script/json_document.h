@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/status.h"
 #include "platform/types.h"
 #include "script/com_call.h"
 #include "script/json_value.h"
@@ -66,6 +67,12 @@ class JsonDocument {
   virtual std::unique_ptr<JsonDocument> Copy() const;
   virtual void Init();
   virtual bool Parse(const Text& text);
+  // Why the last Parse gave false (operation "parse"): kBadData for a text
+  // outside the JSON grammar, nested too deep or whose value is null;
+  // kTooLarge for one past a size limit, in JsonRefusal's words; kOther for a
+  // document without an engine. Success after a Parse that gave true, and
+  // before any Parse.
+  const Status& ParseFailure() const { return parse_failure_; }
   // Makes the engine that the next Parse starts over with now (the component
   // created), so that this costs nothing once the text arrives: a download
   // does it during the fetch. A document whose engine nothing has used yet
@@ -77,6 +84,15 @@ class JsonDocument {
   virtual bool SetExpression(Opt<Text> path = {}, Opt<Text> expression = {});
   // Rewrites `path` in place to the full expression; true when it names a value.
   virtual bool ResolvePath(Text& path);
+  // What TypeOf gives: the kind of the value at a path, kNull also for a
+  // missing member, kOther for anything else and for a path that fails.
+  static constexpr int32_t kTypeText = 6;
+  static constexpr int32_t kTypeArray = 5;
+  static constexpr int32_t kTypeObject = 4;
+  static constexpr int32_t kTypeNumber = 2;
+  static constexpr int32_t kTypeTruth = 1;
+  static constexpr int32_t kTypeNull = 0;
+  static constexpr int32_t kTypeOther = -1;
   virtual int32_t TypeOf(Opt<Text> path = {});
   virtual Text GetText(Opt<Text> path = {}, Opt<bool> json = {});
   // GetText of `prefix` followed by each of `ends`, in order, as that many
@@ -204,6 +220,7 @@ class JsonDocument {
   mutable std::shared_ptr<const ParsedJson> parsed_text_;
   mutable bool parsed_text_pending_ = false;
   bool com_initialized_ = false;
+  Status parse_failure_;
   // Made ready by PrepareNextParse for the next Parse, or empty.
   ComObject next_engine_;
   EngineFeatures next_features_;

@@ -22,7 +22,7 @@ std::unique_ptr<ScriptEngine> ScriptEngine::Copy() const { return std::make_uniq
 
 bool ScriptEngine::ExecuteStatement(const Text& statement) {
   CallVoid(engine_, "ExecuteStatement", {CallArg::Of(statement)});
-  return LastCallStatus() == 0;
+  return LastCallStatus() == static_cast<int>(CallStatus::kOk);
 }
 
 Text ScriptEngine::Eval(const Text& expression) { return CallText(engine_, "Eval", {CallArg::Of(expression)}); }

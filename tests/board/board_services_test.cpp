@@ -63,7 +63,7 @@ struct ServiceDoubles {
     services.window_class = [this](WindowHandle handle) { return Gbk(Find(handle).window_class); };
     services.post_registered_message = [this](WindowHandle window, const Text& name, int64_t wparam, int64_t lparam) {
       posts.push_back({window, name, wparam, lparam});
-      return post_succeeds;
+      return post_succeeds ? Status::Ok() : Status::Failure(Status::Code::kOther, "the window is gone", "post");
     };
     services.post_to_wine_terminal = [this](int32_t code) {
       wine_codes.push_back(code);

@@ -13,7 +13,9 @@
 
 #include "app/board_table.h"
 #include "grid/grid_model.h"
+#include "platform/com.h"
 #include "platform/encoding.h"
+#include "platform/script_control.h"
 #include "tests/support/child_process.h"
 #include "tests/support/large_replies.h"
 #include "tests/support/pool_service.h"
@@ -228,6 +230,48 @@ TEST_F(PoolDownload, FailedDownloadsChangeNothingAndSayWhyInABox) {
   EXPECT_NE(boxes.seen()[0].find("在 127.0.0.1:1 连不上涨停池服务"), std::string::npos) << boxes.seen()[0];
   EXPECT_NE(boxes.seen()[0].find("LIMITUP_POOL_HOST"), std::string::npos) << boxes.seen()[0];
   EXPECT_EQ(table_->RowCount(), 5);
+}
+
+// A download is told by what each step found: a reply that no script
+// component could read is not said to be a reply that is not JSON, and a
+// reply that converts to no text at all (a byte-order mark alone) is not said
+// to be one that could not be converted.
+TEST_F(PoolDownload, AFailureIsToldAsTheStepThatFoundItSawIt) {
+  struct Case {
+    const char* name;
+    std::string json;
+    bool without_component;
+    std::string reason;
+    std::string words;
+  } cases[] = {
+      {"no script component to read the reply", PoolJson(3), true, "the script component could not be created",
+       "回复了，但是看板读不了回复：脚本组件（MSScriptControl.ScriptControl）无法创建。"},
+      {"a byte-order mark alone", "\xEF\xBB\xBF", false, "the reply is not JSON", "的回复不是 JSON，不是涨停池"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Serve(c.json);
+    if (c.without_component) {
+      com::RegisterClass("MSScriptControl.ScriptControl",
+                         [](uint32_t, com::Unknown**) { return com::kClassNotRegistered; });
+    }
+    BoxCloser boxes;
+    testing::internal::CaptureStderr();
+    OnFetchClicked(board_);
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (c.without_component) {
+      com::UnregisterClass("MSScriptControl.ScriptControl");
+      com::RegisterScriptControl();
+    }
+    EXPECT_EQ(said, "limitup-board: the pool download failed: " + c.reason + "\n");
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    const std::string& box = boxes.seen()[0];
+    EXPECT_EQ(box.rfind("信息：|这次没有下载到涨停池，表格和表格文件都没有改动。\n", 0), 0u) << box;
+    EXPECT_NE(box.find(c.words), std::string::npos) << box;
+    EXPECT_NE(box.find("技术原因：" + GbkToUtf8(board_.pool_url) + ": " + c.reason), std::string::npos) << box;
+    EXPECT_EQ(table_->RowCount(), 5);
+    EXPECT_EQ(TableFile(), "");
+  }
 }
 
 TEST_F(PoolDownload, ReopeningReplacesTheTableWithTheFile) {

@@ -120,13 +120,15 @@ TEST_P(SaveFailureBox, OneBoxNamesTheFileAndTheReason) {
     const std::string copy = dir_.File("涨停原因历史/涨停原因-") + LocalDate(path) + ".txt";
     EXPECT_EQ(said, std::string(GetParam().copy_fails
                                     ? "limitup-board: the table file's dated copy could not be kept: " + copy +
-                                          ": the folder does not exist\n"
+                                          ": permission denied\n"
                                     : "") +
                         "limitup-board: the table file could not be saved (" + std::to_string(failed) +
                         " of the click's saves failed): " + path + ": " + reason + "\n");
     std::string text = SaveFailureText(path, GetParam().words, reason, failed);
     if (GetParam().copy_fails) {
-      text = CopyFailureText(copy, "文件或文件夹不存在", "the folder does not exist") + "\n\n" + text;
+      // The copies' folder could not be made: that is the reason, not a missing folder.
+      text =
+          CopyFailureText(copy, "没有权限写入（文件夹不允许写，或文件是只读的）", "permission denied") + "\n\n" + text;
     }
     EXPECT_EQ(boxes.seen(), std::vector<std::string>{"信息：|" + text});
   }
@@ -140,6 +142,34 @@ TEST_P(SaveFailureBox, OneBoxNamesTheFileAndTheReason) {
   OnFetchClicked(board_);
   EXPECT_TRUE(boxes.seen().empty());
   EXPECT_TRUE(std::filesystem::is_regular_file(path));
+}
+
+// A table kept in the user's data folder, which cannot be made where "nobody"
+// may not write: the box tells why the folder could not be made, not that it
+// does not exist, for a download's saves and for an edit's.
+class DataFolderFailureBox : public SaveFailureBox {};
+
+TEST_F(DataFolderFailureBox, TellsWhyTheFolderCouldNotBeMade) {
+  ReadOnlyFolder(dir_);
+  const std::string data = dir_.File("read-only/limitup-board");
+  const std::string path = data + "/涨停原因.txt";
+  board_.table_path = Utf8ToGbk(path);
+  board_.table_folder = Utf8ToGbk(data);
+  const std::string reason = "permission denied";
+  const std::string words = "没有权限写入（文件夹不允许写，或文件是只读的）";
+  OrdinaryUser user(true);
+  for (void (*click)(const Board&) : {&OnFetchClicked, &OnTableEdited}) {
+    BoxCloser boxes;
+    testing::internal::CaptureStderr();
+    click(board_);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const int failed = FailedSaveCount(said);
+    EXPECT_TRUE(failed >= 1 && failed <= 3) << said;
+    EXPECT_EQ(said, "limitup-board: the table file could not be saved (" + std::to_string(failed) +
+                        " of the click's saves failed): " + path + ": " + reason + "\n");
+    EXPECT_EQ(boxes.seen(), std::vector<std::string>{"信息：|" + SaveFailureText(path, words, reason, failed)});
+  }
+  EXPECT_FALSE(std::filesystem::exists(data));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, SaveFailureBox, testing::ValuesIn(kCases),

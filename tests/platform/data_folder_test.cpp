@@ -28,10 +28,32 @@ TEST(DataFolder, MakeFoldersMakesTheMissingParentsAndKeepsWhatIsThere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
-    EXPECT_EQ(MakeFolders(Utf8ToGbk(dir.File(c.folder))), c.made);
+    EXPECT_EQ(MakeFolders(Utf8ToGbk(dir.File(c.folder))).ok(), c.made);
     EXPECT_EQ(std::filesystem::is_directory(FsPath(dir.File(c.folder))), c.made);
   }
   EXPECT_EQ(dir.Read("a file"), "x");
+}
+
+// A folder that cannot be made says why, and which folder on the way it was.
+TEST(DataFolder, MakeFoldersTellsWhyAFolderCouldNotBeMade) {
+  TempDir dir;
+  dir.Write("a file", "x");
+  struct Case {
+    const char* folder;
+    const char* failed;  // the folder named in the failure
+  };
+  const Case cases[] = {
+      {"a file", "a file"},
+      {"a file/below/more", "a file/below"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const Status made = MakeFolders(Utf8ToGbk(dir.File(c.folder)));
+    EXPECT_EQ(made.code(), Status::Code::kNotFound);
+    EXPECT_EQ(made.reason(), "the folder does not exist");
+    EXPECT_EQ(made.operation(), "make folder");
+    EXPECT_EQ(std::filesystem::path(FsPath(made.subject())), std::filesystem::path(FsPath(dir.File(c.failed))));
+  }
 }
 
 TEST(DataFolder, PathExistsForFilesAndFoldersOnly) {

@@ -7,7 +7,7 @@
 #include "platform/program_folder.h"
 
 int main() {
-  bool entered = EnterProgramFolder();
+  bool entered = EnterProgramFolder().ok();
   Text table = ProgramFolder() + "\\" + Gbk("涨停原因.txt");
   const bool saved = static_cast<bool>(ReplaceFileAtomically(GbkToUtf8(table), "table"));
   std::printf("%s\n%s %s\n", GbkToUtf8(ProgramFolder()).c_str(), entered ? "entered" : "not-entered",
