@@ -60,43 +60,43 @@ class JsonDocument {
   // Shares the engine; the copy initialises COM once and uninitialises it once
   // like any document. Moving copies too.
   JsonDocument(const JsonDocument& other);
-  virtual ~JsonDocument();
+  ~JsonDocument();
   JsonDocument& operator=(const JsonDocument&) = delete;
 
-  virtual std::unique_ptr<JsonDocument> Copy() const;
-  virtual void Init();
-  virtual bool Parse(const Text& text);
+  std::unique_ptr<JsonDocument> Copy() const;
+  void Init();
+  bool Parse(const Text& text);
   // Makes the engine that the next Parse starts over with now (the component
   // created), so that this costs nothing once the text arrives: a download
   // does it during the fetch. A document whose engine nothing has used yet
   // needs none: its Parse keeps that engine.
   void PrepareNextParse();
-  virtual bool Clear();
-  virtual Text ToJson();
-  virtual bool SetValue(Opt<Text> path = {}, Opt<Text> value = {}, Opt<bool> json = {});
-  virtual bool SetExpression(Opt<Text> path = {}, Opt<Text> expression = {});
+  bool Clear();
+  Text ToJson();
+  bool SetValue(Opt<Text> path = {}, Opt<Text> value = {}, Opt<bool> json = {});
+  bool SetExpression(Opt<Text> path = {}, Opt<Text> expression = {});
   // Rewrites `path` in place to the full expression; true when it names a value.
-  virtual bool ResolvePath(Text& path);
-  virtual int32_t TypeOf(Opt<Text> path = {});
-  virtual Text GetText(Opt<Text> path = {}, Opt<bool> json = {});
+  bool ResolvePath(Text& path);
+  int32_t TypeOf(Opt<Text> path = {});
+  Text GetText(Opt<Text> path = {}, Opt<bool> json = {});
   // GetText of `prefix` followed by each of `ends`, in order, as that many
   // GetText calls give them, with the call status of the last: a path that
   // starts with the same steps is read from the parsed value from where they
   // lead. Each end starts with a step ("." or "[").
   std::vector<Text> GetTexts(const Text& prefix, std::span<const std::string_view> ends);
-  virtual int32_t GetMemberNames(std::vector<Text>& names, Opt<Text> path = {});
-  virtual int32_t GetArrayCount(Opt<Text> path = {});
-  virtual std::unique_ptr<JsonDocument> GetDocument(Opt<Text> path = {});
-  virtual bool Push(Opt<Text> value = {}, Opt<Text> path = {}, Opt<bool> raw = {});
-  virtual std::unique_ptr<JsonDocument> GetElementDocument(Opt<int32_t> index = {}, Opt<Text> path = {});
-  virtual Text GetElementText(Opt<int32_t> index = {}, Opt<Text> path = {}, Opt<bool> json = {});
-  virtual bool SetElement(Opt<int32_t> index = {}, Opt<Text> path = {}, Opt<Text> value = {}, Opt<bool> raw = {});
-  virtual bool RemoveElement(Opt<int32_t> index = {}, Opt<Text> path = {});
-  virtual bool Delete(Opt<Text> path = {});
-  virtual bool SetNumber(Opt<Text> path = {}, Opt<double> number = {});
-  virtual double GetNumber(Opt<Text> path = {});
-  virtual Text GetJson(Opt<Text> path = {});
-  virtual ComObject GetEngine() const;
+  int32_t GetMemberNames(std::vector<Text>& names, Opt<Text> path = {});
+  int32_t GetArrayCount(Opt<Text> path = {});
+  std::unique_ptr<JsonDocument> GetDocument(Opt<Text> path = {});
+  bool Push(Opt<Text> value = {}, Opt<Text> path = {}, Opt<bool> raw = {});
+  std::unique_ptr<JsonDocument> GetElementDocument(Opt<int32_t> index = {}, Opt<Text> path = {});
+  Text GetElementText(Opt<int32_t> index = {}, Opt<Text> path = {}, Opt<bool> json = {});
+  bool SetElement(Opt<int32_t> index = {}, Opt<Text> path = {}, Opt<Text> value = {}, Opt<bool> raw = {});
+  bool RemoveElement(Opt<int32_t> index = {}, Opt<Text> path = {});
+  bool Delete(Opt<Text> path = {});
+  bool SetNumber(Opt<Text> path = {}, Opt<double> number = {});
+  double GetNumber(Opt<Text> path = {});
+  Text GetJson(Opt<Text> path = {});
+  ComObject GetEngine() const;
 
   const Text& root_name() const { return root_name_; }
 

@@ -19,26 +19,26 @@ class ScriptEngine {
   // A second object sharing this instance; like every ScriptEngine it
   // initialises COM once and uninitialises it once. Moving copies too.
   ScriptEngine(const ScriptEngine& other);
-  virtual ~ScriptEngine();
+  ~ScriptEngine();
   ScriptEngine& operator=(const ScriptEngine&) = delete;
 
-  virtual std::unique_ptr<ScriptEngine> Copy() const;
-  virtual bool ExecuteStatement(const Text& statement);
-  virtual Text Eval(const Text& expression);
-  virtual void Reset();
+  std::unique_ptr<ScriptEngine> Copy() const;
+  bool ExecuteStatement(const Text& statement);
+  Text Eval(const Text& expression);
+  void Reset();
   // The error text of the thread's last call status.
-  virtual Text GetError() const;
-  virtual ComObject GetEngine() const;
+  Text GetError() const;
+  ComObject GetEngine() const;
   // Calls a global script function with the leading given arguments.
-  virtual Text Run(const Text& name, const CallArg& a1 = CallArg::Omitted(), const CallArg& a2 = CallArg::Omitted(),
-                   const CallArg& a3 = CallArg::Omitted(), const CallArg& a4 = CallArg::Omitted(),
-                   const CallArg& a5 = CallArg::Omitted(), const CallArg& a6 = CallArg::Omitted());
-  virtual Text Language(const CallArg& code = CallArg::Omitted(CallArg::Kind::kInt));
-  virtual int64_t Timeout(const CallArg& value = CallArg::Omitted(CallArg::Kind::kInt));
-  virtual int64_t State(const CallArg& value = CallArg::Omitted(CallArg::Kind::kInt));
-  virtual bool AllowUI(const CallArg& flag = CallArg::Omitted(CallArg::Kind::kBool));
-  virtual int64_t SitehWnd(const CallArg& handle = CallArg::Omitted(CallArg::Kind::kInt));
-  virtual void AddCode(const Text& code);
+  Text Run(const Text& name, const CallArg& a1 = CallArg::Omitted(), const CallArg& a2 = CallArg::Omitted(),
+           const CallArg& a3 = CallArg::Omitted(), const CallArg& a4 = CallArg::Omitted(),
+           const CallArg& a5 = CallArg::Omitted(), const CallArg& a6 = CallArg::Omitted());
+  Text Language(const CallArg& code = CallArg::Omitted(CallArg::Kind::kInt));
+  int64_t Timeout(const CallArg& value = CallArg::Omitted(CallArg::Kind::kInt));
+  int64_t State(const CallArg& value = CallArg::Omitted(CallArg::Kind::kInt));
+  bool AllowUI(const CallArg& flag = CallArg::Omitted(CallArg::Kind::kBool));
+  int64_t SitehWnd(const CallArg& handle = CallArg::Omitted(CallArg::Kind::kInt));
+  void AddCode(const Text& code);
 
  private:
   ComObject engine_;
