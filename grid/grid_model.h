@@ -86,7 +86,7 @@ class GridModel {
   bool IsUserEditable(int32_t row, int32_t column) const;
 
   // --- focus and selection -----------------------------------------------
-  int32_t FocusRow() const { return focus_row_; }
+  // The focus row is GetCursorRow's.
   int32_t FocusColumn() const { return focus_column_; }
   // Moves the focus, raising a row or column below the fixed area into it; -1 stays -1.
   void SetFocusCell(int32_t row, int32_t column);
