@@ -18,7 +18,7 @@ std::vector<WindowHandle> EnumTopLevelWindows();
 Text GetWindowTitle(WindowHandle window);
 Text GetWindowClass(WindowHandle window);
 // The same number for the same name in every program on the desktop; 0 without a display.
-uint32_t RegisterWindowMessage(const Text& name);
+uint32_t RegisterDesktopMessage(const Text& name);
 // Queues the message for the window without waiting; false when it could not be sent.
 bool PostWindowMessage(WindowHandle window, uint32_t message, int64_t wparam, int64_t lparam);
 

@@ -191,7 +191,7 @@ Text GetWindowClass(WindowHandle window) {
   return ToWindowText(cls);
 }
 
-uint32_t RegisterWindowMessage(const Text& name) {
+uint32_t RegisterDesktopMessage(const Text& name) {
   Display* d = Connection();
   if (!d) return 0;
   return static_cast<uint32_t>(Intern(d, GbkToUtf8(name).c_str()));
