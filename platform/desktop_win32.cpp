@@ -1,8 +1,7 @@
 // The desktop (platform/desktop.h) on Windows: the top-level windows as the
 // Win32 search of the terminal link reads them (the same source as the Wine
-// bridge's) and registered messages posted with PostMessageA; message boxes
-// are message_box_win32.cpp's. Texts reach the window system as UTF-16
-// converted from GBK, whatever the ANSI code page.
+// bridge's) and registered messages posted with PostMessageA. Texts reach the
+// window system as UTF-16 converted from GBK, whatever the ANSI code page.
 #include "platform/desktop.h"
 #include "platform/wide_text_win32.h"
 #include "platform/window_search_win32.h"

@@ -1,4 +1,4 @@
-// The desktop's windows and messages (platform/desktop.h) on X11 with Xlib; the message box is message_box_qt.cpp.
+// The desktop's windows and messages (platform/desktop.h) on X11 with Xlib.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -13,8 +13,8 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "platform/desktop.h"
 #include "platform/encoding.h"
+#include "platform/message_box.h"
 #include "tests/app/x_desktop.h"
 #include "tests/support/xdotool.h"
 

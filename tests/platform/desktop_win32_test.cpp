@@ -13,6 +13,7 @@
 #include "platform/chinese_font_win32.h"
 #include "platform/desktop.h"
 #include "platform/encoding.h"
+#include "platform/message_box.h"
 #include "tests/support/win32_desktop.h"
 
 namespace {
