@@ -14,6 +14,7 @@
 #include "app/board_table.h"
 #include "grid/grid_model.h"
 #include "platform/encoding.h"
+#include "platform/file_save_queue_test_helper.h"
 #include "tests/support/child_process.h"
 #include "tests/support/large_replies.h"
 #include "tests/support/pool_service.h"
@@ -289,12 +290,12 @@ TEST_F(PoolDownload, EverySaveOfTheFixtureIsTheWholeTableAfterOneOfItsRows) {
   Serve(ReadFileBytes(SourcePath("tools/pool_service/fixture/pool.json")));
   // The file as each save left it, read on the writing thread before the next.
   std::vector<std::string> saves;
-  board_.table_saves->SetObserver([&](const std::string&, bool replaced) {
+  FileSaveQueueTestHelper::SetObserver(*board_.table_saves, [&](const std::string&, bool replaced) {
     EXPECT_TRUE(replaced);
     saves.push_back(TableFile());
   });
   OnFetchClicked(board_);
-  board_.table_saves->SetObserver(nullptr);
+  FileSaveQueueTestHelper::SetObserver(*board_.table_saves, nullptr);
   const int32_t stocks = table_->RowCount() - 5;
   ASSERT_EQ(stocks, 80);
   // The tables after each row, built again from the texts the download wrote.
