@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/desktop.h"
 #include "platform/encoding.h"
+#include "platform/message_box.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "board/pool_reply.h"
 #include "platform/encoding.h"
 #include "platform/fetch.h"
+#include "platform/file_save_queue_test_helper.h"
 #include "platform/script_control.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pool_service.h"
@@ -102,7 +103,7 @@ Click ClickAfterReply(const std::shared_ptr<GridModel>& table, ScriptEngine& eng
                       const PoolService& service) {
   Board board{table, &engine, path, service.pool_url()};
   std::atomic<int> files{0};
-  board.table_saves->SetObserver([&](const std::string&, bool) { ++files; });
+  FileSaveQueueTestHelper::SetObserver(*board.table_saves, [&](const std::string&, bool) { ++files; });
   // From the fetch's return, with the reply's bytes, to the click's.
   QElapsedTimer since_reply;
   auto fetch = board.services.fetch;

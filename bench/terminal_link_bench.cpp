@@ -2,11 +2,6 @@
 // the Win32 terminal stand-in under Wine (WINEPREFIX), for the second and later
 // double-clicks (target: a median under 20 ms). The first one, which starts the
 // board's helper, is shown apart. Real pointer events through XTest.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-// Xlib's macro Status (int) would stand for the program's Status class below.
-#undef Status
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +14,10 @@
 #include "platform/encoding.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
+// Xlib comes after the program's headers: its macro Status (int) would stand
+// for their Status class.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 

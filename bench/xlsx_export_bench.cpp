@@ -14,7 +14,7 @@ namespace {
 
 void BM_XlsxCommand(benchmark::State& state) {
   TempDir dir;
-  if (!SaveTableFile(*RealisticTable(static_cast<int>(state.range(0))), dir.File("table"))) {
+  if (!RealisticTable(static_cast<int>(state.range(0)))->SaveToFile(dir.File("table"))) {
     state.SkipWithError("cannot save the table");
     return;
   }

@@ -11,7 +11,7 @@ BoardServices PlatformServices() {
   services.window_title = &GetWindowTitle;
   services.window_class = &GetWindowClass;
   services.post_registered_message = [](WindowHandle window, const Text& message_name, int64_t wparam, int64_t lparam) {
-    return PostWindowMessage(window, RegisterWindowMessage(message_name), wparam, lparam);
+    return PostWindowMessage(window, RegisterDesktopMessage(message_name), wparam, lparam);
   };
   services.post_to_wine_terminal = [](int32_t code) { return PostToWineTerminal(code, WineCommand()); };
   services.show_message_box = &ShowMessageBox;

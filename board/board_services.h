@@ -10,6 +10,7 @@
 
 #include "platform/desktop.h"
 #include "platform/fetch.h"
+#include "platform/message_box.h"
 #include "platform/status.h"
 #include "platform/types.h"
 

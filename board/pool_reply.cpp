@@ -95,7 +95,7 @@ std::optional<Text> LocalTimeText(const Text& seconds, const ScriptTimeZone& zon
   const double t = static_cast<double>(first == '-' ? -whole : whole) * 1000;
   if (std::fabs(t) > kMaxDateMs) return Text();
   const std::optional<double> offset = zone.OffsetMinutes(t);
-  if (!offset || !std::isfinite(*offset)) return std::nullopt;
+  if (!offset) return std::nullopt;
   double l = t - *offset * 60000;
   l = l < 0 ? std::ceil(l) : std::floor(l);
   double z = std::floor(l / 86400000);

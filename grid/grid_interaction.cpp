@@ -115,7 +115,7 @@ int32_t GridInteraction::DataRowAt(int64_t x, int64_t y) const {
 
 bool GridInteraction::DoubleClickOpensEditor(int64_t x, int64_t y) const {
   GridHit hit = HitTest(model_, offset_, x, y);
-  return hit.row >= 0 && hit.row == model_.FocusRow() && hit.column == model_.FocusColumn();
+  return hit.row >= 0 && hit.row == model_.GetCursorRow() && hit.column == model_.FocusColumn();
 }
 
 void GridInteraction::MoveFocus(int32_t row, int32_t column) {
@@ -129,7 +129,7 @@ void GridInteraction::MoveFocus(int32_t row, int32_t column) {
 }
 
 GridKeyOutcome GridInteraction::Key(GridKey key, int key_state) {
-  const int32_t row = model_.FocusRow(), column = model_.FocusColumn();
+  const int32_t row = model_.GetCursorRow(), column = model_.FocusColumn();
   const bool has_focus_cell = model_.CellExists(row, column);
   // Without a focus cell the first arrow press lands on the first data cell.
   const int32_t here_row = has_focus_cell ? row : 0, here_column = has_focus_cell ? column : 0;
@@ -175,12 +175,12 @@ GridKeyOutcome GridInteraction::Key(GridKey key, int key_state) {
 }
 
 std::optional<Text> GridInteraction::CopyText() const {
-  if (!model_.CellExists(model_.FocusRow(), model_.FocusColumn())) return std::nullopt;
-  return model_.CellAt(model_.FocusRow(), model_.FocusColumn()).text;
+  if (!model_.CellExists(model_.GetCursorRow(), model_.FocusColumn())) return std::nullopt;
+  return model_.CellAt(model_.GetCursorRow(), model_.FocusColumn()).text;
 }
 
 bool GridInteraction::BeginEdit() {
-  const int32_t row = model_.FocusRow(), column = model_.FocusColumn();
+  const int32_t row = model_.GetCursorRow(), column = model_.FocusColumn();
   if (IsEditing() || !model_.IsUserEditable(row, column)) return false;
   editor_row_ = row;
   editor_column_ = column;

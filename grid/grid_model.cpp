@@ -299,13 +299,13 @@ std::shared_ptr<const TableRecords::Image> GridModel::EncodeForSave() {
   return records_.Encode(table_);
 }
 
-Status GridModel::SaveToFile(const Text& path) {
+Status GridModel::SaveToFile(const Text& path, const FileWriter& writer) {
   std::vector<std::string_view> pieces;
   std::shared_ptr<const TableRecords::Image> image = EncodeForSave();
   const std::string utf8_path = GbkToUtf8(path);
   if (Status fits = TableFileFits(image->size(), utf8_path); !fits) return fits;
   image->Pieces(pieces);
-  return ReplaceFileAtomically(utf8_path, pieces);
+  return ReplaceFileAtomically(utf8_path, pieces, writer);
 }
 
 void GridModel::QueueSaveToFile(const Text& path, FileSaveQueue& saves) {
@@ -346,8 +346,4 @@ TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid) {
 
 TableLoadResult LoadTableFile(GridModel& grid, const Text& path) {
   return ReadInto(grid, [&](Table& table) { return LoadTableFile(table, path); });
-}
-
-Status SaveTableFile(const GridModel& grid, const Text& path, const FileWriter& writer) {
-  return SaveTableFile(grid.table(), path, writer);
 }

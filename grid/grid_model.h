@@ -31,9 +31,10 @@ class GridModel {
   bool InsertRow(const Text& heading = Text(), std::optional<int32_t> position = std::nullopt);
   void SetReadOnly(int32_t start_row, int32_t start_column, std::optional<int32_t> end_row,
                    std::optional<int32_t> end_column, bool read_only);
-  // The table file's replace at `path`, as SaveTableFile does; its status
-  // names the path in UTF-8.
-  Status SaveToFile(const Text& path);
+  // Removes the selection and the focus, then replaces the table file at
+  // `path` with the table as SaveTableFile does, the bytes going into the new
+  // file through `writer`; its status names the path in UTF-8.
+  Status SaveToFile(const Text& path, const FileWriter& writer = SystemFileWriter());
   // SaveToFile with the write left to `saves`: the table is prepared and
   // encoded now, as SaveToFile does, and the file replaced on its thread.
   void QueueSaveToFile(const Text& path, FileSaveQueue& saves);
@@ -86,7 +87,7 @@ class GridModel {
   bool IsUserEditable(int32_t row, int32_t column) const;
 
   // --- focus and selection -----------------------------------------------
-  int32_t FocusRow() const { return focus_row_; }
+  // The focus row is GetCursorRow's.
   int32_t FocusColumn() const { return focus_column_; }
   // Moves the focus, raising a row or column below the fixed area into it; -1 stays -1.
   void SetFocusCell(int32_t row, int32_t column);
@@ -151,5 +152,4 @@ class GridModel {
 // and adopts the table the reader gives unless the reader refused the file.
 std::string EncodeTableFile(const GridModel& grid);
 TableLoadResult DecodeTableFile(std::string_view data, GridModel& grid);
-Status SaveTableFile(const GridModel& grid, const Text& path, const FileWriter& writer = SystemFileWriter());
 TableLoadResult LoadTableFile(GridModel& grid, const Text& path);

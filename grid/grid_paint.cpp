@@ -35,7 +35,7 @@ CellLook LookOf(const GridModel& g, int32_t row, int32_t column, const PixelRect
   look.underline = cell.font.underline != 0;
   look.bottom_line = s.grid_lines & 1;
   look.right_line = s.grid_lines & 2;
-  if (row == g.FocusRow() && column == g.FocusColumn()) {
+  if (row == g.GetCursorRow() && column == g.FocusColumn()) {
     look.focus_frame =
         PixelRect{rect.x + 1, rect.y + 1, std::max<int64_t>(0, rect.width - 3), std::max<int64_t>(0, rect.height - 3)};
   }

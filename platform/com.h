@@ -140,8 +140,8 @@ using ClassFactory = std::function<HResult(uint32_t context, Unknown** out)>;
 
 // Registers `factory` under a ProgID, replacing any earlier entry; the class id
 // "{...}" of a registration is "{" progid "}".
-void RegisterClass(const std::string& progid, ClassFactory factory);
-void UnregisterClass(const std::string& progid);
+void RegisterClassFactory(const std::string& progid, ClassFactory factory);
+void UnregisterClassFactory(const std::string& progid);
 // Creates an object by ProgID, or by class id when the name starts with "{".
 HResult CreateInstance(const std::string& name, uint32_t context, ComPtr* out);
 

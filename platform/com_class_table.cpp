@@ -18,13 +18,13 @@ Registry& TheRegistry() {
 
 }  // namespace
 
-void RegisterClass(const std::string& progid, ClassFactory factory) {
+void RegisterClassFactory(const std::string& progid, ClassFactory factory) {
   Registry& r = TheRegistry();
   std::lock_guard lock(r.mutex);
   r.classes[progid] = std::move(factory);
 }
 
-void UnregisterClass(const std::string& progid) {
+void UnregisterClassFactory(const std::string& progid) {
   Registry& r = TheRegistry();
   std::lock_guard lock(r.mutex);
   r.classes.erase(progid);

@@ -1,4 +1,4 @@
-// The process's own table of component classes behind com::RegisterClass,
+// The process's own table of component classes behind com::RegisterClassFactory,
 // shared by both COM back-ends. On Windows it is consulted before the system's
 // registrations, so a test can put a class in place of a system one.
 #pragma once

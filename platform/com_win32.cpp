@@ -13,7 +13,7 @@
 
 #include "platform/com.h"
 #include "platform/com_class_table.h"
-#include "platform/encoding.h"
+#include "platform/wide_text_win32.h"
 
 namespace com {
 namespace {
@@ -277,8 +277,7 @@ class SystemObject final : public Unknown, public Dispatch {
 };
 
 HResult CreateSystemInstance(const std::string& name, uint32_t context, ComPtr* out) {
-  std::u16string utf16 = GbkToUtf16(name);
-  std::wstring wide(utf16.begin(), utf16.end());
+  const std::wstring wide = WideFromGbk(name);
   CLSID clsid;
   HRESULT hr = !wide.empty() && wide.front() == L'{' ? CLSIDFromString(wide.c_str(), &clsid)
                                                      : CLSIDFromProgID(wide.c_str(), &clsid);

@@ -1,7 +1,6 @@
 // The desktop the board shares with other programs: its top-level windows,
-// their titles and classes, registered messages posted to them, and modal
-// message boxes. Titles and classes come back as GBK, cut to at most 254
-// bytes without splitting a character.
+// their titles and classes, and registered messages posted to them. Titles and
+// classes come back as GBK, cut to at most 254 bytes without splitting a character.
 #pragma once
 
 #include <cstdint>
@@ -19,14 +18,7 @@ std::vector<WindowHandle> EnumTopLevelWindows();
 Text GetWindowTitle(WindowHandle window);
 Text GetWindowClass(WindowHandle window);
 // The same number for the same name in every program on the desktop; 0 without a display.
-uint32_t RegisterWindowMessage(const Text& name);
+uint32_t RegisterDesktopMessage(const Text& name);
 // Queues the message for the window without waiting; why not, when it could
 // not be sent (operation "post", the window's number as subject).
 Status PostWindowMessage(WindowHandle window, uint32_t message, int64_t wparam, int64_t lparam);
-
-enum class MessageBoxIcon { kNone, kError };
-// A box with one OK button, modal for the program's thread: its other windows
-// take no input until the box is closed, when it returns. The box belongs to
-// the program's window when one is shown and stays in front of it; a click on
-// that window brings the box forward.
-void ShowMessageBox(const Text& text, const Text& caption, MessageBoxIcon icon);

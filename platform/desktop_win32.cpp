@@ -1,14 +1,10 @@
 // The desktop (platform/desktop.h) on Windows: the top-level windows as the
 // Win32 search of the terminal link reads them (the same source as the Wine
-// bridge's) and registered messages posted with PostMessageA; message boxes
-// are message_box_win32.cpp's. Texts reach the window system as UTF-16
-// converted from GBK, whatever the ANSI code page.
-#include "platform/window_search_win32.h"
-// windows.h names RegisterWindowMessageA so; here it is desktop.h's.
-#undef RegisterWindowMessage
-
+// bridge's) and registered messages posted with PostMessageA. Texts reach the
+// window system as UTF-16 converted from GBK, whatever the ANSI code page.
 #include "platform/desktop.h"
 #include "platform/wide_text_win32.h"
+#include "platform/window_search_win32.h"
 
 namespace {
 
@@ -26,7 +22,7 @@ Text GetWindowTitle(WindowHandle window) { return win32::WindowTitle(ToHandle(wi
 
 Text GetWindowClass(WindowHandle window) { return win32::WindowClass(ToHandle(window)); }
 
-uint32_t RegisterWindowMessage(const Text& name) { return RegisterWindowMessageA(name.c_str()); }
+uint32_t RegisterDesktopMessage(const Text& name) { return RegisterWindowMessageA(name.c_str()); }
 
 Status PostWindowMessage(WindowHandle window, uint32_t message, int64_t wparam, int64_t lparam) {
   if (!PostMessageA(ToHandle(window), message, static_cast<WPARAM>(wparam), static_cast<LPARAM>(lparam))) {

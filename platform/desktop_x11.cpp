@@ -1,4 +1,4 @@
-// The desktop's windows and messages (platform/desktop.h) on X11 with Xlib; the message box is message_box_qt.cpp.
+// The desktop's windows and messages (platform/desktop.h) on X11 with Xlib.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -193,7 +193,7 @@ Text GetWindowClass(WindowHandle window) {
   return ToWindowText(cls);
 }
 
-uint32_t RegisterWindowMessage(const Text& name) {
+uint32_t RegisterDesktopMessage(const Text& name) {
   Display* d = Connection();
   if (!d) return 0;
   return static_cast<uint32_t>(Intern(d, GbkToUtf8(name).c_str()));

@@ -21,7 +21,7 @@ Bytes ConvertEncoding(std::string_view data, const Text& from, const Text& to, b
 Bytes ConvertUtf8Replacing(std::string_view data, const Text& to, char replacement = '?');
 
 // The bytes up to the first zero byte, taken as text without conversion.
-Text BytesToText(std::string_view data);
+inline Text BytesToText(std::string_view data) { return Text(data.substr(0, data.find('\0'))); }
 
 // Conversions between the program's GBK text and the encodings of the toolkits.
 // Each unmappable character and each invalid or cut-off unit of input becomes

@@ -194,8 +194,6 @@ Bytes ConvertEncoding(std::string_view data, const Text& from, const Text& to, b
   return out;
 }
 
-Text BytesToText(std::string_view data) { return Text(data.substr(0, data.find('\0'))); }
-
 namespace {
 
 // GBK keeps ASCII as it is, and most texts crossing into the script engine and

@@ -238,8 +238,6 @@ Bytes ConvertUtf8Replacing(std::string_view data, const Text& to, char replaceme
   return EncodeReplacing(*text, *target, std::string_view(&replacement, 1));
 }
 
-Text BytesToText(std::string_view data) { return Text(data.substr(0, data.find('\0'))); }
-
 std::u16string GbkToUtf16(std::string_view gbk) {
   if (auto whole = Decode(gbk, kGbkCodePage)) return *whole;
   std::u16string out;

@@ -9,7 +9,8 @@
 
 #include "platform/atomic_file.h"
 
-FileSaveQueue::FileSaveQueue(size_t max_waiting) : max_waiting_(max_waiting < 1 ? 1 : max_waiting) {}
+FileSaveQueue::FileSaveQueue(size_t max_waiting, const FileWriter& writer)
+    : max_waiting_(max_waiting < 1 ? 1 : max_waiting), writer_(writer) {}
 
 FileSaveQueue::~FileSaveQueue() {
   {
@@ -54,18 +55,13 @@ bool FileSaveQueue::Busy() {
   return writing_ || !waiting_.empty();
 }
 
-void FileSaveQueue::SetObserver(std::function<void(const std::string& path, bool replaced)> observer) {
-  std::lock_guard lock(mutex_);
-  observer_ = std::move(observer);
-}
-
 void FileSaveQueue::Write(std::unique_lock<std::mutex>& lock, const Job& job) {
   lock.unlock();
   Status replaced = job.content.refusal;
   if (replaced) {
     std::vector<std::string_view> pieces;
     job.content.gather(pieces);
-    replaced = ReplaceFileAtomically(job.path, pieces);
+    replaced = ReplaceFileAtomically(job.path, pieces, writer_);
   }
   lock.lock();
   if (replaced) {

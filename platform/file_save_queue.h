@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_writer.h"
 #include "platform/status.h"
 
 // A file's bytes as pieces, written one after another. `gather` appends them
@@ -48,7 +49,9 @@ class FileSaveQueue {
   // is written, which bounds the bytes held.
   static constexpr size_t kDefaultMaxWaiting = 4;
 
-  explicit FileSaveQueue(size_t max_waiting = kDefaultMaxWaiting);
+  // Every replace puts its bytes into the new file through `writer`, which
+  // outlives the queue.
+  explicit FileSaveQueue(size_t max_waiting = kDefaultMaxWaiting, const FileWriter& writer = SystemFileWriter());
   // Writes what is still waiting first.
   ~FileSaveQueue();
   FileSaveQueue(const FileSaveQueue&) = delete;
@@ -65,12 +68,10 @@ class FileSaveQueue {
   // Whether a replace is being written or waits: one asked for now would wait
   // for it, and a later one would take its place before it begins.
   bool Busy();
-  // Called on the queue's thread right after each replace, with its path and
-  // whether it succeeded; the file cannot change while it runs. It must not
-  // call the queue.
-  void SetObserver(std::function<void(const std::string& path, bool replaced)> observer);
 
  private:
+  friend class FileSaveQueueTestHelper;
+
   struct Job {
     std::string path;
     FileContent content;
@@ -81,12 +82,15 @@ class FileSaveQueue {
   void Write(std::unique_lock<std::mutex>& lock, const Job& job);
 
   const size_t max_waiting_;
+  const FileWriter& writer_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Job> waiting_;
   bool writing_ = false;
   bool stopping_ = false;
   SaveReport report_;
+  // Called after each replace; only tests and benchmarks set it
+  // (platform/file_save_queue_test_helper.h).
   std::function<void(const std::string&, bool)> observer_;
   std::thread thread_;
 };

@@ -1,4 +1,4 @@
-// ShowMessageBox (platform/desktop.h) with Qt on X11: a modal QMessageBox
+// ShowMessageBox (platform/message_box.h) with Qt on X11: a modal QMessageBox
 // belonging to the program's window, kept in front of it.
 #include <xcb/xcb.h>
 
@@ -7,8 +7,8 @@
 #include <QMessageBox>
 #include <cstdlib>
 
-#include "platform/desktop.h"
 #include "platform/encoding.h"
+#include "platform/message_box.h"
 
 namespace {
 

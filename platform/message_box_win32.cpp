@@ -1,4 +1,4 @@
-// ShowMessageBox (platform/desktop.h) on Windows: a MessageBoxW owned by the
+// ShowMessageBox (platform/message_box.h) on Windows: a MessageBoxW owned by the
 // board's window, kept in front of it and drawn in a font that shows Chinese.
 #include <windows.h>
 
@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/chinese_font_win32.h"
-#include "platform/desktop.h"
+#include "platform/message_box.h"
 #include "platform/wide_text_win32.h"
 
 namespace {

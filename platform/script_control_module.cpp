@@ -9,7 +9,7 @@ namespace com {
 
 void RegisterScriptControl() {
   for (const char* progid : {"ScriptControl", "MSScriptControl.ScriptControl"}) {
-    RegisterClass(progid, [progid](uint32_t context, Unknown** out) -> HResult {
+    RegisterClassFactory(progid, [progid](uint32_t context, Unknown** out) -> HResult {
       const DownloadModule& module = LoadDownloadModule();
       if (!module.entries) return kClassNotRegistered;
       return module.entries->create_script_control(progid, context, out);

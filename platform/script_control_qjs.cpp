@@ -444,8 +444,8 @@ void RegisterScriptControl() {
     *out = new ScriptControl;
     return kOk;
   };
-  RegisterClass("ScriptControl", factory);
-  RegisterClass("MSScriptControl.ScriptControl", factory);
+  RegisterClassFactory("ScriptControl", factory);
+  RegisterClassFactory("MSScriptControl.ScriptControl", factory);
 }
 
 }  // namespace com

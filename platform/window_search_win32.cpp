@@ -3,8 +3,8 @@
 
 #include <iterator>
 
-#include "platform/encoding.h"
 #include "platform/terminal_window.h"
+#include "platform/wide_text_win32.h"
 #include "platform/window_text.h"
 
 namespace win32 {
@@ -19,8 +19,7 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM windows) {
 // the window-text limit.
 Text ToWindowText(const wchar_t* wide, int length) {
   if (length <= 0) return {};
-  return CutToWindowTextLimit(
-      Utf16ToGbk(std::u16string_view(reinterpret_cast<const char16_t*>(wide), static_cast<size_t>(length))));
+  return CutToWindowTextLimit(GbkFromWide(std::wstring_view(wide, static_cast<size_t>(length))));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/encoding.h"
 #include "platform/gbk_text.h"
+#include "platform/json_grammar.h"
 #include "platform/number_text.h"
 #include "script/helper_library.h"
 

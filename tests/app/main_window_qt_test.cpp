@@ -13,8 +13,8 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "platform/desktop.h"
 #include "platform/encoding.h"
+#include "platform/message_box.h"
 #include "tests/app/x_desktop.h"
 #include "tests/support/xdotool.h"
 
@@ -252,12 +252,12 @@ TEST_P(MainWindowTest, KeyboardMovesTheFocusAndCopies) {
   t.SetCellData(1, 1, kDataText, Text("600519"));
   window_->table()->setFocus();
   QTest::keyClick(window_->table(), Qt::Key_Down);
-  EXPECT_EQ(t.FocusRow(), 1);
+  EXPECT_EQ(t.GetCursorRow(), 1);
   EXPECT_EQ(t.FocusColumn(), 1);
   QTest::keyClick(window_->table(), Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QApplication::clipboard()->text(), "600519");
   QTest::keyClick(window_->table(), Qt::Key_End, Qt::ControlModifier);
-  EXPECT_EQ(t.FocusRow(), 4);
+  EXPECT_EQ(t.GetCursorRow(), 4);
   EXPECT_EQ(t.FocusColumn(), 7);
 }
 
@@ -285,12 +285,12 @@ TEST_P(MainWindowTest, KeyboardMovesKeepTheFocusCellWholeInView) {
   const QRect view(QPoint(0, 0), viewport->size());
   for (const Step& s : steps) {
     QTest::keyClick(window_->table(), s.key, s.modifiers);
-    SCOPED_TRACE(testing::Message() << "at " << t.FocusRow() << ", " << t.FocusColumn());
+    SCOPED_TRACE(testing::Message() << "at " << t.GetCursorRow() << ", " << t.FocusColumn());
     if (s.row > 0) {
-      EXPECT_EQ(t.FocusRow(), s.row);
+      EXPECT_EQ(t.GetCursorRow(), s.row);
     }
     EXPECT_EQ(t.FocusColumn(), s.column);
-    QRect cell = window_->table()->VisualCellRect(t.FocusRow(), t.FocusColumn());
+    QRect cell = window_->table()->VisualCellRect(t.GetCursorRow(), t.FocusColumn());
     if (cell.width() > view.width() - 60) cell.setWidth(view.width() - 60);
     EXPECT_TRUE(view.contains(cell)) << cell.x() << "," << cell.y() << " " << cell.width() << "x" << cell.height();
   }

@@ -15,6 +15,7 @@
 #include "grid/grid_model.h"
 #include "platform/com.h"
 #include "platform/encoding.h"
+#include "platform/file_save_queue_test_helper.h"
 #include "platform/script_control.h"
 #include "tests/support/child_process.h"
 #include "tests/support/large_replies.h"
@@ -252,7 +253,7 @@ TEST_F(PoolDownload, AFailureIsToldAsTheStepThatFoundItSawIt) {
     SCOPED_TRACE(c.name);
     Serve(c.json);
     if (c.without_component) {
-      com::RegisterClass("MSScriptControl.ScriptControl",
+      com::RegisterClassFactory("MSScriptControl.ScriptControl",
                          [](uint32_t, com::Unknown**) { return com::kClassNotRegistered; });
     }
     BoxCloser boxes;
@@ -260,7 +261,7 @@ TEST_F(PoolDownload, AFailureIsToldAsTheStepThatFoundItSawIt) {
     OnFetchClicked(board_);
     const std::string said = testing::internal::GetCapturedStderr();
     if (c.without_component) {
-      com::UnregisterClass("MSScriptControl.ScriptControl");
+      com::UnregisterClassFactory("MSScriptControl.ScriptControl");
       com::RegisterScriptControl();
     }
     EXPECT_EQ(said, "limitup-board: the pool download failed: " + c.reason + "\n");
@@ -333,12 +334,12 @@ TEST_F(PoolDownload, EverySaveOfTheFixtureIsTheWholeTableAfterOneOfItsRows) {
   Serve(ReadFileBytes(SourcePath("tools/pool_service/fixture/pool.json")));
   // The file as each save left it, read on the writing thread before the next.
   std::vector<std::string> saves;
-  board_.table_saves->SetObserver([&](const std::string&, bool replaced) {
+  FileSaveQueueTestHelper::SetObserver(*board_.table_saves, [&](const std::string&, bool replaced) {
     EXPECT_TRUE(replaced);
     saves.push_back(TableFile());
   });
   OnFetchClicked(board_);
-  board_.table_saves->SetObserver(nullptr);
+  FileSaveQueueTestHelper::SetObserver(*board_.table_saves, nullptr);
   const int32_t stocks = table_->RowCount() - 5;
   ASSERT_EQ(stocks, 80);
   // The tables after each row, built again from the texts the download wrote.

@@ -12,6 +12,7 @@
 #include "app/board_table.h"
 #include "board/pool_download.h"
 #include "platform/encoding.h"
+#include "tests/support/full_disk_writer.h"
 #include "tests/support/pool_service.h"
 #include "tests/support/save_failure_text.h"
 #include "tests/support/temp_dir.h"
@@ -170,6 +171,31 @@ TEST_F(DataFolderFailureBox, TellsWhyTheFolderCouldNotBeMade) {
     EXPECT_EQ(boxes.seen(), std::vector<std::string>{"信息：|" + SaveFailureText(path, words, reason, failed)});
   }
   EXPECT_FALSE(std::filesystem::exists(data));
+}
+
+// A disk that fills up under the board's own save path: each save of the table
+// file gets its first bytes written, then fails, and the old file stays.
+using FullDiskSaveFailureBox = SaveFailureBox;
+
+TEST_F(FullDiskSaveFailureBox, OneBoxNamesTheFileAndTheFullDisk) {
+  dir_.Write("涨停原因.txt", "kept");  // small enough for its dated copy to fit
+  const std::string path = dir_.File("涨停原因.txt");
+  board_.table_path = Utf8ToGbk(path);
+  const FullDiskWriter full_disk(100);
+  board_.table_saves = std::make_shared<FileSaveQueue>(FileSaveQueue::kDefaultMaxWaiting, full_disk);
+  BoxCloser boxes;
+  testing::internal::CaptureStderr();
+  OnFetchClicked(board_);
+  const std::string said = testing::internal::GetCapturedStderr();
+  const int failed = FailedSaveCount(said);
+  EXPECT_TRUE(failed >= 1 && failed <= 3) << said;
+  EXPECT_EQ(said, "limitup-board: the table file could not be saved (" + std::to_string(failed) +
+                      " of the click's saves failed): " + path + ": the disk is full\n");
+  EXPECT_EQ(boxes.seen(),
+            std::vector<std::string>{"信息：|" + SaveFailureText(path, "磁盘已满", "the disk is full", failed)});
+  EXPECT_EQ(board_.table->RowCount(), 8);  // the rows are shown all the same
+  EXPECT_EQ(dir_.Read("涨停原因.txt"), "kept");
+  board_.table_saves.reset();  // before the writer goes
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, SaveFailureBox, testing::ValuesIn(kCases),

@@ -15,6 +15,7 @@
 #include "board/pool_download.h"
 #include "platform/encoding.h"
 #include "platform/wide_text_win32.h"
+#include "tests/support/full_disk_writer.h"
 #include "tests/support/save_failure_text.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_servers.h"
@@ -81,6 +82,12 @@ TEST_F(SaveFailureBox, OneBoxNamesTheFileAndTheReason) {
   // Another program's handle that shares nothing.
   HANDLE holder = CreateFileW(WideFromUtf8(held).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  // A disk that fills up under the board's own saves: each save gets its first
+  // bytes written, then fails; the old file, and its dated copy, are small enough.
+  const std::string full = dir_.File("full/涨停原因.txt");
+  std::filesystem::create_directory(std::filesystem::u8path(dir_.File("full")));
+  dir_.Write("full/涨停原因.txt", "kept");
+  const FullDiskWriter full_disk(100);
   struct Case {
     const char* name;
     std::string path;
@@ -88,14 +95,18 @@ TEST_F(SaveFailureBox, OneBoxNamesTheFileAndTheReason) {
     const char* words;  // the trader's, in the box
     // The file as it stands cannot be read for its dated copy either.
     bool copy_fails;
+    const FileWriter* writer = nullptr;  // the system's when not given
   } cases[] = {
       {"the table path is a folder", folder, "the path names a folder", "这个路径不是普通文件（是文件夹或设备）",
        false},
       {"the table file held without sharing", held, "another program holds the file", "文件正被另一个程序占用", true},
+      {"a full disk", full, "the disk is full", "磁盘已满", false, &full_disk},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     board_.table_path = Utf8ToGbk(c.path);
+    board_.table_saves =
+        std::make_shared<FileSaveQueue>(FileSaveQueue::kDefaultMaxWaiting, c.writer ? *c.writer : SystemFileWriter());
     BoxCloser boxes;
     testing::internal::CaptureStderr();
     OnFetchClicked(board_);
@@ -118,6 +129,8 @@ TEST_F(SaveFailureBox, OneBoxNamesTheFileAndTheReason) {
   }
   CloseHandle(holder);
   EXPECT_EQ(dir_.Read("held/涨停原因.txt"), "kept");
+  EXPECT_EQ(dir_.Read("full/涨停原因.txt"), "kept");
+  board_.table_saves = std::make_shared<FileSaveQueue>();  // the system's writer again
 
   BoxCloser boxes;  // saves that succeed show nothing
   OnFetchClicked(board_);

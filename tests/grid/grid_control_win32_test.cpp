@@ -250,7 +250,7 @@ TEST_F(GridControlTest, DraggingAHeaderDividerResizesTheColumn) {
 TEST_F(GridControlTest, KeysMoveTheFocusAndCtrlCCopiesTheCell) {
   model_->SetCellData(1, 1, kDataText, Gbk("贵州茅台"));
   Key(VK_DOWN);
-  EXPECT_EQ(model_->FocusRow(), 1);
+  EXPECT_EQ(model_->GetCursorRow(), 1);
   EXPECT_EQ(model_->FocusColumn(), 1);
 
   BYTE keys[256] = {};
@@ -261,7 +261,7 @@ TEST_F(GridControlTest, KeysMoveTheFocusAndCtrlCCopiesTheCell) {
   Key(VK_END);
   keys[VK_CONTROL] = 0;
   SetKeyboardState(keys);
-  EXPECT_EQ(model_->FocusRow(), 4);
+  EXPECT_EQ(model_->GetCursorRow(), 4);
   EXPECT_EQ(model_->FocusColumn(), 7);
 
   ASSERT_TRUE(OpenClipboard(hwnd()));
@@ -285,14 +285,14 @@ TEST_F(GridControlTest, CtrlEndAndCtrlHomeBringTheFocusCellIntoView) {
   keys[VK_CONTROL] = 0x80;
   SetKeyboardState(keys);
   Key(VK_END);
-  EXPECT_EQ(model_->FocusRow(), 84);
+  EXPECT_EQ(model_->GetCursorRow(), 84);
   EXPECT_EQ(model_->FocusColumn(), 7);
   EXPECT_EQ(GetScrollPos(hwnd(), SB_VERT), 85 * 24 - client.bottom);
   EXPECT_EQ(GetScrollPos(hwnd(), SB_HORZ), 630 - 60);
   Key(VK_HOME);
   keys[VK_CONTROL] = 0;
   SetKeyboardState(keys);
-  EXPECT_EQ(model_->FocusRow(), 1);
+  EXPECT_EQ(model_->GetCursorRow(), 1);
   EXPECT_EQ(model_->FocusColumn(), 1);
   EXPECT_EQ(GetScrollPos(hwnd(), SB_VERT), 0);
   EXPECT_EQ(GetScrollPos(hwnd(), SB_HORZ), 0);

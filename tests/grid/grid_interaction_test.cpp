@@ -105,7 +105,7 @@ TEST(GridInteraction, KeysMoveTheFocusWithinTheDataArea) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.key) << " to " << c.row << "," << c.column);
     EXPECT_EQ(view.Key(c.key, c.key_state), GridKeyOutcome::kHandled);
-    EXPECT_EQ(t->FocusRow(), c.row);
+    EXPECT_EQ(t->GetCursorRow(), c.row);
     EXPECT_EQ(t->FocusColumn(), c.column);
   }
   EXPECT_EQ(view.Key(GridKey::kOther, 0), GridKeyOutcome::kIgnored);
@@ -157,7 +157,7 @@ TEST(GridInteraction, EveryKeyMoveLeavesTheFocusCellWholeInView) {
     t->SetFocusCell(c.from_row, c.from_column);
     view.ScrollTo(c.from_offset);
     EXPECT_EQ(view.Key(c.key, c.key_state), GridKeyOutcome::kHandled);
-    ASSERT_EQ(t->FocusRow(), c.row);
+    ASSERT_EQ(t->GetCursorRow(), c.row);
     ASSERT_EQ(t->FocusColumn(), c.column);
     PixelRect cell = CellRect(*t, view.offset(), c.row, c.column);
     EXPECT_GE(cell.x, FixedWidth(*t));

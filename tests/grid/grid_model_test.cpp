@@ -149,7 +149,7 @@ TEST(GridModel, RectangleClamping) {
 TEST(GridModel, FocusRules) {
   auto t = CreatedTable();
   t->SetFocusCell(0, 0);
-  EXPECT_EQ(t->FocusRow(), 1);
+  EXPECT_EQ(t->GetCursorRow(), 1);
   EXPECT_EQ(t->FocusColumn(), 1);
   t->SetFocusCell(3, 5);
   EXPECT_EQ(t->GetCursorRow(), 3);

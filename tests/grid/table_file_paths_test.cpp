@@ -79,7 +79,7 @@ TEST(TableFilePaths, PictureFromAFolderFifoOrDeviceIsRefusedAtOnce) {
 
 TEST(TableFilePaths, LoadFollowsASymbolicLinkToATableFile) {
   TempDir dir;
-  ASSERT_TRUE(SaveTableFile(*TableWithOneStock(), dir.File("target")));
+  ASSERT_TRUE(TableWithOneStock()->SaveToFile(dir.File("target")));
   std::filesystem::create_symlink("target", dir.File("link"));
   GridModel loaded;
   ASSERT_TRUE(LoadTableFile(loaded, dir.File("link")).ok());
@@ -89,11 +89,11 @@ TEST(TableFilePaths, LoadFollowsASymbolicLinkToATableFile) {
 // Saves `table` at `path` (in the filesystem's encoding) as a user who is not
 // root, since root may write files whatever their permissions: when the tests
 // run as root, the save runs in a child process that has become "nobody".
-bool SaveAsOrdinaryUser(const GridModel& table, const std::string& path) {
-  if (::geteuid() != 0) return static_cast<bool>(SaveTableFile(table, Utf8ToGbk(path)));
+bool SaveAsOrdinaryUser(GridModel& table, const std::string& path) {
+  if (::geteuid() != 0) return static_cast<bool>(table.SaveToFile(Utf8ToGbk(path)));
   pid_t child = ::fork();
   if (child == 0) {
-    bool saved = ::setgid(65534) == 0 && ::setuid(65534) == 0 && SaveTableFile(table, Utf8ToGbk(path));
+    bool saved = ::setgid(65534) == 0 && ::setuid(65534) == 0 && table.SaveToFile(Utf8ToGbk(path));
     ::_exit(saved ? 0 : 1);
   }
   int status = -1;
@@ -127,7 +127,7 @@ TEST(TableFilePaths, SaveThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink) {
     dir.Write("target", old_bytes);
     dir.Write("elsewhere/target", old_bytes);
     const std::string link_text = std::filesystem::read_symlink(dir.File(c.link)).string();
-    ASSERT_TRUE(SaveTableFile(*table, Utf8ToGbk(dir.File(c.link))));
+    ASSERT_TRUE(table->SaveToFile(Utf8ToGbk(dir.File(c.link))));
     ASSERT_TRUE(std::filesystem::is_symlink(dir.File(c.link)));
     EXPECT_EQ(std::filesystem::read_symlink(dir.File(c.link)).string(), link_text);
     EXPECT_EQ(dir.Read(c.target), new_bytes);
@@ -153,12 +153,12 @@ TEST(TableFilePaths, SaveRefusesWhatItCannotReplaceAndKeepsIt) {
     EXPECT_EQ(dir.Read("read-only"), old_bytes);
     EXPECT_EQ(std::filesystem::status(dir.File("read-only")).permissions(), std::filesystem::perms(0444));
   }
-  EXPECT_FALSE(SaveTableFile(*table, Utf8ToGbk(dir.File("loop"))));
+  EXPECT_FALSE(table->SaveToFile(Utf8ToGbk(dir.File("loop"))));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.File("loop")));
   for (const NotAFile& c : PathsThatAreNotFiles(dir)) {
     SCOPED_TRACE(c.name);
     if (c.path.rfind("/dev/", 0) == 0) continue;  // a faulty save would replace the device
-    EXPECT_FALSE(SaveTableFile(*table, Utf8ToGbk(c.path)));
+    EXPECT_FALSE(table->SaveToFile(Utf8ToGbk(c.path)));
   }
   ::alarm(0);
   EXPECT_TRUE(std::filesystem::is_directory(dir.File("涨停原因.txt")));

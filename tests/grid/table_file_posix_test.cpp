@@ -17,10 +17,10 @@ TEST(TableFile, ASaveIntoAReadOnlyFolderKeepsThePreviousFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes to read-only folders anyway";
   TempDir dir;
   const std::string path = dir.File("table");
-  ASSERT_TRUE(SaveTableFile(*DownloadedTable(1), path));
+  ASSERT_TRUE(DownloadedTable(1)->SaveToFile(path));
   const std::string old_bytes = ReadFileBytes(path);
   ::chmod(dir.path().c_str(), 0500);
-  EXPECT_FALSE(SaveTableFile(*DownloadedTable(3), path));
+  EXPECT_FALSE(DownloadedTable(3)->SaveToFile(path));
   ::chmod(dir.path().c_str(), 0700);
   EXPECT_EQ(ReadFileBytes(path), old_bytes);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no temporary left
@@ -31,15 +31,15 @@ TEST(TableFile, ProcessKilledDuringSavesLeavesAWholeFile) {
   const std::string path = dir.File("table");
   auto small = DownloadedTable(1);
   auto large = DownloadedTable(3000);
-  ASSERT_TRUE(SaveTableFile(*small, path));
+  ASSERT_TRUE(small->SaveToFile(path));
   const std::string small_bytes = ReadFileBytes(path), large_bytes = EncodeTableFile(*large);
   for (int round = 0; round < 5; ++round) {
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       for (;;) {
-        SaveTableFile(*large, path);
-        SaveTableFile(*small, path);
+        large->SaveToFile(path);
+        small->SaveToFile(path);
       }
     }
     ::usleep(20000 + 7000 * round);

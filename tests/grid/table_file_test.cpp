@@ -326,12 +326,12 @@ TEST(TableFile, RecordsOutsideTheGridAreSkipped) {
 TEST(TableFile, AWriteThatFailsPartWayKeepsThePreviousFile) {
   TempDir dir;
   const std::string path = dir.File("table");
-  ASSERT_TRUE(SaveTableFile(*DownloadedTable(1), path));
+  ASSERT_TRUE(DownloadedTable(1)->SaveToFile(path));
   const std::string old_bytes = ReadFileBytes(path);
   auto new_table = DownloadedTable(3);
   for (size_t fail_after : {size_t{0}, size_t{100}, old_bytes.size() + 10}) {
     SCOPED_TRACE(fail_after);
-    EXPECT_FALSE(SaveTableFile(*new_table, path, FullDiskWriter(fail_after)));
+    EXPECT_FALSE(new_table->SaveToFile(path, FullDiskWriter(fail_after)));
     EXPECT_EQ(ReadFileBytes(path), old_bytes);
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no temporary left

@@ -23,7 +23,7 @@ size_t EntriesIn(const TempDir& dir) {
 TEST(TableFile, AFileHeldWithoutSharedDeletionIsNotReplaced) {
   TempDir dir;
   const std::string path = dir.File("table");
-  ASSERT_TRUE(SaveTableFile(*DownloadedTable(1), path));
+  ASSERT_TRUE(DownloadedTable(1)->SaveToFile(path));
   const std::string old_bytes = ReadFileBytes(path);
   auto new_table = DownloadedTable(3);
   {
@@ -31,36 +31,36 @@ TEST(TableFile, AFileHeldWithoutSharedDeletionIsNotReplaced) {
     HANDLE reader = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(SaveTableFile(*new_table, path));
+    EXPECT_FALSE(new_table->SaveToFile(path));
     CloseHandle(reader);
   }
   EXPECT_EQ(ReadFileBytes(path), old_bytes);
   EXPECT_EQ(EntriesIn(dir), 1u);  // no temporary left
-  EXPECT_TRUE(SaveTableFile(*new_table, path));
+  EXPECT_TRUE(new_table->SaveToFile(path));
   EXPECT_EQ(ReadFileBytes(path), EncodeTableFile(*new_table));
 }
 
 TEST(TableFile, ReadOnlyFilesAndFoldersAreNotReplaced) {
   TempDir dir;
   const std::string path = dir.File("table");
-  ASSERT_TRUE(SaveTableFile(*DownloadedTable(1), path));
+  ASSERT_TRUE(DownloadedTable(1)->SaveToFile(path));
   const std::string old_bytes = ReadFileBytes(path);
   ASSERT_TRUE(SetFileAttributesW(WideFromUtf8(path).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-  EXPECT_FALSE(SaveTableFile(*DownloadedTable(3), path));
+  EXPECT_FALSE(DownloadedTable(3)->SaveToFile(path));
   EXPECT_EQ(ReadFileBytes(path), old_bytes);
   ASSERT_TRUE(SetFileAttributesW(WideFromUtf8(path).c_str(), FILE_ATTRIBUTE_HIDDEN));
-  EXPECT_TRUE(SaveTableFile(*DownloadedTable(3), path));
+  EXPECT_TRUE(DownloadedTable(3)->SaveToFile(path));
   EXPECT_EQ(GetFileAttributesW(WideFromUtf8(path).c_str()) & FILE_ATTRIBUTE_HIDDEN,
             static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));  // the replaced file's attributes are kept
   ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(dir.File("folder")).c_str(), nullptr));
-  EXPECT_FALSE(SaveTableFile(*DownloadedTable(1), dir.File("folder")));
+  EXPECT_FALSE(DownloadedTable(1)->SaveToFile(dir.File("folder")));
   EXPECT_EQ(EntriesIn(dir), 2u);  // no temporary left
 }
 
 TEST(TableFile, LoadingSharesWritingButNotReading) {
   TempDir dir;
   const std::string path = dir.File("table");
-  ASSERT_TRUE(SaveTableFile(*DownloadedTable(1), path));
+  ASSERT_TRUE(DownloadedTable(1)->SaveToFile(path));
   // While another program reads it with full sharing, the load's own open
   // (others may write, not read) is refused.
   HANDLE other =
@@ -93,7 +93,7 @@ TEST(TableFile, ASaveRemovesTheTemporaryFilesOfAProcessThatNoLongerRuns) {
       {"other.tmp-4294967293-0", false},    // another target's
   };
   for (const Case& c : cases) WriteFileBytes(dir.File(c.name), "partial");
-  ASSERT_TRUE(SaveTableFile(*DownloadedTable(1), path));
+  ASSERT_TRUE(DownloadedTable(1)->SaveToFile(path));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(std::filesystem::exists(dir.File(c.name)), !c.removed);
@@ -104,16 +104,16 @@ TEST(TableFile, ASaveRemovesTheTemporaryFilesOfAProcessThatNoLongerRuns) {
 TEST(TableFile, AFailedSaveSaysWhy) {
   TempDir dir;
   const std::string path = dir.File("table");
-  ASSERT_TRUE(SaveTableFile(*DownloadedTable(1), path));
+  ASSERT_TRUE(DownloadedTable(1)->SaveToFile(path));
   ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(dir.File("folder")).c_str(), nullptr));
-  EXPECT_EQ(SaveTableFile(*DownloadedTable(1), dir.File("folder")).reason(), "the path names a folder");
+  EXPECT_EQ(DownloadedTable(1)->SaveToFile(dir.File("folder")).reason(), "the path names a folder");
   ASSERT_TRUE(SetFileAttributesW(WideFromUtf8(path).c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(SaveTableFile(*DownloadedTable(1), path).reason(), "the file is read-only");
+  EXPECT_EQ(DownloadedTable(1)->SaveToFile(path).reason(), "the file is read-only");
   ASSERT_TRUE(SetFileAttributesW(WideFromUtf8(path).c_str(), FILE_ATTRIBUTE_NORMAL));
   HANDLE reader = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(SaveTableFile(*DownloadedTable(1), path).reason(), "another program holds the file");
+  EXPECT_EQ(DownloadedTable(1)->SaveToFile(path).reason(), "another program holds the file");
   CloseHandle(reader);
 }
 

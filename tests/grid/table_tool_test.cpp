@@ -36,7 +36,7 @@ class TableTool : public testing::Test {
     t->SetCellData(5, 1, kDataText, Text("000001"));
     t->SetCellData(5, 3, kDataText, Gbk("平安银行"));
     t->SetCellData(5, 7, kDataText, Gbk("利好\t\"回购\",\\增持"));
-    ASSERT_TRUE(SaveTableFile(*t, dir_.File("table")));
+    ASSERT_TRUE(t->SaveToFile(dir_.File("table")));
   }
   TempDir dir_;
 };
@@ -78,7 +78,7 @@ TEST_F(TableTool, CsvGuardsCellsThatSpreadsheetsReadAsFormulas) {
   g.SetRowCount(static_cast<int32_t>(std::size(cases)));
   for (size_t i = 0; i < std::size(cases); ++i)
     g.SetCellData(static_cast<int32_t>(i), 0, kDataText, Text(cases[i].cell));
-  ASSERT_TRUE(SaveTableFile(g, dir_.File("formulas")));
+  ASSERT_TRUE(g.SaveToFile(dir_.File("formulas")));
   ASSERT_EQ(RunTool({"csv", dir_.File("formulas"), dir_.File("out.csv")}).status, 0);
   std::string expected = "\xEF\xBB\xBF";
   for (const Case& c : cases) expected += std::string(c.csv) + "\r\n";

@@ -177,7 +177,7 @@ TEST_F(TableToolXlsx, EveryCellIsTheTablesTextAsAStringCell) {
   grid.SetColumnCount(3);
   grid.SetRowCount(static_cast<int32_t>(std::size(texts)));
   for (size_t i = 0; i < std::size(texts); ++i) grid.SetCellData(static_cast<int32_t>(i), 1, kDataText, Gbk(texts[i]));
-  ASSERT_TRUE(SaveTableFile(grid, dir_.File("table")));
+  ASSERT_TRUE(grid.SaveToFile(dir_.File("table")));
 
   std::string output;
   ASSERT_EQ(RunXlsx(dir_.File("table"), dir_.File("out.xlsx"), &output), 0) << output;
@@ -206,7 +206,7 @@ TEST_F(TableToolXlsx, BoardTableKeepsHeaderFixedColumnAndWidths) {
   table->SetCellData(5, 3, kDataText, Gbk("五粮液"));
   table->SetColumnWidth(2, 12);
   table->SetColumnWidth(4, 2000);
-  ASSERT_TRUE(SaveTableFile(*table, dir_.File("table")));
+  ASSERT_TRUE(table->SaveToFile(dir_.File("table")));
   GridModel saved;
   ASSERT_TRUE(LoadTableFile(saved, dir_.File("table")).ok());
 
@@ -243,7 +243,7 @@ TEST_F(TableToolXlsx, ATableWithoutDataIsASheetOfItsHeader) {
     auto table = MakeBoardTable();
     table->SetRowCount(rows);
     WriteTableHeader(*table);
-    ASSERT_TRUE(SaveTableFile(*table, dir_.File("table")));
+    ASSERT_TRUE(table->SaveToFile(dir_.File("table")));
     std::string output;
     ASSERT_EQ(RunXlsx(dir_.File("table"), dir_.File("out.xlsx"), &output), 0) << output;
     ReadWorkbook book = ReadBack(dir_.File("out.xlsx"));
@@ -269,7 +269,7 @@ TEST_F(TableToolXlsx, PathsWithChineseAndSpacesAsGivenOnTheCommandLine) {
   table->SetCellData(1, 1, kDataText, Text("000858"));
   std::filesystem::create_directory(dir_.File("我的 表格"));
   const std::string path = dir_.File("我的 表格/涨停原因.txt");
-  ASSERT_TRUE(SaveTableFile(*table, Utf8ToGbk(path)));
+  ASSERT_TRUE(table->SaveToFile(Utf8ToGbk(path)));
   for (const char* locale : {"LC_ALL=en_US.UTF-8", "LC_ALL=zh_CN.UTF-8"}) {
     SCOPED_TRACE(locale);
     const std::string out = dir_.File("我的 表格/涨停原因 导出.xlsx");
@@ -288,9 +288,9 @@ TEST_F(TableToolXlsx, FailuresNameTheReasonAndLeaveNoOutput) {
   grid.SetColumnCount(8);
   grid.SetRowCount(8);
   grid.SetCellData(1, 1, kDataText, Text("000858"));
-  ASSERT_TRUE(SaveTableFile(grid, dir_.File("table")));
+  ASSERT_TRUE(grid.SaveToFile(dir_.File("table")));
   grid.SetCellData(0, 0, kDataText, Text(std::string(32768, 'x')));
-  ASSERT_TRUE(SaveTableFile(grid, dir_.File("long-cell")));
+  ASSERT_TRUE(grid.SaveToFile(dir_.File("long-cell")));
   std::string table = dir_.Read("table");
   dir_.Write("v7", table.substr(0, 4) + std::string("\x07\0\0\0", 4) + table.substr(8));
   std::filesystem::create_directory(dir_.File("out"));

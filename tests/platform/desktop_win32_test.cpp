@@ -10,11 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/encoding.h"
-// windows.h names RegisterWindowMessageA so; here it is desktop.h's.
-#undef RegisterWindowMessage
 #include "platform/chinese_font_win32.h"
 #include "platform/desktop.h"
+#include "platform/encoding.h"
+#include "platform/message_box.h"
 #include "tests/support/win32_desktop.h"
 
 namespace {
@@ -46,7 +45,7 @@ TEST_F(Win32Desktop, FindsOurWindowAndPostsItTheRegisteredMessage) {
   EXPECT_EQ(GetWindowTitle(handle), Gbk("通达信金融终端"));
   EXPECT_EQ(GetWindowClass(handle), "TdxW_MainFrame_Class");
 
-  uint32_t stock = RegisterWindowMessage("Stock");
+  uint32_t stock = RegisterDesktopMessage("Stock");
   EXPECT_NE(stock, 0u);
   EXPECT_EQ(stock, RegisterWindowMessageW(L"Stock"));  // one number for every program
   ASSERT_TRUE(PostWindowMessage(handle, stock, 7600519, 0));

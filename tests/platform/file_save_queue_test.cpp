@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_save_queue_test_helper.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -24,7 +25,7 @@ TEST(FileSaveQueue, EveryVersionWrittenIsOneAskedForInOrderAndTheLastIsLast) {
   const std::string path = dir.File("table");
   FileSaveQueue saves;
   std::vector<std::string> seen;
-  saves.SetObserver([&](const std::string& saved, bool replaced) {
+  FileSaveQueueTestHelper::SetObserver(saves, [&](const std::string& saved, bool replaced) {
     EXPECT_EQ(saved, path);
     EXPECT_TRUE(replaced);
     seen.push_back(ReadFileBytes(path));
@@ -51,7 +52,8 @@ TEST(FileSaveQueue, ASaveThatANewerOneOfTheSameFileSupersedesBeforeItBeginsIsDro
   std::condition_variable changed;
   bool first_begun = false, all_queued = false;
   std::vector<std::string> seen;
-  saves.SetObserver([&](const std::string& saved, bool) { seen.push_back(saved + " " + ReadFileBytes(saved)); });
+  FileSaveQueueTestHelper::SetObserver(
+      saves, [&](const std::string& saved, bool) { seen.push_back(saved + " " + ReadFileBytes(saved)); });
   EXPECT_FALSE(saves.Busy());
   // The first save's bytes are gathered on the writing thread once every other save is asked for.
   saves.Replace(path, FileContent{[&](std::vector<std::string_view>& pieces) {
@@ -123,7 +125,7 @@ TEST(FileSaveQueue, FinishTellsOnlyTheFilesWhoseLastSaveFailed) {
     SCOPED_TRACE(c.name);
     FileSaveQueue saves;
     std::atomic<int> done{0};
-    saves.SetObserver([&done](const std::string&, bool) { ++done; });
+    FileSaveQueueTestHelper::SetObserver(saves, [&done](const std::string&, bool) { ++done; });
     int asked = 0;
     for (bool in_the_way : c.folder_in_the_way) {
       // The queue is idle: each save meets the path as set here, and none is superseded.

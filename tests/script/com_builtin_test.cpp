@@ -62,7 +62,7 @@ TEST_F(NumberConversions, ReadTextAsTheCLocaleDoesWhateverTheLocale) {
 }
 
 TEST_F(NumberConversions, CrossTheCallLayerWithAPoint) {
-  com::RegisterClass("Test.Echo", [](uint32_t, com::Unknown** out) -> com::HResult {
+  com::RegisterClassFactory("Test.Echo", [](uint32_t, com::Unknown** out) -> com::HResult {
     *out = new Echo;
     return com::kOk;
   });
@@ -78,7 +78,7 @@ TEST_F(NumberConversions, CrossTheCallLayerWithAPoint) {
   EXPECT_EQ(LastCallStatus(), 0);
   EXPECT_FALSE(CallTruth(echo, "Echo", {CallArg::Of("0.0")}));
   EXPECT_EQ(LastCallStatus(), 0);
-  com::UnregisterClass("Test.Echo");
+  com::UnregisterClassFactory("Test.Echo");
 }
 
 }  // namespace

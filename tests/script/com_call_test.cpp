@@ -9,7 +9,7 @@ namespace {
 
 TEST(Com, CreationByProgIdClassIdAndTheInvalidArgumentRetry) {
   int calls = 0;
-  com::RegisterClass("Test.Echo", [&](uint32_t context, com::Unknown** out) -> com::HResult {
+  com::RegisterClassFactory("Test.Echo", [&](uint32_t context, com::Unknown** out) -> com::HResult {
     ++calls;
     if (context == com::kAll) return com::kInvalidArg;  // refuse the first try only
     *out = new Echo;
@@ -20,22 +20,22 @@ TEST(Com, CreationByProgIdClassIdAndTheInvalidArgumentRetry) {
   EXPECT_EQ(calls, 2);
   ComObject by_id;
   EXPECT_TRUE(CreateComObject(by_id, "{Test.Echo}"));
-  com::UnregisterClass("Test.Echo");
+  com::UnregisterClassFactory("Test.Echo");
   ComObject missing = object;
   EXPECT_FALSE(CreateComObject(missing, "Test.Echo"));
   EXPECT_EQ(missing.get(), object.get());  // a failed creation keeps what the reference held
 }
 
 TEST(Com, CallStatuses) {
-  com::RegisterClass("Test.NoDispatch", [](uint32_t, com::Unknown** out) -> com::HResult {
+  com::RegisterClassFactory("Test.NoDispatch", [](uint32_t, com::Unknown** out) -> com::HResult {
     *out = new Echo(false);
     return com::kOk;
   });
-  com::RegisterClass("Test.NoTypeInfo", [](uint32_t, com::Unknown** out) -> com::HResult {
+  com::RegisterClassFactory("Test.NoTypeInfo", [](uint32_t, com::Unknown** out) -> com::HResult {
     *out = new Echo(true, false);
     return com::kOk;
   });
-  com::RegisterClass("Test.Echo", [](uint32_t, com::Unknown** out) -> com::HResult {
+  com::RegisterClassFactory("Test.Echo", [](uint32_t, com::Unknown** out) -> com::HResult {
     *out = new Echo;
     return com::kOk;
   });

@@ -523,8 +523,8 @@ TEST(CompiledReads, AnInitThatFindsNoComponentKeepsEvaluatingTheEngineThatRanScr
   for (JsonDocument* d : {pair.evaluating.get(), pair.fast.get()}) {
     d->SetExpression("x", "String.prototype.toString = function () { return 'changed'; }");
   }
-  com::RegisterClass("MSScriptControl.ScriptControl",
-                     [](uint32_t, com::Unknown**) { return com::kClassNotRegistered; });
+  com::RegisterClassFactory("MSScriptControl.ScriptControl",
+                            [](uint32_t, com::Unknown**) { return com::kClassNotRegistered; });
   pair.evaluating->Init();
   pair.fast->Init();
   com::RegisterScriptControl();

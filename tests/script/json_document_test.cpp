@@ -486,10 +486,10 @@ TEST(JsonDocument, AParseKeepsAnEngineNothingUsedAndReplacesAUsedOne) {
 }
 
 TEST(JsonDocument, WithoutTheComponentEverythingIsEmpty) {
-  com::RegisterClass("MSScriptControl.ScriptControl",
-                     [](uint32_t, com::Unknown**) { return com::kClassNotRegistered; });
+  com::RegisterClassFactory("MSScriptControl.ScriptControl",
+                            [](uint32_t, com::Unknown**) { return com::kClassNotRegistered; });
   JsonDocument d;
-  com::UnregisterClass("MSScriptControl.ScriptControl");
+  com::UnregisterClassFactory("MSScriptControl.ScriptControl");
   com::RegisterScriptControl();
   EXPECT_FALSE(d.Parse("{\"data\":[1]}"));  // never creates an instance for a document that has none
   EXPECT_EQ(d.GetArrayCount("data"), 0);

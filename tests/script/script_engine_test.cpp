@@ -79,10 +79,10 @@ TEST(ScriptEngine, TheLastStatusIsSharedByEveryObjectOfTheThread) {
 
 TEST(ScriptEngine, WithoutTheComponentEveryOperationReportsAnEmptyObject) {
   // The process's own class comes before any other of that name, the system's included.
-  com::RegisterClass("ScriptControl", [](uint32_t, com::Unknown**) { return com::kClassNotRegistered; });
+  com::RegisterClassFactory("ScriptControl", [](uint32_t, com::Unknown**) { return com::kClassNotRegistered; });
   {
     ScriptEngine engine;
-    com::UnregisterClass("ScriptControl");
+    com::UnregisterClassFactory("ScriptControl");
     com::RegisterScriptControl();
     EXPECT_FALSE(engine.ExecuteStatement("var a = 1"));
     EXPECT_EQ(engine.GetError(), Gbk("对象为空"));

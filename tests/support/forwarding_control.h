@@ -36,7 +36,7 @@ class ForwardingControl : public com::Unknown, public com::Dispatch {
 // which returns the instance handed out. com::RegisterScriptControl() undoes it.
 template <typename Wrap>
 void WrapScriptControl(Wrap wrap) {
-  com::RegisterClass("MSScriptControl.ScriptControl", [wrap](uint32_t context, com::Unknown** out) {
+  com::RegisterClassFactory("MSScriptControl.ScriptControl", [wrap](uint32_t context, com::Unknown** out) {
     com::ComPtr real;
     com::HResult hr = com::CreateInstance("ScriptControl", context, &real);
     if (com::Succeeded(hr)) *out = wrap(std::move(real));

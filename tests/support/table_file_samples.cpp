@@ -13,11 +13,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  bool ok = SaveTableFile(*DownloadedTable(3), folder + "/3-stocks.egrd") &&
-            SaveTableFile(*DownloadedTable(200), folder + "/200-stocks.egrd");
+  bool ok = DownloadedTable(3)->SaveToFile(folder + "/3-stocks.egrd") &&
+            DownloadedTable(200)->SaveToFile(folder + "/200-stocks.egrd");
   GridModel reloaded;
   ok = ok && LoadTableFile(reloaded, folder + "/3-stocks.egrd").ok() &&
-       SaveTableFile(reloaded, folder + "/3-stocks-reloaded.egrd");
+       reloaded.SaveToFile(folder + "/3-stocks-reloaded.egrd");
   if (!ok) std::fputs("table-file-samples: a save or load failed\n", stderr);
   return ok ? 0 : 1;
 }
