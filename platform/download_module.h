@@ -11,6 +11,7 @@
 #include "platform/fetch.h"
 #include "platform/fetch_internal.h"
 #include "platform/request_clocks.h"
+#include "platform/script_control.h"
 #include "platform/status.h"
 
 // The module's file, looked up on the board's library search path: its
@@ -20,15 +21,17 @@ constexpr char kDownloadModuleFile[] = "limitup-download.so";
 // The one function the module exports (DownloadModuleEntryFunction).
 constexpr char kDownloadModuleEntrySymbol[] = "LimitupDownloadModuleEntries";
 // The layout of DownloadModuleEntries; a module of another layout is refused.
-constexpr int32_t kDownloadModuleLayout = 1;
+constexpr int32_t kDownloadModuleLayout = 2;
 
 // The board and the module are built together from these headers, so C++
 // types cross between them.
 struct DownloadModuleEntries {
   int32_t layout;
   // Makes a script component registered under `progid` (platform/script_control.h)
-  // as com::CreateInstance does, handing over one reference.
-  com::HResult (*create_script_control)(const std::string& progid, uint32_t context, com::Unknown** out);
+  // as com::CreateInstance does, reading JSON with the board's `json`, handing
+  // over one reference.
+  com::HResult (*create_script_control)(const std::string& progid, uint32_t context, const com::ScriptJsonReader& json,
+                                        com::Unknown** out);
   // PrepareHttpGet and HttpGet of platform/http_get.h over libcurl.
   void (*prepare_http_get)();
   FetchOutcome (*http_get)(const Utf8Url& url, const std::string& headers, const FetchOptions& options,

@@ -6,7 +6,11 @@
 
 namespace {
 
-com::HResult CreateScriptControl(const std::string& progid, uint32_t context, com::Unknown** out) {
+com::HResult CreateScriptControl(const std::string& progid, uint32_t context, const com::ScriptJsonReader& json,
+                                 com::Unknown** out) {
+  // Into the module's own class table, with the reader the board hands in;
+  // registering again replaces the factories.
+  com::RegisterScriptControl(json);
   com::ComPtr made;
   const com::HResult result = com::CreateInstance(progid, context, &made);
   if (!com::Succeeded(result)) return result;
@@ -18,9 +22,6 @@ com::HResult CreateScriptControl(const std::string& progid, uint32_t context, co
 }  // namespace
 
 extern "C" const DownloadModuleEntries* LimitupDownloadModuleEntries() {
-  static const DownloadModuleEntries entries = [] {
-    com::RegisterScriptControl();
-    return DownloadModuleEntries{kDownloadModuleLayout, &CreateScriptControl, &PrepareHttpGet, &HttpGet};
-  }();
+  static const DownloadModuleEntries entries{kDownloadModuleLayout, &CreateScriptControl, &PrepareHttpGet, &HttpGet};
   return &entries;
 }

@@ -7,12 +7,12 @@
 
 namespace com {
 
-void RegisterScriptControl() {
+void RegisterScriptControl(const ScriptJsonReader& json) {
   for (const char* progid : {"ScriptControl", "MSScriptControl.ScriptControl"}) {
-    RegisterClass(progid, [progid](uint32_t context, Unknown** out) -> HResult {
+    RegisterClass(progid, [progid, json](uint32_t context, Unknown** out) -> HResult {
       const DownloadModule& module = LoadDownloadModule();
       if (!module.entries) return kClassNotRegistered;
-      return module.entries->create_script_control(progid, context, out);
+      return module.entries->create_script_control(progid, context, json, out);
     });
   }
 }

@@ -13,8 +13,6 @@
 #include <unordered_map>
 
 #include "platform/com.h"
-#include "platform/json_grammar.h"
-#include "platform/json_parse_script.h"
 #include "platform/script_control.h"
 #include "platform/script_time_zone.h"
 #include "platform/script_watchdog_qjs.h"
@@ -66,15 +64,20 @@ class LocalTimeRenderer : public QObject {
 class JsonTextChecker : public QObject {
   Q_OBJECT
  public:
+  explicit JsonTextChecker(bool (*is_json)(std::u16string_view, bool*)) : is_json_(is_json) {}
+
   Q_INVOKABLE int kind(const QString& text) {
     bool minus_zero_integer = false;
-    if (!IsStrictJson(
+    if (!is_json_(
             std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())),
             &minus_zero_integer)) {
       return 0;
     }
     return minus_zero_integer ? 2 : 1;
   }
+
+ private:
+  bool (*is_json_)(std::u16string_view, bool*);
 };
 
 enum Member {
@@ -173,7 +176,7 @@ class ScriptControl final : public Unknown, public Dispatch {
  public:
   // The engine is made on the first call that runs script: a control that is
   // only created and released, as a document's first one is, costs no engine.
-  ScriptControl() = default;
+  explicit ScriptControl(const ScriptJsonReader& json) : json_(json) {}
 
   Dispatch* QueryDispatch() override { return this; }
   bool HasTypeInfo() const override { return true; }
@@ -203,7 +206,7 @@ class ScriptControl final : public Unknown, public Dispatch {
     engine_ = std::make_unique<QJSEngine>();
     time_renderer_ = new LocalTimeRenderer;  // the engine owns it
     renderer_ = engine_->newQObject(time_renderer_);
-    json_checker_ = engine_->newQObject(new JsonTextChecker);
+    json_checker_ = engine_->newQObject(new JsonTextChecker(json_.is_json));
     // Script errors are caught inside the engine, so that a thrown value of
     // any kind, not only an Error, reaches us as a failure: the guards then
     // give `failed_`, an object, where they otherwise give primitives. A
@@ -250,7 +253,7 @@ class ScriptControl final : public Unknown, public Dispatch {
                        " function (f, primitive, failed, a, b, c, d) { try { return primitive(f(a, b, c, d)); }"
                        "   catch (e) { return failed; } }]"));
     parts.property(0).call({renderer_});
-    parts.property(1).call({QJSValue(QString::fromStdString(StrictJsonParseScript())), json_checker_});
+    parts.property(1).call({QJSValue(QString::fromStdString(json_.parse_script())), json_checker_});
     failed_ = engine_->newObject();
     to_primitive_ = parts.property(2);
     as_it_is_ = parts.property(3);
@@ -419,6 +422,7 @@ class ScriptControl final : public Unknown, public Dispatch {
     return kOk;
   }
 
+  const ScriptJsonReader json_;
   std::unique_ptr<QJSEngine> engine_;
   LocalTimeRenderer* time_renderer_ = nullptr;
   QJSValue renderer_;
@@ -439,9 +443,9 @@ class ScriptControl final : public Unknown, public Dispatch {
 
 }  // namespace
 
-void RegisterScriptControl() {
-  ClassFactory factory = [](uint32_t, Unknown** out) -> HResult {
-    *out = new ScriptControl;
+void RegisterScriptControl(const ScriptJsonReader& json) {
+  ClassFactory factory = [json](uint32_t, Unknown** out) -> HResult {
+    *out = new ScriptControl(json);
     return kOk;
   };
   RegisterClass("ScriptControl", factory);

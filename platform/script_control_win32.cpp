@@ -6,6 +6,6 @@
 
 namespace com {
 
-void RegisterScriptControl() {}
+void RegisterScriptControl(const ScriptJsonReader&) {}
 
 }  // namespace com
