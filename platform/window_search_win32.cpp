@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "platform/encoding.h"
-#include "platform/terminal_window.h"
 #include "platform/window_text.h"
 
 namespace win32 {
@@ -41,14 +40,6 @@ Text WindowTitle(HWND window) {
 Text WindowClass(HWND window) {
   wchar_t wide[2 * kWindowTextLimit + 1];
   return ToWindowText(wide, GetClassNameW(window, wide, static_cast<int>(std::size(wide))));
-}
-
-HWND FindTerminalWindow() {
-  HWND found = nullptr;
-  for (HWND window : TopLevelWindows()) {
-    if (IsTerminalWindow(WindowTitle(window), WindowClass(window))) found = window;
-  }
-  return found;
 }
 
 bool PostStockMessage(HWND window, int32_t code) {

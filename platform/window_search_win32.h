@@ -1,5 +1,5 @@
 // The Win32 desktop's top-level windows read as the board compares them, and
-// the search for the trading terminal's main window with the post of "Stock".
+// the post of "Stock" to the trading terminal's main window.
 // Texts are read as UTF-16 and converted with code page 936 (GBK) whatever the
 // ANSI code page is, so Chinese comes through under any locale (Wine's is 1252).
 #pragma once
@@ -20,10 +20,6 @@ std::vector<HWND> TopLevelWindows();
 // 255-byte buffer holds); empty when the window has none or is gone.
 Text WindowTitle(HWND window);
 Text WindowClass(HWND window);
-
-// The top-level window that IsTerminalWindow accepts and EnumWindows visits
-// last, or nullptr when there is none.
-HWND FindTerminalWindow();
 
 // Registers the message "Stock" and posts it to the window with wParam = code
 // and lParam = 0, without waiting; false when the post failed.
