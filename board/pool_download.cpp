@@ -11,9 +11,9 @@
 #include "platform/data_folder.h"
 #include "platform/encoding.h"
 #include "platform/fetch.h"
-#include "platform/json_grammar.h"
 #include "platform/local_time.h"
 #include "script/json_document.h"
+#include "script/json_grammar.h"
 
 namespace {
 

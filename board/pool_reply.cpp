@@ -6,8 +6,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "base/gbk_text.h"
 #include "platform/encoding.h"
-#include "platform/gbk_text.h"
 
 // Built from the date's own fields, since each engine's toLocaleString has a
 // form of its own (the long date under Windows, cut off in the column). A

@@ -1,7 +1,7 @@
 #include "board/terminal_link.h"
 
+#include "board/terminal_window.h"
 #include "platform/encoding.h"
-#include "platform/terminal_window.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/types.h"
+#include "base/types.h"
 
 // The board's folder among the user's data: $XDG_DATA_HOME (when absolute), else
 // ~/.local/share, then limitup-board; %LOCALAPPDATA%\limitup-board on Windows.

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/types.h"
+#include "base/types.h"
 #include "platform/window_text.h"
 
 using WindowHandle = uint64_t;  // 0 stands for no window

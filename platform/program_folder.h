@@ -2,7 +2,7 @@
 // separator; the process's current directory from start-up on.
 #pragma once
 
-#include "platform/types.h"
+#include "base/types.h"
 
 // Computes the folder from the running executable and makes it the current
 // directory; false when either step fails.

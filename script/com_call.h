@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/types.h"
 #include "platform/com.h"
-#include "platform/types.h"
 
 // A counted reference to one component instance, or empty.
 using ComObject = com::ComPtr;

@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/types.h"
+#include "base/types.h"
 #include "script/com_call.h"
 #include "script/json_value.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/number_text.h"
+#include "base/number_text.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "platform/encoding.h"
 // windows.h names RegisterWindowMessageA so; here it is desktop.h's.
 #undef RegisterWindowMessage
-#include "platform/chinese_font_win32.h"
 #include "platform/desktop.h"
+#include "platform/win32/chinese_font_win32.h"
 #include "tests/support/win32_desktop.h"
 
 namespace {

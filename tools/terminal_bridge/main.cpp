@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal_window.h"
-#include "platform/window_search_win32.h"
+#include "board/terminal_window.h"
+#include "platform/win32/window_search_win32.h"
 #include "platform/wine_bridge_protocol.h"
 
 namespace {
