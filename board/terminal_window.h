@@ -1,5 +1,6 @@
 // The rule that picks the trading terminal's main window among the top-level
-// windows, shared by the search on every desktop (X11, Win32, Wine).
+// windows, and the one search by it: the board's on every desktop and the
+// Win32 helper's under Wine.
 #pragma once
 
 #include <optional>
