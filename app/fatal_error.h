@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/types.h"
+#include "base/types.h"
 
 [[noreturn]] void FatalError(const Text& message, std::optional<int> code = std::nullopt);
 

@@ -17,7 +17,7 @@
 #include "app/quit_signals_posix.h"
 #include "platform/encoding.h"
 #include "platform/program_folder.h"
-#include "platform/script_control.h"
+#include "script/strict_json_reader.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   previous_message_handler = qInstallMessageHandler(&OnToolkitStartMessage);
   QApplication app(argc, argv);
   qInstallMessageHandler(previous_message_handler);
-  com::RegisterScriptControl();
+  com::RegisterScriptControl(StrictJsonReader());
   com::CoInitialize();  // the process-wide OLE initialisation, balanced at the end
   // Not looked at: start-up goes on as before, without a box. The table's
   // place is chosen from the folder's name, and a save or read there that

@@ -6,9 +6,9 @@
 #include "app/board_icon.h"
 #include "app/board_table.h"
 #include "app/main_window_layout.h"
-#include "platform/chinese_font_win32.h"
 #include "platform/encoding.h"
-#include "platform/wide_text_win32.h"
+#include "platform/win32/chinese_font_win32.h"
+#include "platform/win32/wide_text_win32.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "app/main_window_handlers.h"
+#include "base/types.h"
 #include "grid/grid_control_win32.h"
-#include "platform/types.h"
 
 class Win32MainWindow {
  public:

@@ -20,7 +20,7 @@
 #include "bench/process_memory.h"
 #include "board/board.h"
 #include "board/pool_download.h"
-#include "platform/script_control.h"
+#include "script/strict_json_reader.h"
 #include "tests/support/pool_json.h"
 
 namespace {
@@ -41,7 +41,7 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int RunClickAfterReplyBench(int argc, char** argv) {
-  com::RegisterScriptControl();
+  com::RegisterScriptControl(StrictJsonReader());
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "limitup-click-bench";
   std::filesystem::create_directories(folder);
   const std::string body = PoolJson(kStocks);

@@ -30,6 +30,7 @@
 #include "platform/fetch.h"
 #include "platform/file_save_queue_test_helper.h"
 #include "platform/script_control.h"
+#include "script/strict_json_reader.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pool_service.h"
 #include "tests/support/temp_dir.h"
@@ -239,7 +240,7 @@ BENCHMARK(BM_EventsDuringASlowFetch)->Iterations(3)->Unit(benchmark::kMillisecon
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  com::RegisterScriptControl();
+  com::RegisterScriptControl(StrictJsonReader());
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   return 0;

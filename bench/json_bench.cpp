@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 
 #include "platform/encoding.h"
-#include "platform/script_control.h"
 #include "script/json_document.h"
+#include "script/strict_json_reader.h"
 #include "tests/support/pool_service.h"
 
 namespace {
@@ -48,7 +48,7 @@ BENCHMARK(BM_WholeReplyOf200Stocks)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  com::RegisterScriptControl();
+  com::RegisterScriptControl(StrictJsonReader());
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   return 0;

@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 
 #include "bench/script_bench_main.h"
-#include "platform/script_control.h"
+#include "script/strict_json_reader.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  com::RegisterScriptControl();
+  com::RegisterScriptControl(StrictJsonReader());
   return RunBench();
 }

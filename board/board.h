@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "base/types.h"
 #include "board/board_services.h"
 #include "board/board_title.h"
 #include "grid/grid_model.h"
 #include "platform/file_save_queue.h"
-#include "platform/types.h"
 #include "script/script_engine.h"
 
 struct Board {

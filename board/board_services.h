@@ -8,11 +8,11 @@
 #include <functional>
 #include <vector>
 
+#include "base/types.h"
 #include "platform/desktop.h"
 #include "platform/fetch.h"
 #include "platform/message_box.h"
 #include "platform/status.h"
-#include "platform/types.h"
 
 struct BoardServices {
   // FetchUrlOutcome's contract: `while_waiting` runs once while the request is on its way.

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/types.h"
+#include "base/types.h"
 
 struct TableOrigin {
   enum class Kind { kNothing, kDownload, kFile };

@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/gbk_text.h"
 #include "board/table_columns.h"
 #include "platform/encoding.h"
-#include "platform/gbk_text.h"
 
 // Built from the date's own fields, since each engine's toLocaleString has a
 // form of its own (the long date under Windows, cut off in the column). A

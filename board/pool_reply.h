@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/types.h"
 #include "grid/grid_model.h"
 #include "platform/script_time_zone.h"
 #include "platform/status.h"
-#include "platform/types.h"
 #include "script/json_document.h"
 #include "script/script_engine.h"
 

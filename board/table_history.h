@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "base/types.h"
 #include "platform/file_save_queue.h"
 #include "platform/status.h"
-#include "platform/types.h"
 
 // The folder of the copies (GBK): "涨停原因历史" beside the table file at
 // `table_path`, which ends in "涨停原因.txt".

@@ -1,8 +1,8 @@
 #include "board/terminal_link.h"
 
 #include "board/table_columns.h"
+#include "board/terminal_window.h"
 #include "platform/encoding.h"
-#include "platform/terminal_window.h"
 
 namespace {
 
@@ -41,16 +41,8 @@ std::optional<int32_t> MarketPrefixedCode(const Text& code) {
   return (first_digit == 6 ? 7'000'000 : 6'000'000) + value;
 }
 
-bool MatchTerminalWindow(const BoardServices& services, WindowHandle window) {
-  return IsTerminalWindow(services.window_title(window), services.window_class(window));
-}
-
 std::optional<WindowHandle> FindTerminalWindow(const BoardServices& services) {
-  std::optional<WindowHandle> found;
-  for (WindowHandle window : services.top_level_windows()) {
-    if (MatchTerminalWindow(services, window)) found = window;
-  }
-  return found;
+  return LastTerminalWindow(services.top_level_windows(), services.window_title, services.window_class);
 }
 
 void SendToTerminal(const BoardServices& services, int32_t code) {

@@ -21,9 +21,8 @@ void OnTableDoubleClicked(const Board& board, int32_t row);
 // text, none.
 std::optional<int32_t> MarketPrefixedCode(const Text& code);
 
-// True when the window's title holds "通达信" and its class "TdxW_MainFrame_Class".
-bool MatchTerminalWindow(const BoardServices& services, WindowHandle window);
-// The last top-level window that MatchTerminalWindow accepts; none when no window matches.
+// The last top-level window whose title holds "通达信" and whose class is
+// "TdxW_MainFrame_Class"; none when no window matches.
 std::optional<WindowHandle> FindTerminalWindow(const BoardServices& services);
 // Posts the code to the terminal window FindTerminalWindow finds, else to one
 // under Wine, or shows the warning box when neither has one.

@@ -10,7 +10,7 @@
 #include "grid/grid_model.h"
 #include "platform/com.h"
 #include "platform/encoding.h"
-#include "platform/script_control.h"
+#include "script/strict_json_reader.h"
 #include "tests/support/forwarding_control.h"
 
 namespace {
@@ -120,11 +120,11 @@ class CanaryControl : public ForwardingControl {
 }  // namespace
 
 ReplyChecker::CanaryComponent::CanaryComponent() {
-  com::RegisterScriptControl();
+  com::RegisterScriptControl(StrictJsonReader());
   WrapScriptControl([](com::ComPtr real) { return new CanaryControl(std::move(real)); });
 }
 
-ReplyChecker::CanaryComponent::~CanaryComponent() { com::RegisterScriptControl(); }
+ReplyChecker::CanaryComponent::~CanaryComponent() { com::RegisterScriptControl(StrictJsonReader()); }
 
 ReplyChecker::ReplyChecker() : empty_table_(*MakeBoardTable()) {
   WriteTableHeader(empty_table_);

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/types.h"
 #include "grid/grid_model.h"
-#include "platform/types.h"
 #include "script/json_document.h"
 #include "script/script_engine.h"
 

@@ -10,7 +10,7 @@
 
 #include "grid/grid_paint.h"
 #include "platform/encoding.h"
-#include "platform/wide_text_win32.h"
+#include "platform/win32/wide_text_win32.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/types.h"
+#include "base/types.h"
 
 constexpr uint32_t kDefaultColour = 0xFF000000;
 

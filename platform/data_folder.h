@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/types.h"
 #include "platform/status.h"
-#include "platform/types.h"
 
 // The board's folder among the user's data: $XDG_DATA_HOME (when absolute), else
 // ~/.local/share, then limitup-board; %LOCALAPPDATA%\limitup-board on Windows.

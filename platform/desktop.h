@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/types.h"
 #include "platform/status.h"
-#include "platform/types.h"
 #include "platform/window_text.h"
 
 using WindowHandle = uint64_t;  // 0 stands for no window

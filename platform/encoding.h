@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/types.h"
+#include "base/types.h"
 
 // Converts `data` from encoding `from` to `to` in one strict pass. Returns empty
 // bytes on any failure (unknown name, invalid or cut-off input, a character the

@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "base/types.h"
 #include "platform/status.h"
-#include "platform/types.h"
 
 struct FetchOptions {
   // The request's time-outs, each on a clock of its own, for every request of

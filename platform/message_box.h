@@ -2,7 +2,7 @@
 // and icon, in GBK.
 #pragma once
 
-#include "platform/types.h"
+#include "base/types.h"
 
 enum class MessageBoxIcon { kNone, kError };
 // A box with one OK button, modal for the program's thread: its other windows

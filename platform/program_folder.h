@@ -2,8 +2,8 @@
 // separator; the process's current directory from start-up on.
 #pragma once
 
+#include "base/types.h"
 #include "platform/status.h"
-#include "platform/types.h"
 
 // Computes the folder from the running executable and makes it the current
 // directory; why not, when either step fails (operation "enter program

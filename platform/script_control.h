@@ -11,11 +11,27 @@
 // and calling no eval of its own; its failures are those of "Eval".
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace com {
 
-// Makes the component available under both ProgIDs (idempotent). On Windows the
-// system's own component serves and this does nothing.
-void RegisterScriptControl();
+// How the project's own component reads the text its JSON.parse is given: the
+// program's JSON grammar and strict reader, which the caller hands in, since
+// they belong to the script layer above.
+struct ScriptJsonReader {
+  // Whether `text` is JSON the program accepts; `minus_zero_integer`, when
+  // given, tells whether a number in it is written as "-0" with neither
+  // fraction nor exponent, which the engine's own reader takes for plus zero.
+  bool (*is_json)(std::u16string_view text, bool* minus_zero_integer);
+  // A script expression whose value is the strict reader, a function (text,
+  // reviver) that reads accepted text as JSON.parse does.
+  const std::string& (*parse_script)();
+};
+
+// Makes the component available under both ProgIDs (idempotent), reading JSON
+// with `json`. On Windows the system's own component serves and this does nothing.
+void RegisterScriptControl(const ScriptJsonReader& json);
 
 // Milliseconds a script may run before it is stopped, for a new instance of
 // the project's own component.

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "platform/gbk_text.h"
-#include "platform/types.h"
+#include "base/gbk_text.h"
+#include "base/types.h"
 
 constexpr size_t kWindowTextLimit = 254;
 

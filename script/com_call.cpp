@@ -3,8 +3,8 @@
 #include <cmath>
 #include <optional>
 
+#include "base/number_text.h"
 #include "platform/encoding.h"
-#include "platform/number_text.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/types.h"
 #include "platform/com.h"
-#include "platform/types.h"
 
 // The outcome of a call as the last call status holds it: the call layer's own
 // numbers, which GetError's texts and the callers that compare them rely on.

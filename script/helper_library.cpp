@@ -1,7 +1,7 @@
 #include "script/helper_library.h"
 
-#include "platform/json_parse_script.h"
 #include "script/json_document.h"
+#include "script/json_parse_script.h"
 
 namespace {
 

@@ -3,6 +3,6 @@
 // where the engine has none of its own.
 #pragma once
 
-#include "platform/types.h"
+#include "base/types.h"
 
 const Text& ScriptHelperLibrary();

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <utility>
 
+#include "base/gbk_text.h"
+#include "base/number_text.h"
 #include "platform/encoding.h"
-#include "platform/gbk_text.h"
-#include "platform/json_grammar.h"
-#include "platform/number_text.h"
 #include "script/helper_library.h"
+#include "script/json_grammar.h"
 
 namespace {
 

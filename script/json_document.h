@@ -14,8 +14,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/types.h"
 #include "platform/status.h"
-#include "platform/types.h"
 #include "script/com_call.h"
 #include "script/json_value.h"
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/json_grammar.h"
-#include "platform/number_text.h"
+#include "base/number_text.h"
+#include "script/json_grammar.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // ScriptEngine: one script-control instance used to define and call script
 // functions. Made, used and destroyed on the user-interface thread only.
 // The component behind it is platform/script_control.h: QJSEngine in
-// platform/script_control_qjs.cpp on Linux; on Windows the system's own
-// "MSScriptControl.ScriptControl" (platform/script_control_win32.cpp).
+// platform/posix/script_control_qjs.cpp on Linux; on Windows the system's own
+// "MSScriptControl.ScriptControl" (platform/win32/script_control_win32.cpp).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "platform/types.h"
+#include "base/types.h"
 #include "script/com_call.h"
 
 class ScriptEngine {

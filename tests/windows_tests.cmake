@@ -17,7 +17,7 @@ add_test(NAME TableFile.BytesAreTheLinuxBuilds
           $<TARGET_FILE:table-file-samples> ${CMAKE_BINARY_DIR}/table-file-samples)
 
 add_executable(program-folder-probe platform/program_folder_probe.cpp)
-target_link_libraries(program-folder-probe PRIVATE limitup_platform_core)
+target_link_libraries(program-folder-probe PRIVATE limitup_system)
 add_dependencies(platform_tests program-folder-probe)
 
 # The system's conversions under a user locale that writes a decimal comma;

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-#include "platform/chinese_font_win32.h"
 #include "platform/encoding.h"
-#include "platform/wide_text_win32.h"
+#include "platform/win32/chinese_font_win32.h"
+#include "platform/win32/wide_text_win32.h"
 #include "tests/support/win32_desktop.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "platform/script_control.h"
+#include "script/strict_json_reader.h"
 #include "tests/app/x_desktop.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +13,6 @@ int main(int argc, char** argv) {
   PrivateXServer server;
   qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);
-  com::RegisterScriptControl();
+  com::RegisterScriptControl(StrictJsonReader());
   return RUN_ALL_TESTS();
 }

@@ -17,6 +17,7 @@
 #include "platform/encoding.h"
 #include "platform/file_save_queue_test_helper.h"
 #include "platform/script_control.h"
+#include "script/strict_json_reader.h"
 #include "tests/support/child_process.h"
 #include "tests/support/large_replies.h"
 #include "tests/support/pool_service.h"
@@ -254,7 +255,7 @@ TEST_F(PoolDownload, AFailureIsToldAsTheStepThatFoundItSawIt) {
     Serve(c.json);
     if (c.without_component) {
       com::RegisterClassFactory("MSScriptControl.ScriptControl",
-                         [](uint32_t, com::Unknown**) { return com::kClassNotRegistered; });
+                                [](uint32_t, com::Unknown**) { return com::kClassNotRegistered; });
     }
     BoxCloser boxes;
     testing::internal::CaptureStderr();
@@ -262,7 +263,7 @@ TEST_F(PoolDownload, AFailureIsToldAsTheStepThatFoundItSawIt) {
     const std::string said = testing::internal::GetCapturedStderr();
     if (c.without_component) {
       com::UnregisterClassFactory("MSScriptControl.ScriptControl");
-      com::RegisterScriptControl();
+      com::RegisterScriptControl(StrictJsonReader());
     }
     EXPECT_EQ(said, "limitup-board: the pool download failed: " + c.reason + "\n");
     ASSERT_EQ(boxes.seen().size(), 1u);

@@ -14,7 +14,7 @@
 #include "app/board_table.h"
 #include "board/pool_download.h"
 #include "platform/encoding.h"
-#include "platform/wide_text_win32.h"
+#include "platform/win32/wide_text_win32.h"
 #include "tests/support/full_disk_writer.h"
 #include "tests/support/save_failure_text.h"
 #include "tests/support/temp_dir.h"

@@ -14,7 +14,7 @@
 #include "app/board_table.h"
 #include "board/terminal_link.h"
 #include "platform/encoding.h"
-#include "platform/line_process_posix.h"
+#include "platform/posix/line_process_posix.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/terminal_standins.h"
 

@@ -10,7 +10,7 @@
 
 #include "app/board_table.h"
 #include "platform/encoding.h"
-#include "platform/wide_text_win32.h"
+#include "platform/win32/wide_text_win32.h"
 #include "tests/support/win32_desktop.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "grid/grid_model.h"
 #include "platform/read_file.h"
-#include "platform/wide_text_win32.h"
+#include "platform/win32/wide_text_win32.h"
 #include "tests/support/downloaded_table.h"
 #include "tests/support/temp_dir.h"
 

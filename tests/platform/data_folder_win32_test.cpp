@@ -6,7 +6,7 @@
 
 #include "platform/data_folder.h"
 #include "platform/encoding.h"
-#include "platform/wide_text_win32.h"
+#include "platform/win32/wide_text_win32.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/chinese_font_win32.h"
 #include "platform/desktop.h"
 #include "platform/encoding.h"
 #include "platform/message_box.h"
+#include "platform/win32/chinese_font_win32.h"
 #include "tests/support/win32_desktop.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gbk_text.h"
+#include "base/gbk_text.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include "platform/encoding.h"
-#include "platform/program_folder_name_win32.h"
-#include "platform/wide_text_win32.h"
+#include "platform/win32/program_folder_name_win32.h"
+#include "platform/win32/wide_text_win32.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

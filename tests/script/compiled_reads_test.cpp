@@ -16,9 +16,9 @@
 
 #include "platform/com.h"
 #include "platform/encoding.h"
-#include "platform/script_control.h"
 #include "script/com_call.h"
 #include "script/json_document.h"
+#include "script/strict_json_reader.h"
 #include "tests/support/child_process.h"
 #include "tests/support/forwarding_control.h"
 #include "tests/support/temp_dir.h"
@@ -68,7 +68,7 @@ struct DocumentPair {
     ObserveScriptControl({}, &fast_calls);
     fast = std::make_unique<JsonDocument>();
     EXPECT_TRUE(fast->Parse(json));
-    com::RegisterScriptControl();
+    com::RegisterScriptControl(StrictJsonReader());
   }
   // The fast side's evaluations so far.
   int FastEvaluations() { return fast_calls[u"Eval"] + fast_calls[u"EvalCompiled"]; }
@@ -342,7 +342,7 @@ TEST(CompiledReads, ScriptRunThroughACopyOrTheEngineEndsPathReadsUntilTheNextPar
     EXPECT_GT(pair.FastEvaluations(), evaluations);
     ObserveScriptControl({}, &pair.fast_calls);
     EXPECT_TRUE(pair.fast->Parse(Gbk(kDocument)));
-    com::RegisterScriptControl();
+    com::RegisterScriptControl(StrictJsonReader());
     evaluations = pair.FastEvaluations();
     EXPECT_EQ(pair.fast->GetText("data[0].symbol"), "600519.SS");
     EXPECT_EQ(pair.FastEvaluations(), evaluations);
@@ -527,7 +527,7 @@ TEST(CompiledReads, AnInitThatFindsNoComponentKeepsEvaluatingTheEngineThatRanScr
                             [](uint32_t, com::Unknown**) { return com::kClassNotRegistered; });
   pair.evaluating->Init();
   pair.fast->Init();
-  com::RegisterScriptControl();
+  com::RegisterScriptControl(StrictJsonReader());
   for (JsonDocument* d : {pair.evaluating.get(), pair.fast.get()}) d->SetValue("s", "text");
   ExpectSameReads(pair, {"s", "x", ""});
 }

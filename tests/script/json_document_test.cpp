@@ -4,7 +4,7 @@
 
 #include "platform/com.h"
 #include "platform/encoding.h"
-#include "platform/script_control.h"
+#include "script/strict_json_reader.h"
 #include "tests/support/forwarding_control.h"
 
 namespace {
@@ -462,7 +462,7 @@ TEST(JsonDocument, AnEngineMadeReadyAheadIsReleasedWhileTheDocumentsComIsInitial
     d.Clear();             // the engine used: the next Parse needs a new one
     d.PrepareNextParse();  // for a Parse that never comes
   }
-  com::RegisterScriptControl();
+  com::RegisterScriptControl(StrictJsonReader());
   ASSERT_EQ(counts_at_release.size(), 2u);
   for (int count : counts_at_release) EXPECT_GT(count, before);
 }
@@ -490,7 +490,7 @@ TEST(JsonDocument, WithoutTheComponentEverythingIsEmpty) {
                             [](uint32_t, com::Unknown**) { return com::kClassNotRegistered; });
   JsonDocument d;
   com::UnregisterClassFactory("MSScriptControl.ScriptControl");
-  com::RegisterScriptControl();
+  com::RegisterScriptControl(StrictJsonReader());
   EXPECT_FALSE(d.Parse("{\"data\":[1]}"));  // never creates an instance for a document that has none
   EXPECT_EQ(d.GetArrayCount("data"), 0);
   EXPECT_EQ(d.TypeOf(), -1);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/encoding.h"
-#include "platform/json_grammar.h"
+#include "script/json_grammar.h"
 #include "tests/support/large_replies.h"
 #include "tests/support/temp_dir.h"
 

@@ -4,8 +4,8 @@
 
 #include "platform/com.h"
 #include "platform/encoding.h"
-#include "platform/script_control.h"
 #include "script/json_document.h"
+#include "script/strict_json_reader.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ TEST(ScriptEngine, WithoutTheComponentEveryOperationReportsAnEmptyObject) {
   {
     ScriptEngine engine;
     com::UnregisterClassFactory("ScriptControl");
-    com::RegisterScriptControl();
+    com::RegisterScriptControl(StrictJsonReader());
     EXPECT_FALSE(engine.ExecuteStatement("var a = 1"));
     EXPECT_EQ(engine.GetError(), Gbk("对象为空"));
     EXPECT_EQ(engine.Run("getLocalTime", CallArg::Of("1")), "");
@@ -93,7 +93,7 @@ TEST(ScriptEngine, WithoutTheComponentEveryOperationReportsAnEmptyObject) {
     EXPECT_TRUE(engine.GetEngine().IsEmpty());
     EXPECT_EQ(engine.GetError(), Gbk("对象为空"));
   }
-  com::RegisterScriptControl();
+  com::RegisterScriptControl(StrictJsonReader());
 }
 
 TEST(ScriptEngine, EveryCopyPathSharesTheInstanceAndBalancesCom) {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/encoding.h"
-#include "platform/json_grammar.h"
 #include "script/com_call.h"
 #include "script/json_document.h"
+#include "script/json_grammar.h"
 #include "tests/support/large_replies.h"
 
 namespace {

@@ -33,7 +33,7 @@ class ForwardingControl : public com::Unknown, public com::Dispatch {
 
 // Registers under "MSScriptControl.ScriptControl" a factory that makes the
 // real component (the short ProgID "ScriptControl") and gives it to `wrap`,
-// which returns the instance handed out. com::RegisterScriptControl() undoes it.
+// which returns the instance handed out. com::RegisterScriptControl(StrictJsonReader()) undoes it.
 template <typename Wrap>
 void WrapScriptControl(Wrap wrap) {
   com::RegisterClassFactory("MSScriptControl.ScriptControl", [wrap](uint32_t context, com::Unknown** out) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/json_grammar.h"
+#include "script/json_grammar.h"
 #include "tests/support/pool_json.h"
 
 namespace {

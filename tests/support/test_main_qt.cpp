@@ -7,13 +7,13 @@
 
 #include <QApplication>
 
-#include "platform/script_control.h"
+#include "script/strict_json_reader.h"
 #include "tests/support/x_display.h"
 
 int main(int argc, char** argv) {
   if (!HasXDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  com::RegisterScriptControl();
+  com::RegisterScriptControl(StrictJsonReader());
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -3,10 +3,10 @@
 // program's ProgIDs.
 #include <gtest/gtest.h>
 
-#include "platform/script_control.h"
+#include "script/strict_json_reader.h"
 
 int main(int argc, char** argv) {
-  com::RegisterScriptControl();
+  com::RegisterScriptControl(StrictJsonReader());
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/window_search_win32.h"
+#include "board/terminal_window.h"
+#include "platform/win32/window_search_win32.h"
 #include "platform/wine_bridge_protocol.h"
 
 namespace {
@@ -26,7 +27,8 @@ bool ParseCode(std::string_view line, int32_t* code) {
 std::string_view Deliver(std::string_view line) {
   int32_t code = 0;
   if (!ParseCode(line, &code)) return kBridgeAnswerNotFound;
-  HWND terminal = win32::FindTerminalWindow();
+  HWND terminal =
+      LastTerminalWindow(win32::TopLevelWindows(), win32::WindowTitle, win32::WindowClass).value_or(nullptr);
   if (terminal == nullptr || !win32::PostStockMessage(terminal, code)) return kBridgeAnswerNotFound;
   return kBridgeAnswerPosted;
 }
