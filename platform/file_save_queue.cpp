@@ -45,7 +45,13 @@ void FileSaveQueue::Replace(std::string path, FileContent content) {
 
 SaveReport FileSaveQueue::Finish() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return waiting_.empty() && !writing_; });
+  for (;;) {
+    changed_.wait(lock, [this] { return !writing_; });
+    if (waiting_.empty()) break;
+    // The thread is between replaces: the caller, who waits anyway, writes
+    // the next one itself instead of waiting for the thread to wake and take it.
+    WriteNext(lock);
+  }
   return std::exchange(report_, {});
 }
 
@@ -85,18 +91,22 @@ void FileSaveQueue::Write(std::unique_lock<std::mutex>& lock, const Job& job) {
   if (observer_) observer_(job.path, replaced.ok());
 }
 
+void FileSaveQueue::WriteNext(std::unique_lock<std::mutex>& lock) {
+  Job job = std::move(waiting_.front());
+  waiting_.pop_front();
+  writing_ = true;
+  changed_.notify_all();  // room for the next one
+  Write(lock, job);
+  writing_ = false;
+  changed_.notify_all();
+}
+
 void FileSaveQueue::Loop() {
   std::unique_lock lock(mutex_);
   for (;;) {
     // Stopping still writes what waits: a destroyed queue loses no save.
-    changed_.wait(lock, [this] { return !waiting_.empty() || stopping_; });
+    changed_.wait(lock, [this] { return (!waiting_.empty() && !writing_) || stopping_; });
     if (waiting_.empty()) return;
-    Job job = std::move(waiting_.front());
-    waiting_.pop_front();
-    writing_ = true;
-    changed_.notify_all();  // room for the next one
-    Write(lock, job);
-    writing_ = false;
-    changed_.notify_all();
+    WriteNext(lock);
   }
 }

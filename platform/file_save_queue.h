@@ -60,14 +60,16 @@ class FileSaveQueue {
   // this one holds a later version of the file.
   void Replace(std::string path, FileContent content);
   void Replace(std::string path, std::string bytes);
-  // Waits until every replace asked for is done, and tells which failed.
+  // Waits until every replace asked for is done, and tells which failed. The
+  // replaces that still wait when the thread is between two are written on
+  // the calling thread, in the same order.
   SaveReport Finish();
   // Whether a replace is being written or waits: one asked for now would wait
   // for it, and a later one would take its place before it begins.
   bool Busy();
-  // Called on the queue's thread right after each replace, with its path and
-  // whether it succeeded; the file cannot change while it runs. It must not
-  // call the queue.
+  // Called on the thread that wrote it (the queue's, or Finish's caller's)
+  // right after each replace, with its path and whether it succeeded; the
+  // file cannot change while it runs. It must not call the queue.
   void SetObserver(std::function<void(const std::string& path, bool replaced)> observer);
 
  private:
@@ -77,6 +79,8 @@ class FileSaveQueue {
   };
 
   void Loop();
+  // Takes the first waiting replace and writes it, with `lock` held around it.
+  void WriteNext(std::unique_lock<std::mutex>& lock);
   // Replaces the file with `lock` released, then records how it went.
   void Write(std::unique_lock<std::mutex>& lock, const Job& job);
 
