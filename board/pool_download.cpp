@@ -155,10 +155,10 @@ void DownloadPool(const Board& board, ClickReport& report) {
   }
   // A table kept in the user's data folder makes the folder on its first save.
   if (!board.table_folder.empty()) MakeFolders(board.table_folder);
-  const std::vector<StockValues> stocks = ReadStocks(document, count, board.script_engine, times_defined);
   // The rows this pool replaces stay in a dated copy of the file, written
-  // while the rows are.
+  // while the stocks are read and the rows written.
   report.copy = KeepDatedCopy(board.table_path, *board.table_saves, &report.copy_path);
+  const std::vector<StockValues> stocks = ReadStocks(document, count, board.script_engine, times_defined);
   ClearPoolRows(*board.table);
   RowSaves row_saves(count, *board.table_saves);
   for (int32_t i = 1; i <= count; ++i) {
