@@ -46,6 +46,9 @@ int RunClickAfterReplyBench(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   const std::string body = PoolJson(kStocks);
   ScriptEngine engine;
+  // The board's save queue lives for the run, as the window's does: its
+  // thread is started once, not once a click.
+  auto saves = std::make_shared<FileSaveQueue>();
   std::vector<double> click_ms;
   double memory_after_warm_up = 0;
   Clock::time_point replied;
@@ -53,7 +56,7 @@ int RunClickAfterReplyBench(int argc, char** argv) {
     if (click == kWarmUpClicks) memory_after_warm_up = static_cast<double>(ResidentBytes());
     auto table = MakeBoardTable();
     WriteTableHeader(*table);
-    Board board{table, &engine, (folder / "table").string(), "https://localhost/"};
+    Board board{table, &engine, (folder / "table").string(), "https://localhost/", saves};
     board.services.fetch = [&](const Text&, const FetchOptions&, const std::function<void()>& while_waiting) {
       if (while_waiting) while_waiting();
       FetchOutcome outcome{Bytes(body.begin(), body.end()), 200, Status()};

@@ -1,5 +1,7 @@
 #include "board/pool_download.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -17,6 +19,8 @@
 #include "script/json_grammar.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // The rows a fresh window's table has: the header and four empty rows.
 constexpr int32_t kFreshRows = 5;
@@ -91,6 +95,40 @@ void ClearPoolRows(GridModel& table) {
   }
 }
 
+// When the table is saved between a click's rows: when the queue is free and
+// the rows still to write, judged by those written so far, take longer than a
+// save does. A save begun nearer the end would only hold up the last one,
+// which is written after the last row in any case.
+class RowSaves {
+ public:
+  RowSaves(int32_t count, FileSaveQueue& saves) : count_(count), saves_(saves), start_(Clock::now()) {}
+
+  // Whether to save after row `row` (from 1) is written.
+  bool After(int32_t row) {
+    if (row == count_) return true;
+    if (saves_.Busy()) return false;
+    const Clock::time_point now = Clock::now();
+    // The queue has been free since the last row: the last save took at most this long.
+    if (asked_ != Clock::time_point()) save_takes_ = std::max(save_takes_, now - asked_);
+    asked_ = Clock::time_point();
+    const Clock::duration rows_left = (now - start_) / row * (count_ - row);
+    if (rows_left <= save_takes_) return false;
+    asked_ = now;
+    return true;
+  }
+
+ private:
+  // The least a save is taken to last before one has been timed: a 200-row
+  // table takes well under a millisecond, on Windows under Wine too.
+  static constexpr Clock::duration kLeastSaveTime = std::chrono::milliseconds(5);
+
+  const int32_t count_;
+  FileSaveQueue& saves_;
+  const Clock::time_point start_;
+  Clock::time_point asked_{};
+  Clock::duration save_takes_ = kLeastSaveTime;
+};
+
 // While the reply is on its way, the title says so and the pointer is busy,
 // until the last of the nested downloads has its reply.
 class WaitShown {
@@ -135,18 +173,18 @@ void DownloadPool(const Board& board, ClickReport& report) {
   }
   // A table kept in the user's data folder makes the folder on its first save.
   if (!board.table_folder.empty()) report.folder = MakeFolders(board.table_folder);
-  std::vector<StockValues> stocks = ReadStocks(document, count, board.script_engine, times_defined);
   // The rows this pool replaces stay in a dated copy of the file, written
-  // while the rows are.
+  // while the stocks are read and the rows written.
   report.copy = KeepDatedCopy(board.table_path, *board.table_saves, &report.copy_path);
+  std::vector<StockValues> stocks = ReadStocks(document, count, board.script_engine, times_defined);
   ClearPoolRows(*board.table);
+  RowSaves row_saves(count, *board.table_saves);
   for (int32_t i = 1; i <= count; ++i) {
     WriteStockRow(std::move(stocks[i - 1]), i, *board.table);
     // Written while the next rows are written, in order, each save whole and
     // atomic. A save asked for while another is written would wait for it,
-    // and a later row's would take its place: the table is saved when the
-    // queue is free, and after the last row in any case.
-    if (i == count || !board.table_saves->Busy()) board.table->QueueSaveToFile(board.table_path, *board.table_saves);
+    // and a later row's would take its place.
+    if (row_saves.After(i)) board.table->QueueSaveToFile(board.table_path, *board.table_saves);
   }
   title.shown = {TableOrigin::Kind::kDownload, count, NowUnixSeconds(), {}};
   title.last_outcome = BoardTitleState::Outcome::kNone;

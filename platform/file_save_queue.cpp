@@ -3,11 +3,20 @@
 #include "platform/file_save_queue.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <system_error>
 #include <utility>
 
 #include "platform/atomic_file.h"
+
+namespace {
+
+// How long Finish looks for the end of the replace being written before it
+// waits to be woken: longer than a small table's save takes.
+constexpr auto kLookBeforeSleeping = std::chrono::milliseconds(2);
+
+}  // namespace
 
 FileSaveQueue::FileSaveQueue(size_t max_waiting, const FileWriter& writer)
     : max_waiting_(max_waiting < 1 ? 1 : max_waiting), writer_(writer) {}
@@ -16,7 +25,7 @@ FileSaveQueue::~FileSaveQueue() {
   {
     std::unique_lock lock(mutex_);
     stopping_ = true;
-    changed_.notify_all();
+    work_.notify_all();
   }
   if (thread_.joinable()) thread_.join();
 }
@@ -41,12 +50,34 @@ void FileSaveQueue::Replace(std::string path, FileContent content) {
   waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(), same_file), waiting_.end());
   changed_.wait(lock, [this] { return waiting_.size() < max_waiting_; });
   waiting_.push_back(std::move(job));
-  changed_.notify_all();
+  work_.notify_one();
 }
 
 SaveReport FileSaveQueue::Finish() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return waiting_.empty() && !writing_; });
+  // The caller, who waits anyway, writes what still waits itself: the thread
+  // finishes the replace it is writing and takes no other, so that no save
+  // waits for the thread to wake and the caller need not wait to be woken
+  // once the thread is done.
+  ++finishing_;
+  for (;;) {
+    // A thread woken from a wait may take as long to run again as a small
+    // save takes to write (a tenth of a millisecond and more under Wine):
+    // the caller looks again and again for a little while before it sleeps.
+    if (writing_) {
+      lock.unlock();
+      // The lock too is taken once the thread lets go of it: waiting for it
+      // would be another wake.
+      const auto until = std::chrono::steady_clock::now() + kLookBeforeSleeping;
+      while ((writing_ || !lock.try_lock()) && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+      if (!lock.owns_lock()) lock.lock();
+    }
+    changed_.wait(lock, [this] { return !writing_; });
+    if (waiting_.empty()) break;
+    WriteNext(lock);
+  }
+  --finishing_;
+  if (finishing_ == 0 && !waiting_.empty()) work_.notify_one();
   return std::exchange(report_, {});
 }
 
@@ -81,18 +112,22 @@ void FileSaveQueue::Write(std::unique_lock<std::mutex>& lock, const Job& job) {
   if (observer_) observer_(job.path, replaced.ok());
 }
 
+void FileSaveQueue::WriteNext(std::unique_lock<std::mutex>& lock) {
+  Job job = std::move(waiting_.front());
+  waiting_.pop_front();
+  writing_ = true;
+  changed_.notify_all();  // room for the next one
+  Write(lock, job);
+  writing_ = false;
+  changed_.notify_all();
+}
+
 void FileSaveQueue::Loop() {
   std::unique_lock lock(mutex_);
   for (;;) {
     // Stopping still writes what waits: a destroyed queue loses no save.
-    changed_.wait(lock, [this] { return !waiting_.empty() || stopping_; });
+    work_.wait(lock, [this] { return (!waiting_.empty() && !writing_ && finishing_ == 0) || stopping_; });
     if (waiting_.empty()) return;
-    Job job = std::move(waiting_.front());
-    waiting_.pop_front();
-    writing_ = true;
-    changed_.notify_all();  // room for the next one
-    Write(lock, job);
-    writing_ = false;
-    changed_.notify_all();
+    WriteNext(lock);
   }
 }

@@ -2,6 +2,7 @@
 // a caller saving version after version of a file goes on while each is written.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -63,7 +64,9 @@ class FileSaveQueue {
   // this one holds a later version of the file.
   void Replace(std::string path, FileContent content);
   void Replace(std::string path, std::string bytes);
-  // Waits until every replace asked for is done, and tells which failed.
+  // Waits until every replace asked for is done, and tells which failed. The
+  // replaces that the thread has not begun are written on the calling thread,
+  // in the same order.
   SaveReport Finish();
   // Whether a replace is being written or waits: one asked for now would wait
   // for it, and a later one would take its place before it begins.
@@ -78,15 +81,23 @@ class FileSaveQueue {
   };
 
   void Loop();
+  // Takes the first waiting replace and writes it, with `lock` held around it.
+  void WriteNext(std::unique_lock<std::mutex>& lock);
   // Replaces the file with `lock` released, then records how it went.
   void Write(std::unique_lock<std::mutex>& lock, const Job& job);
 
   const size_t max_waiting_;
   const FileWriter& writer_;
   std::mutex mutex_;
+  // Told of a replace written or begun, for those who wait for room or for the end.
   std::condition_variable changed_;
+  // Wakes the thread for a new replace or its end. Apart from changed_, so
+  // that the replaces Finish writes do not wake the thread in vain (under
+  // Wine each wake is a call into its server).
+  std::condition_variable work_;
   std::deque<Job> waiting_;
-  bool writing_ = false;
+  std::atomic<bool> writing_{false};  // set and cleared with mutex_ held; Finish also looks without it
+  int finishing_ = 0;                 // callers in Finish, which write what waits themselves
   bool stopping_ = false;
   SaveReport report_;
   // Called after each replace; only tests and benchmarks set it

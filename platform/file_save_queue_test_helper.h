@@ -11,9 +11,9 @@
 
 class FileSaveQueueTestHelper {
  public:
-  // `observer` is called on the queue's thread right after each replace, with
-  // its path and whether it succeeded; the file cannot change while it runs.
-  // It must not call the queue.
+  // `observer` is called on the thread that wrote it (the queue's, or
+  // Finish's caller's) right after each replace, with its path and whether it
+  // succeeded; the file cannot change while it runs. It must not call the queue.
   static void SetObserver(FileSaveQueue& saves, std::function<void(const std::string& path, bool replaced)> observer) {
     std::lock_guard lock(saves.mutex_);
     saves.observer_ = std::move(observer);

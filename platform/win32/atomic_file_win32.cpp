@@ -1,7 +1,8 @@
 // ReplaceFileAtomically (platform/atomic_file.h) on Windows, by its UTF-16
-// path: the bytes go to a new file beside the target, which is closed and
-// then renamed over it (FileRenameInfo with ReplaceIfExists, the rename that
-// MoveFileExW makes, without the calls around it that a move needs).
+// path: the bytes go to a new file beside the target, which is renamed over
+// it by the handle it was written through (FileRenameInfo with
+// ReplaceIfExists, the rename that MoveFileExW makes, without the calls
+// around it that a move needs) and then closed.
 #include <windows.h>
 
 #include <algorithm>
@@ -93,21 +94,17 @@ bool RenameOver(HANDLE file, const std::wstring& target) {
   return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()));
 }
 
-// Moves the written and closed file over the target; ERROR_SUCCESS, or why it
-// could not. The system refuses the move while another program's replace of
-// the same file is under way (access denied, or a sharing violation while the
-// other holds the file), which lasts a few milliseconds: such a refusal is
-// tried again for a little while before it counts.
-DWORD MoveIntoPlace(const std::wstring& temp, const std::wstring& target) {
-  // Held for the rename only, and shared with all, as a move holds it.
-  Win32Handle moved(CreateFileW(temp.c_str(), DELETE | SYNCHRONIZE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!moved.valid()) return GetLastError();
+// Moves the written file, by the handle it was written through, over the
+// target; ERROR_SUCCESS, or why it could not. The system refuses the move
+// while another program's replace of the same file is under way (access
+// denied, or a sharing violation while the other holds the file), which lasts
+// a few milliseconds: such a refusal is tried again for a little while before
+// it counts.
+DWORD MoveIntoPlace(HANDLE moved, const std::wstring& target) {
   constexpr DWORD kRetryForMs = 500;
   const ULONGLONG start = GetTickCount64();
   for (DWORD pause = 1;; pause = std::min<DWORD>(pause * 2, 16)) {
-    if (RenameOver(moved.get(), target)) return ERROR_SUCCESS;
+    if (RenameOver(moved, target)) return ERROR_SUCCESS;
     DWORD error = GetLastError();
     if (error == ERROR_ACCESS_DENIED && HeldByAnotherProgram(target)) error = ERROR_SHARING_VIOLATION;
     if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || GetTickCount64() - start >= kRetryForMs) {
@@ -184,8 +181,12 @@ Status ReplaceFileAtomically(const std::string& path, std::span<const std::strin
   HANDLE created = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
     temp = TemporaryName(target.path);
-    // Written only by us, shared with no one, until it takes the target's place.
-    created = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, created_attributes, nullptr);
+    // Written only by us, and renamed by this handle: opening the file again
+    // for the rename would cost another open and close. Readers are let in
+    // (no one knows its name before it takes the target's place), writers
+    // are not.
+    created = CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                          CREATE_NEW, created_attributes, nullptr);
     if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return LastSystemError("replace", path);
   }
   Win32Handle file(created);
@@ -193,12 +194,12 @@ Status ReplaceFileAtomically(const std::string& path, std::span<const std::strin
   Status replaced = writer.Write(reinterpret_cast<SystemFile>(file.get()), pieces).About("replace", path);
   // No FlushFileBuffers, as on Linux no fsync: the move already gives old-or-new
   // against a crashed process, and the file is rewritten after every row.
-  if (!file.Close() && replaced) replaced = LastSystemError("replace", path);
   if (replaced) {
-    if (const DWORD error = MoveIntoPlace(temp, target.path); error != ERROR_SUCCESS) {
+    if (const DWORD error = MoveIntoPlace(file.get(), target.path); error != ERROR_SUCCESS) {
       replaced = SystemError(error, "replace", path);
     }
   }
+  if (!file.Close() && replaced) replaced = LastSystemError("replace", path);
   if (!replaced) {
     DeleteFileW(temp.c_str());
     return replaced;
