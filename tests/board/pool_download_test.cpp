@@ -160,8 +160,9 @@ TEST_F(PoolDownload, FailedDownloadsChangeNothingAndSayWhyInABox) {
     const char* name;
     std::string json;
     std::vector<std::string> extra;
-    std::string reason;  // empty: no line at all
-    std::string words;   // UTF-8, a part of the box's text; empty: no box
+    std::string reason;              // empty: no line at all
+    std::string words;               // UTF-8, a part of the box's text; empty: no box
+    bool without_component = false;  // no script component can be made to read the reply
   } cases[] = {
       {"404 page",
        "<html>404</html>",
@@ -191,6 +192,16 @@ TEST_F(PoolDownload, FailedDownloadsChangeNothingAndSayWhyInABox) {
        "the reply is larger than 8388608 bytes, too large for a pool: the transfer was stopped",
        "回复超过了 8 MB 的上限"},
       {"empty data: a day without stocks, no failure", "{\"data\":[]}", {}, "", ""},
+      // Each failure is told as the step that found it: a reply no script
+      // component could read is not a reply that is not JSON, and one that
+      // converts to no text at all is not one that could not be converted.
+      {"no script component to read the reply",
+       PoolJson(3),
+       {},
+       "the script component could not be created",
+       "回复了，但是看板读不了回复：脚本组件（MSScriptControl.ScriptControl）无法创建。",
+       true},
+      {"a byte-order mark alone", "\xEF\xBB\xBF", {}, "the reply is not JSON", "的回复不是 JSON，不是涨停池"},
   };
   std::vector<Case> all(std::begin(cases), std::end(cases));
   // Replies over the grammar's size limits, refused before any engine reads them.
@@ -203,10 +214,18 @@ TEST_F(PoolDownload, FailedDownloadsChangeNothingAndSayWhyInABox) {
   for (const Case& c : all) {
     SCOPED_TRACE(c.name);
     Serve(c.json, c.extra);
+    if (c.without_component) {
+      com::RegisterClassFactory("MSScriptControl.ScriptControl",
+                                [](uint32_t, com::Unknown**) { return com::kClassNotRegistered; });
+    }
     BoxCloser boxes;
     testing::internal::CaptureStderr();
     OnFetchClicked(board_);
     std::string said = testing::internal::GetCapturedStderr();
+    if (c.without_component) {
+      com::UnregisterClassFactory("MSScriptControl.ScriptControl");
+      com::RegisterScriptControl(StrictJsonReader());
+    }
     EXPECT_EQ(said, c.reason.empty() ? "" : "limitup-board: the pool download failed: " + c.reason + "\n");
     if (c.words.empty()) {
       EXPECT_TRUE(boxes.seen().empty());
@@ -232,48 +251,6 @@ TEST_F(PoolDownload, FailedDownloadsChangeNothingAndSayWhyInABox) {
   EXPECT_NE(boxes.seen()[0].find("在 127.0.0.1:1 连不上涨停池服务"), std::string::npos) << boxes.seen()[0];
   EXPECT_NE(boxes.seen()[0].find("LIMITUP_POOL_HOST"), std::string::npos) << boxes.seen()[0];
   EXPECT_EQ(table_->RowCount(), 5);
-}
-
-// A download is told by what each step found: a reply that no script
-// component could read is not said to be a reply that is not JSON, and a
-// reply that converts to no text at all (a byte-order mark alone) is not said
-// to be one that could not be converted.
-TEST_F(PoolDownload, AFailureIsToldAsTheStepThatFoundItSawIt) {
-  struct Case {
-    const char* name;
-    std::string json;
-    bool without_component;
-    std::string reason;
-    std::string words;
-  } cases[] = {
-      {"no script component to read the reply", PoolJson(3), true, "the script component could not be created",
-       "回复了，但是看板读不了回复：脚本组件（MSScriptControl.ScriptControl）无法创建。"},
-      {"a byte-order mark alone", "\xEF\xBB\xBF", false, "the reply is not JSON", "的回复不是 JSON，不是涨停池"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Serve(c.json);
-    if (c.without_component) {
-      com::RegisterClassFactory("MSScriptControl.ScriptControl",
-                                [](uint32_t, com::Unknown**) { return com::kClassNotRegistered; });
-    }
-    BoxCloser boxes;
-    testing::internal::CaptureStderr();
-    OnFetchClicked(board_);
-    const std::string said = testing::internal::GetCapturedStderr();
-    if (c.without_component) {
-      com::UnregisterClassFactory("MSScriptControl.ScriptControl");
-      com::RegisterScriptControl(StrictJsonReader());
-    }
-    EXPECT_EQ(said, "limitup-board: the pool download failed: " + c.reason + "\n");
-    ASSERT_EQ(boxes.seen().size(), 1u);
-    const std::string& box = boxes.seen()[0];
-    EXPECT_EQ(box.rfind("信息：|这次没有下载到涨停池，表格和表格文件都没有改动。\n", 0), 0u) << box;
-    EXPECT_NE(box.find(c.words), std::string::npos) << box;
-    EXPECT_NE(box.find("技术原因：" + GbkToUtf8(board_.pool_url) + ": " + c.reason), std::string::npos) << box;
-    EXPECT_EQ(table_->RowCount(), 5);
-    EXPECT_EQ(TableFile(), "");
-  }
 }
 
 TEST_F(PoolDownload, ReopeningReplacesTheTableWithTheFile) {
