@@ -111,7 +111,7 @@ void GridModel::ClearSelection() {
   if (!may_have_selection_) return;  // saves a scan of every cell on every row appended and saved
   may_have_selection_ = false;
   for (int32_t r = 0; r < RowCount(); ++r) {
-    std::map<int32_t, Cell>* stored = table_.MutableStoredCells(r);
+    CellMap* stored = table_.MutableStoredCells(r);
     if (!stored) continue;  // a blank cell is never selected
     for (auto& [c, cell] : *stored) {
       if (!(cell.state & kStateSelected)) continue;

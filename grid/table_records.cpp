@@ -173,7 +173,7 @@ void TableRecords::CollectCellsWithRecords(const Table& table, int32_t row) {
   }
   const int32_t fixed = std::min(table.fixed_columns, columns);
   for (int32_t c = 0; c < fixed; ++c) row_cells_.push_back({c, &table.CellAt(row, c)});
-  if (const std::map<int32_t, Cell>* stored = table.StoredCells(row)) {
+  if (const CellMap* stored = table.StoredCells(row)) {
     for (auto it = stored->lower_bound(fixed); it != stored->end(); ++it) {
       row_cells_.push_back({it->first, &it->second});
     }
