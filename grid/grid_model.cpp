@@ -13,6 +13,8 @@
 #include "platform/read_file.h"
 
 bool FontsDiffer(const LogFont& a, const LogFont& b) {
+  // Most cells hold a copy of the default font: the same bytes differ in nothing.
+  if (std::memcmp(&a, &b, sizeof a) == 0) return false;
   // The numbers first: they are cheaper to compare than the face names.
   return a.height != b.height || a.weight != b.weight || a.italic != b.italic || a.underline != b.underline ||
          a.strike_out != b.strike_out || std::strncmp(a.face_name, b.face_name, sizeof a.face_name) != 0;
