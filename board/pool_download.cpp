@@ -105,13 +105,12 @@ void DownloadPool(const Board& board, ClickReport& report) {
                                    [&document] { document.PrepareNextParse(); });
   }
   BoardTitleState& title = *board.title;
-  Text reply = PoolReplyText(fetched.body);
-  bool parsed = document.Parse(reply);
+  bool parsed = document.ParseUtf16(PoolReplyUtf16(fetched.body));
   int32_t count = document.GetArrayCount("data");
   // A failed download changes nothing in the table or its file; the trader is
   // told why in the click's box, and the title keeps saying what the rows are.
   if (count <= 0) {
-    report.pool = Failure(board, fetched, reply, parsed, document);
+    report.pool = Failure(board, fetched, PoolReplyText(fetched.body), parsed, document);
     title.last_outcome = report.pool ? BoardTitleState::Outcome::kFailed : BoardTitleState::Outcome::kEmptyPool;
     title.last_outcome_at = NowUnixSeconds();
     return;

@@ -45,14 +45,24 @@ const char kGetLocalTimeSource[] =
     " return a.join('\\n')\r\n"
     " }\r\n ";
 
-Text PoolReplyText(std::string_view body) {
-  // A UTF-8 byte-order mark is no character of the JSON text.
+namespace {
+
+// A UTF-8 byte-order mark is no character of the JSON text.
+std::string_view WithoutByteOrderMark(std::string_view body) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (body.substr(0, kByteOrderMark.size()) == kByteOrderMark) body.remove_prefix(kByteOrderMark.size());
-  // One character GBK cannot hold (an emoji in a reason) must not lose the
-  // whole day's pool: it becomes "?", while malformed UTF-8 still fails.
-  return BytesToText(ConvertUtf8Replacing(body, "GBK", '?'));
+  return body;
 }
+
+}  // namespace
+
+// One character GBK cannot hold (an emoji in a reason) must not lose the whole
+// day's pool: it becomes "?", while malformed UTF-8 still fails.
+Text PoolReplyText(std::string_view body) {
+  return BytesToText(ConvertUtf8Replacing(WithoutByteOrderMark(body), "GBK", '?'));
+}
+
+std::u16string PoolReplyUtf16(std::string_view body) { return Utf8ToUtf16ThroughGbk(WithoutByteOrderMark(body)); }
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,8 @@ extern const char kGetLocalTimeSource[];
 // UTF-8 to GBK, up to its first zero byte. A character
 // GBK cannot hold becomes "?"; malformed UTF-8 gives the empty text.
 Text PoolReplyText(std::string_view body);
+// The UTF-16 of PoolReplyText(body), converted in one pass where it can be.
+std::u16string PoolReplyUtf16(std::string_view body);
 
 // The seven values of one stock as its row shows them.
 struct StockValues {

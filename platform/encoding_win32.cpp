@@ -240,6 +240,10 @@ Bytes ConvertUtf8Replacing(std::string_view data, const Text& to, char replaceme
 
 Text BytesToText(std::string_view data) { return Text(data.substr(0, data.find('\0'))); }
 
+std::u16string Utf8ToUtf16ThroughGbk(std::string_view utf8) {
+  return GbkToUtf16(BytesToText(ConvertUtf8Replacing(utf8, "GBK", '?')));
+}
+
 std::u16string GbkToUtf16(std::string_view gbk) {
   if (auto whole = Decode(gbk, kGbkCodePage)) return *whole;
   std::u16string out;

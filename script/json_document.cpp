@@ -558,7 +558,9 @@ double JsonDocument::EvalPathNumber(const Text& before, const Text& path, const 
   return CallNumber(Engine(), member, args);
 }
 
-bool JsonDocument::Parse(const Text& text) {
+bool JsonDocument::Parse(const Text& text) { return ParseUtf16(GbkToUtf16(text)); }
+
+bool JsonDocument::ParseUtf16(std::u16string text) {
   if (engine_.IsEmpty()) return false;
   // An engine that nothing has used since it was made (no helper library,
   // no root, no copy, no caller holding it) is as new as a new one, and
@@ -580,7 +582,7 @@ bool JsonDocument::Parse(const Text& text) {
   state_ = std::make_shared<DataState>();
   // Only JSON text within the nesting and size limits reaches the engine: it
   // is checked as its value is read, before any reader in the engine sees it.
-  std::shared_ptr<const ParsedJson> parsed = ReadStrictJson(GbkToUtf16(text));
+  std::shared_ptr<const ParsedJson> parsed = ReadStrictJson(std::move(text));
   if (!parsed->strict()) {
     EvalTruth("var " + root_name_ + " = null");
     return false;

@@ -66,6 +66,9 @@ class JsonDocument {
   virtual std::unique_ptr<JsonDocument> Copy() const;
   virtual void Init();
   virtual bool Parse(const Text& text);
+  // Parse of the text whose UTF-16 is `text`: a reply converted straight to
+  // UTF-16 is read without its GBK text.
+  bool ParseUtf16(std::u16string text);
   // Makes the engine that the next Parse starts over with now (the component
   // created), so that this costs nothing once the text arrives: a download
   // does it during the fetch. A document whose engine nothing has used yet
