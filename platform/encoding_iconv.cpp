@@ -422,7 +422,8 @@ std::optional<std::u16string> Utf8ThroughGbkByTable(const GbkCodeTable& table, s
   for (size_t i = 0; i < utf8.size();) {
     // Most of a reply is ASCII, widened a stretch at a time.
     const size_t ascii = AsciiPrefixLength(utf8.substr(i));
-    for (size_t k = 0; k < ascii; ++k) out[n + k] = static_cast<unsigned char>(utf8[i + k]);
+    const auto* from = reinterpret_cast<const unsigned char*>(utf8.data() + i);
+    std::copy(from, from + ascii, out.data() + n);
     n += ascii;
     i += ascii;
     if (i == utf8.size()) break;
