@@ -31,7 +31,10 @@ bool RowCellArena::IsNode(size_t bytes, size_t alignment) {
 
 void RowCellArena::AddChunk() {
   const size_t nodes = next_nodes_;
-  next_nodes_ = std::min(nodes * 2, kMaxChunkNodes);
+  // The nodes double with each chunk, so that a row never holds more than
+  // twice what it stores (exactly what it stores at each power of two).
+  capacity_ += nodes;
+  next_nodes_ = std::min(capacity_, kMaxChunkNodes);
   auto* chunk = static_cast<Chunk*>(::operator new(kHeaderBytes + nodes * node_bytes_));
   chunk->next = chunks_;
   chunks_ = chunk;

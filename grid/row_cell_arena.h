@@ -9,7 +9,7 @@
 class RowCellArena : public std::pmr::memory_resource {
  public:
   // `first_nodes`: how many nodes the first chunk holds, the cells the row is
-  // expected to store; each later chunk holds twice the one before, up to a bound.
+  // expected to store; each later chunk holds as many as all before it, up to a bound.
   explicit RowCellArena(size_t first_nodes) : next_nodes_(first_nodes == 0 ? 1 : first_nodes) {}
   ~RowCellArena() override;
   RowCellArena(const RowCellArena&) = delete;
@@ -33,6 +33,7 @@ class RowCellArena : public std::pmr::memory_resource {
 
   size_t node_bytes_ = 0;
   size_t next_nodes_;
+  size_t capacity_ = 0;  // nodes in all chunks
   Chunk* chunks_ = nullptr;
   std::byte* unused_ = nullptr;  // the newest chunk's nodes not yet handed out
   std::byte* unused_end_ = nullptr;
