@@ -160,8 +160,7 @@ void DownloadPool(const Board& board, ClickReport& report) {
   }
   BoardTitleState& title = *board.title;
   Status conversion;
-  Text reply = PoolReplyText(fetched.body, &conversion);
-  bool parsed = document.Parse(reply);
+  bool parsed = document.ParseUtf16(PoolReplyUtf16(fetched.body, &conversion));
   int32_t count = document.GetArrayCount("data");
   // A failed download changes nothing in the table or its file; the trader is
   // told why in the click's box, and the title keeps saying what the rows are.

@@ -46,10 +46,19 @@ const char kGetLocalTimeSource[] =
     " return a.join('\\n')\r\n"
     " }\r\n ";
 
-Text PoolReplyText(std::string_view body, Status* conversion) {
-  // A UTF-8 byte-order mark is no character of the JSON text.
+namespace {
+
+// A UTF-8 byte-order mark is no character of the JSON text.
+std::string_view WithoutByteOrderMark(std::string_view body) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (body.substr(0, kByteOrderMark.size()) == kByteOrderMark) body.remove_prefix(kByteOrderMark.size());
+  return body;
+}
+
+}  // namespace
+
+Text PoolReplyText(std::string_view body, Status* conversion) {
+  body = WithoutByteOrderMark(body);
   // One character GBK cannot hold (an emoji in a reason) must not lose the
   // whole day's pool: it becomes "?", while malformed UTF-8 still fails.
   const Bytes gbk = ConvertUtf8Replacing(body, "GBK", '?');
@@ -61,6 +70,18 @@ Text PoolReplyText(std::string_view body, Status* conversion) {
                       : Status::Ok();
   }
   return BytesToText(gbk);
+}
+
+std::u16string PoolReplyUtf16(std::string_view body, Status* conversion) {
+  std::u16string utf16 = Utf8ToUtf16ThroughGbk(WithoutByteOrderMark(body));
+  if (conversion) {
+    *conversion = Status::Ok();
+    // Only a reply that gives no text can have failed to convert, and its GBK
+    // bytes tell whether it did: one that starts with a zero byte converts, to
+    // bytes that hold no text.
+    if (utf16.empty()) PoolReplyText(body, conversion);
+  }
+  return utf16;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,8 @@ extern const char kGetLocalTimeSource[];
 // GBK cannot hold becomes "?"; malformed UTF-8 gives the empty text, and
 // `*conversion`, when given, says so (kBadData); else it is success.
 Text PoolReplyText(std::string_view body, Status* conversion = nullptr);
+// The UTF-16 of PoolReplyText(body), converted in one pass where it can be.
+std::u16string PoolReplyUtf16(std::string_view body, Status* conversion = nullptr);
 
 // The seven values of one stock as its row shows them.
 struct StockValues {

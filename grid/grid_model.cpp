@@ -13,6 +13,8 @@
 #include "platform/read_file.h"
 
 bool FontsDiffer(const LogFont& a, const LogFont& b) {
+  // Most cells hold a copy of the default font: the same bytes differ in nothing.
+  if (std::memcmp(&a, &b, sizeof a) == 0) return false;
   // The numbers first: they are cheaper to compare than the face names.
   return a.height != b.height || a.weight != b.weight || a.italic != b.italic || a.underline != b.underline ||
          a.strike_out != b.strike_out || std::strncmp(a.face_name, b.face_name, sizeof a.face_name) != 0;
@@ -111,7 +113,7 @@ void GridModel::ClearSelection() {
   if (!may_have_selection_) return;  // saves a scan of every cell on every row appended and saved
   may_have_selection_ = false;
   for (int32_t r = 0; r < RowCount(); ++r) {
-    std::map<int32_t, Cell>* stored = table_.MutableStoredCells(r);
+    CellMap* stored = table_.MutableStoredCells(r);
     if (!stored) continue;  // a blank cell is never selected
     for (auto& [c, cell] : *stored) {
       if (!(cell.state & kStateSelected)) continue;

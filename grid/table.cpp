@@ -1,5 +1,6 @@
 #include "grid/table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,13 @@ std::optional<Text> NumberColumnText(const Text& text, int32_t decimals) {
   std::snprintf(buf, sizeof buf, "%.*f", decimals < 0 ? 0 : decimals > 15 ? 15 : decimals, value);
   return Text(buf);
 }
+
+namespace {
+
+// Columns up to which a row's cells are expected to be stored all at once.
+constexpr size_t kNarrowTableColumns = 16;
+
+}  // namespace
 
 bool TableFitsFile(int64_t rows, int64_t columns) {
   if (rows < 0 || columns < 0 || rows > std::numeric_limits<int32_t>::max() ||
@@ -68,7 +76,7 @@ const Cell& Table::CellAt(int32_t row, int32_t column) const {
 }
 
 Cell& Table::MutableCellAt(int32_t row, int32_t column) {
-  std::map<int32_t, Cell>& cells = rows_[row].Make().cells;
+  CellMap& cells = rows_[row].Make().cells;
   // One walk finds the cell or where it goes.
   auto place = cells.lower_bound(column);
   if (place != cells.end() && place->first == column) return place->second;
@@ -80,12 +88,12 @@ Cell& Table::MutableCellAt(int32_t row, int32_t column) {
   return cell;
 }
 
-const std::map<int32_t, Cell>* Table::StoredCells(int32_t row) const {
+const CellMap* Table::StoredCells(int32_t row) const {
   const TableRow* stored = rows_[row].get();
   return stored && !stored->cells.empty() ? &stored->cells : nullptr;
 }
 
-std::map<int32_t, Cell>* Table::MutableStoredCells(int32_t row) {
+CellMap* Table::MutableStoredCells(int32_t row) {
   TableRow* stored = rows_[row].get();
   return stored && !stored->cells.empty() ? &stored->cells : nullptr;
 }
@@ -150,7 +158,7 @@ void Table::SetRowCount(int32_t count) {
   // A new cell takes the format of the cell above: only where that is not the
   // default one does a new row store cells.
   for (int32_t r = std::max(old, 1); r < count; ++r) {
-    const std::map<int32_t, Cell>* above = StoredCells(r - 1);
+    const CellMap* above = StoredCells(r - 1);
     if (!above) break;  // every row below is blank too
     for (const auto& [c, cell] : *above) {
       if (cell.format != kDefaultCellFormat) MutableCellAt(r, c).format = cell.format;
@@ -205,13 +213,16 @@ void Table::InsertRow(int32_t at, int32_t height, const Text& heading) {
   }
   RowSlot row;
   if (at > 0) {
-    if (const std::map<int32_t, Cell>* above = StoredCells(at - 1)) {
+    if (const CellMap* above = StoredCells(at - 1)) {
+      // A row the grid inserts is one a person or a download fills: in a
+      // narrow table its memory is made for every column at once.
+      const size_t expected = std::max(above->size(), std::min<size_t>(ColumnCount(), kNarrowTableColumns));
       // In the order of the columns, each with the format of the one above at hand.
       for (const auto& [c, cell] : *above) {
         if (cell.format == kDefaultCellFormat) continue;
         Cell made = NewCell(at, c, cell.format);
         made.state = c < fixed_columns ? kStateFixed : 0;
-        std::map<int32_t, Cell>& cells = row.Make().cells;
+        CellMap& cells = row.Make(expected).cells;
         cells.emplace_hint(cells.end(), c, std::move(made));
       }
     }
@@ -239,7 +250,7 @@ void Table::ApplyBanding() {
       BandedArea{fixed_rows,           fixed_columns,        RowCount(), ColumnCount(), settings.banding_by_rows != 0,
                  settings.banding_odd, settings.banding_even};
   for (int32_t r = fixed_rows; r < RowCount(); ++r) {
-    std::map<int32_t, Cell>* stored = MutableStoredCells(r);
+    CellMap* stored = MutableStoredCells(r);
     if (!stored) continue;
     for (auto& [c, cell] : *stored) {
       if (c < fixed_columns) continue;

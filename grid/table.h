@@ -12,14 +12,25 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <vector>
 
 #include "grid/grid_types.h"
+#include "grid/row_cell_arena.h"
 
-// The cells of one row that are stored, by column.
+// The stored cells of one row, by column.
+using CellMap = std::pmr::map<int32_t, Cell>;
+
+// The cells of one row that are stored, by column, in memory the row owns.
 struct TableRow {
-  std::map<int32_t, Cell> cells;
+  // `expected_cells`: how many cells the row is likely to store.
+  explicit TableRow(size_t expected_cells) : arena(expected_cells), cells(&arena) {}
+  TableRow(const TableRow& other) : arena(other.cells.size()), cells(other.cells, &arena) {}
+  TableRow& operator=(const TableRow&) = delete;
+
+  RowCellArena arena;  // declared first: it outlives the cells
+  CellMap cells;
 };
 
 class Table {
@@ -56,8 +67,8 @@ class Table {
   // the merged bit where a merged range marked it.
   const Cell& BlankCell(int32_t row, int32_t column) const;
   // The stored cells of a row, by column; null when it has none.
-  const std::map<int32_t, Cell>* StoredCells(int32_t row) const;
-  std::map<int32_t, Cell>* MutableStoredCells(int32_t row);
+  const CellMap* StoredCells(int32_t row) const;
+  CellMap* MutableStoredCells(int32_t row);
   // Whether any blank cell of the row carries the merged mark, or lies where banding coloured it.
   bool HasMarkedBlanks(int32_t row) const;
   bool BandingColours(int32_t row) const;
@@ -108,8 +119,8 @@ class Table {
     RowSlot& operator=(RowSlot&&) noexcept = default;
     const TableRow* get() const { return row_.get(); }
     TableRow* get() { return row_.get(); }
-    TableRow& Make() {
-      if (!row_) row_ = std::make_unique<TableRow>();
+    TableRow& Make(size_t expected_cells = 1) {
+      if (!row_) row_ = std::make_unique<TableRow>(expected_cells);
       return *row_;
     }
 

@@ -26,17 +26,39 @@ struct TableRecords::Image::Block {
 
 namespace {
 
-void WriteFont(ByteWriter& w, const LogFont& f) {
+// Little-endian writes into memory sized beforehand.
+class SizedWriter {
+ public:
+  explicit SizedWriter(char* at) : at_(at) {}
+  void Int(int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    at_[0] = static_cast<char>(u);
+    at_[1] = static_cast<char>(u >> 8);
+    at_[2] = static_cast<char>(u >> 16);
+    at_[3] = static_cast<char>(u >> 24);
+    at_ += 4;
+  }
+  void UInt(uint32_t v) { Int(static_cast<int32_t>(v)); }
+  void Raw(std::string_view bytes) {
+    if (!bytes.empty()) std::memcpy(at_, bytes.data(), bytes.size());
+    at_ += bytes.size();
+  }
+  void Byte(char b) { *at_++ = b; }
+
+ private:
+  char* at_;
+};
+
+void WriteFont(SizedWriter& w, const LogFont& f) {
   w.Int(f.height);
   w.Int(f.width);
   w.Int(f.escapement);
   w.Int(f.orientation);
   w.Int(f.weight);
-  const char flags[8] = {static_cast<char>(f.italic),        static_cast<char>(f.underline),
-                         static_cast<char>(f.strike_out),    static_cast<char>(f.char_set),
-                         static_cast<char>(f.out_precision), static_cast<char>(f.clip_precision),
-                         static_cast<char>(f.quality),       static_cast<char>(f.pitch_and_family)};
-  w.Raw(std::string_view(flags, 8));
+  for (uint8_t flag : {f.italic, f.underline, f.strike_out, f.char_set, f.out_precision, f.clip_precision, f.quality,
+                       f.pitch_and_family}) {
+    w.Byte(static_cast<char>(flag));
+  }
   w.Raw(std::string_view(f.face_name, sizeof f.face_name));
 }
 
@@ -173,12 +195,36 @@ void TableRecords::CollectCellsWithRecords(const Table& table, int32_t row) {
   }
   const int32_t fixed = std::min(table.fixed_columns, columns);
   for (int32_t c = 0; c < fixed; ++c) row_cells_.push_back({c, &table.CellAt(row, c)});
-  if (const std::map<int32_t, Cell>* stored = table.StoredCells(row)) {
+  if (const CellMap* stored = table.StoredCells(row)) {
     for (auto it = stored->lower_bound(fixed); it != stored->end(); ++it) {
       row_cells_.push_back({it->first, &it->second});
     }
   }
 }
+
+namespace {
+
+// The value a cell's record of a value section holds.
+uint32_t RecordValue(TableRecords::Section section, const Cell& cell) {
+  switch (section) {
+    case TableRecords::kBackgrounds:
+      return cell.background;
+    case TableRecords::kTextColours:
+      return cell.text_colour;
+    case TableRecords::kFormats:
+      return cell.format;
+    case TableRecords::kDiagonals:
+      return static_cast<uint32_t>(cell.diagonal);
+    case TableRecords::kInsets:
+      return static_cast<uint32_t>(cell.picture_inset);
+    case TableRecords::kMasked:
+      return 1;
+    default:
+      return cell.state;
+  }
+}
+
+}  // namespace
 
 void TableRecords::EncodeRow(const Table& table, int32_t row) {
   CollectCellsWithRecords(table, row);
@@ -187,73 +233,62 @@ void TableRecords::EncodeRow(const Table& table, int32_t row) {
     return;
   }
   auto encoded = std::make_shared<Row>();
-  // Written into one buffer kept for every row, then copied at its size.
-  ByteWriter& w = row_writer_;
-  w.Truncate(0);
-  auto value_record = [&](Section section, int32_t column, uint32_t value) {
-    w.Int(row);
-    w.Int(column);
-    w.UInt(value);
-    ++encoded->count[section];
-  };
+  // First which records each cell has and their sizes, then the records
+  // written straight into the row's bytes, sized once.
+  cell_sections_.resize(row_cells_.size());
+  std::array<size_t, kSectionCount> section_bytes{};
+  for (size_t i = 0; i < row_cells_.size(); ++i) {
+    const Cell& cell = *row_cells_[i].second;
+    uint32_t sections = 0;
+    auto has = [&](Section section, bool record, size_t bytes) {
+      if (!record) return;
+      sections |= 1u << section;
+      section_bytes[section] += bytes;
+      ++encoded->count[section];
+    };
+    has(kContents, !cell.text.empty() || cell.check != 0 || !cell.picture.empty(),
+        20 + cell.text.size() + 1 + cell.picture.size());
+    has(kFonts, FontsDiffer(cell.font, default_font_), kFontRecordSize);
+    has(kBackgrounds, cell.background <= 0xFFFFFF && cell.background != cell_background_, kValueRecordSize);
+    has(kTextColours, cell.text_colour <= 0xFFFFFF && cell.text_colour != cell_text_colour_, kValueRecordSize);
+    has(kFormats, cell.format != kDefaultCellFormat, kValueRecordSize);
+    has(kDiagonals, cell.diagonal != 0, kValueRecordSize);
+    has(kInsets, cell.picture_inset != kDefaultPictureInset, kValueRecordSize);
+    has(kMasked, cell.masked != 0, kValueRecordSize);
+    has(kStates, cell.state != 0, kValueRecordSize);
+    cell_sections_[i] = sections;
+  }
+  size_t total = 0;
   for (int s = 0; s < kSectionCount; ++s) {
-    encoded->start[s] = static_cast<uint32_t>(w.size());
-    for (const auto& [c, held] : row_cells_) {
+    encoded->start[s] = static_cast<uint32_t>(total);
+    total += section_bytes[s];
+  }
+  encoded->start[kSectionCount] = static_cast<uint32_t>(total);
+  encoded->bytes.resize(total);
+  SizedWriter w(encoded->bytes.data());
+  for (int s = 0; s < kSectionCount; ++s) {
+    if (section_bytes[s] == 0) continue;
+    const auto section = static_cast<Section>(s);
+    for (size_t i = 0; i < row_cells_.size(); ++i) {
+      if (!(cell_sections_[i] & (1u << s))) continue;
+      const auto& [c, held] = row_cells_[i];
       const Cell& cell = *held;
-      switch (s) {
-        case kContents:
-          if (!cell.text.empty() || cell.check != 0 || !cell.picture.empty()) {
-            w.Int(row);
-            w.Int(c);
-            w.Int(static_cast<int32_t>(cell.text.size() + 1));
-            w.Raw(cell.text);
-            w.Raw(std::string_view("\0", 1));
-            w.Int(cell.check);
-            w.Int(static_cast<int32_t>(cell.picture.size()));
-            w.Raw(cell.picture);
-            ++encoded->count[s];
-          }
-          break;
-        case kFonts:
-          if (FontsDiffer(cell.font, default_font_)) {
-            w.Int(row);
-            w.Int(c);
-            WriteFont(w, cell.font);
-            ++encoded->count[s];
-          }
-          break;
-        case kBackgrounds:
-          if (cell.background <= 0xFFFFFF && cell.background != cell_background_) {
-            value_record(kBackgrounds, c, cell.background);
-          }
-          break;
-        case kTextColours:
-          if (cell.text_colour <= 0xFFFFFF && cell.text_colour != cell_text_colour_) {
-            value_record(kTextColours, c, cell.text_colour);
-          }
-          break;
-        case kFormats:
-          if (cell.format != kDefaultCellFormat) value_record(kFormats, c, cell.format);
-          break;
-        case kDiagonals:
-          if (cell.diagonal != 0) value_record(kDiagonals, c, static_cast<uint32_t>(cell.diagonal));
-          break;
-        case kInsets:
-          if (cell.picture_inset != kDefaultPictureInset) {
-            value_record(kInsets, c, static_cast<uint32_t>(cell.picture_inset));
-          }
-          break;
-        case kMasked:
-          if (cell.masked != 0) value_record(kMasked, c, 1);
-          break;
-        case kStates:
-          if (cell.state != 0) value_record(kStates, c, cell.state);
-          break;
+      w.Int(row);
+      w.Int(c);
+      if (section == kContents) {
+        w.Int(static_cast<int32_t>(cell.text.size() + 1));
+        w.Raw(cell.text);
+        w.Byte('\0');
+        w.Int(cell.check);
+        w.Int(static_cast<int32_t>(cell.picture.size()));
+        w.Raw(cell.picture);
+      } else if (section == kFonts) {
+        WriteFont(w, cell.font);
+      } else {
+        w.UInt(RecordValue(section, cell));
       }
     }
   }
-  encoded->start[kSectionCount] = static_cast<uint32_t>(w.size());
-  encoded->bytes.assign(w.view());
   StoreRow(row, std::move(encoded));
 }
 

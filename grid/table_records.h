@@ -80,7 +80,8 @@ class TableRecords {
   uint32_t cell_background_ = 0;
   uint32_t cell_text_colour_ = 0;
   LogFont default_font_;
-  ByteWriter row_writer_;
   // The cells of the row being encoded, by column; kept for every row.
   std::vector<std::pair<int32_t, const Cell*>> row_cells_;
+  // For each of them, a bit for each section it has a record in.
+  std::vector<uint32_t> cell_sections_;
 };

@@ -20,6 +20,11 @@ Bytes ConvertEncoding(std::string_view data, const Text& from, const Text& to, b
 // target cannot hold. Invalid or cut-off UTF-8 still fails with empty bytes.
 Bytes ConvertUtf8Replacing(std::string_view data, const Text& to, char replacement = '?');
 
+// What GbkToUtf16 gives for BytesToText of ConvertUtf8Replacing(utf8, "GBK",
+// '?'), in one pass where it can: the UTF-16 of the GBK text, each character
+// GBK cannot hold a "?", and the empty text for malformed UTF-8.
+std::u16string Utf8ToUtf16ThroughGbk(std::string_view utf8);
+
 // The bytes up to the first zero byte, taken as text without conversion.
 inline Text BytesToText(std::string_view data) { return Text(data.substr(0, data.find('\0'))); }
 

@@ -556,7 +556,9 @@ double JsonDocument::EvalPathNumber(const Text& before, const Text& path, const 
   return CallNumber(Engine(), member, args);
 }
 
-bool JsonDocument::Parse(const Text& text) {
+bool JsonDocument::Parse(const Text& text) { return ParseUtf16(GbkToUtf16(text)); }
+
+bool JsonDocument::ParseUtf16(std::u16string text) {
   const Status no_engine = Status::Failure(Status::Code::kOther, "the script component could not be created", "parse");
   parse_failure_ = Status::Ok();
   if (engine_.IsEmpty()) {
@@ -586,7 +588,7 @@ bool JsonDocument::Parse(const Text& text) {
   state_ = std::make_shared<DataState>();
   // Only JSON text within the nesting and size limits reaches the engine: it
   // is checked as its value is read, before any reader in the engine sees it.
-  std::shared_ptr<const ParsedJson> parsed = ReadStrictJson(GbkToUtf16(text));
+  std::shared_ptr<const ParsedJson> parsed = ReadStrictJson(std::move(text));
   if (!parsed->strict()) {
     // Which rule the text broke is looked for only once it is refused.
     const JsonFault fault = CheckJson(parsed->source());

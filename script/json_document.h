@@ -73,6 +73,9 @@ class JsonDocument {
   // document without an engine. Success after a Parse that gave true, and
   // before any Parse.
   const Status& ParseFailure() const { return parse_failure_; }
+  // Parse of the text whose UTF-16 is `text`: a reply converted straight to
+  // UTF-16 is read without its GBK text.
+  bool ParseUtf16(std::u16string text);
   // Makes the engine that the next Parse starts over with now (the component
   // created), so that this costs nothing once the text arrives: a download
   // does it during the fetch. A document whose engine nothing has used yet

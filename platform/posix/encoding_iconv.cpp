@@ -409,6 +409,35 @@ std::optional<Text> Utf8ToGbkByTable(const GbkCodeTable& table, std::string_view
   return out;
 }
 
+// Well-formed UTF-8 `utf8` decoded as its GBK text would decode, when it
+// holds only ASCII and characters the table holds: each of them comes back
+// as itself. Nullopt when it is not well-formed, holds a zero byte, or any
+// other character (one GBK cannot hold among them), which the converter decides.
+std::optional<std::u16string> Utf8ThroughGbkByTable(const GbkCodeTable& table, std::string_view utf8) {
+  if (utf8.find('\0') != std::string_view::npos) return std::nullopt;
+  std::u16string out(utf8.size(), u'\0');
+  size_t n = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    // Most of a reply is ASCII, widened a stretch at a time.
+    const size_t ascii = AsciiPrefixLength(utf8.substr(i));
+    const auto* from = reinterpret_cast<const unsigned char*>(utf8.data() + i);
+    std::copy(from, from + ascii, out.data() + n);
+    n += ascii;
+    i += ascii;
+    if (i == utf8.size()) break;
+    uint32_t c = static_cast<unsigned char>(utf8[i]);
+    const size_t length = Utf8CharLength(utf8.substr(i));
+    if (length == 0) return std::nullopt;
+    c &= 0x7F >> length;
+    for (size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    if (c >= 0x10000 || table.Code(static_cast<char16_t>(c)) == 0) return std::nullopt;
+    out[n++] = static_cast<char16_t>(c);
+    i += length;
+  }
+  out.resize(n);
+  return out;
+}
+
 }  // namespace
 
 std::u16string GbkToUtf16(std::string_view gbk) {
@@ -468,4 +497,11 @@ Bytes ConvertUtf8Replacing(std::string_view data, const Text& to, char replaceme
   if (!converter.valid() || data.empty()) return out;
   if (!ConvertReplacing(converter, data, std::string_view(&replacement, 1), &Utf8CharLength, &out)) return {};
   return out;
+}
+
+std::u16string Utf8ToUtf16ThroughGbk(std::string_view utf8) {
+  if (utf8.size() >= kCodeTableLength) {
+    if (std::optional<std::u16string> decoded = Utf8ThroughGbkByTable(GbkTable(), utf8)) return std::move(*decoded);
+  }
+  return GbkToUtf16(BytesToText(ConvertUtf8Replacing(utf8, "GBK", '?')));
 }

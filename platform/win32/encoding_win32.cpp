@@ -238,6 +238,10 @@ Bytes ConvertUtf8Replacing(std::string_view data, const Text& to, char replaceme
   return EncodeReplacing(*text, *target, std::string_view(&replacement, 1));
 }
 
+std::u16string Utf8ToUtf16ThroughGbk(std::string_view utf8) {
+  return GbkToUtf16(BytesToText(ConvertUtf8Replacing(utf8, "GBK", '?')));
+}
+
 std::u16string GbkToUtf16(std::string_view gbk) {
   if (auto whole = Decode(gbk, kGbkCodePage)) return *whole;
   std::u16string out;

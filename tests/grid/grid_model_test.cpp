@@ -206,4 +206,33 @@ TEST(GridModel, ALoadNotifiesItsObserverOnceForTheWholeTable) {
   }
 }
 
+// A stored cell stays where it is while its row stores more cells on either
+// side of it and lets some go, and a copy of the table has cells of its own.
+TEST(GridModel, AStoredCellStaysInPlaceWhileItsRowChanges) {
+  Table table;
+  table.SetRowCount(3);
+  table.SetColumnCount(2000);
+  Cell& held = table.MutableCellAt(1, 1000);
+  held.text = "held";
+  for (int32_t c = 999; c >= 0; --c) table.MutableCellAt(1, c).text = std::to_string(c);
+  for (int32_t c = 1001; c < 2000; ++c) table.MutableCellAt(1, c).text = std::to_string(c);
+  table.SetColumnCount(1500);
+  for (int32_t c = 1500; c < 1600; c += 10) {
+    table.SetColumnCount(c + 1);
+    table.MutableCellAt(1, c).text = "again";
+  }
+  EXPECT_EQ(&table.CellAt(1, 1000), &held);
+  EXPECT_EQ(held.text, "held");
+  Table copy = table;
+  copy.MutableCellAt(1, 1000).text = "copy";
+  for (int32_t c = 0; c < 1000; ++c) copy.MutableCellAt(2, c).text = "row 2";
+  EXPECT_EQ(held.text, "held");
+  EXPECT_EQ(copy.CellAt(1, 999).text, "999");
+  EXPECT_EQ(copy.CellAt(1, 1590).text, "again");
+  EXPECT_EQ(table.CellAt(2, 0).text, "");
+  table = copy;
+  EXPECT_EQ(table.CellAt(1, 1000).text, "copy");
+  EXPECT_EQ(table.CellAt(2, 999).text, "row 2");
+}
+
 }  // namespace

@@ -22,12 +22,13 @@ int32_t RowsWithStoredCells(const Table& table) {
   return rows;
 }
 
-std::string StateRecords(int32_t rows, int32_t columns, int32_t state) {
+// A state record for every cell, in row-major order or, `reversed`, from the last cell to the first.
+std::string StateRecords(int32_t rows, int32_t columns, int32_t state, bool reversed = false) {
   ByteWriter w;
-  for (int32_t r = 0; r < rows; ++r) {
-    for (int32_t c = 0; c < columns; ++c) {
-      w.Int(r);
-      w.Int(c);
+  for (int32_t i = 0; i < rows; ++i) {
+    for (int32_t j = 0; j < columns; ++j) {
+      w.Int(reversed ? rows - 1 - i : i);
+      w.Int(reversed ? columns - 1 - j : j);
       w.Int(state);
     }
   }
@@ -87,6 +88,22 @@ TEST(TableLimits, LargeGridsReadInWhatTheirFilesHold) {
        [](const Table& t) {
          EXPECT_EQ(RowsWithStoredCells(t), 256);
          EXPECT_EQ(t.CellAt(255, 255).state, 0x20u);
+       }},
+      // Each record lands before every cell its row stores already.
+      {"a state record for every cell of one row of 262,144 columns, the last first",
+       CraftedTableFile({.rows = 1, .columns = 262144, .states = 262144}, StateRecords(1, 262144, 0x20, true)), "",
+       [](const Table& t) {
+         EXPECT_EQ(t.CellAt(0, 0).state, 0x20u);
+         EXPECT_EQ(t.CellAt(0, 262143).state, 0x20u);
+         EXPECT_EQ(EncodeTableFile(t),
+                   CraftedTableFile({.rows = 1, .columns = 262144, .states = 262144}, StateRecords(1, 262144, 0x20)));
+       }},
+      {"a state record for every cell of 512 x 512, the last first",
+       CraftedTableFile({.rows = 512, .columns = 512, .states = 262144}, StateRecords(512, 512, 0x20, true)), "",
+       [](const Table& t) {
+         EXPECT_EQ(RowsWithStoredCells(t), 512);
+         EXPECT_EQ(EncodeTableFile(t),
+                   CraftedTableFile({.rows = 512, .columns = 512, .states = 262144}, StateRecords(512, 512, 0x20)));
        }},
       {"32 million cells declared in 8 MB", CraftedTableFile({.rows = 2097033, .columns = 16}),
        "grid of 2097033 x 16 cells is more than the 8388608 cells a table may have", nullptr},

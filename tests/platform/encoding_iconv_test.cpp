@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -168,6 +169,74 @@ TEST(ConvertUtf8Replacing, ALongTextToGbkEqualsTheConverter) {
   }
   // Malformed UTF-8 still fails as a whole.
   EXPECT_EQ(ConvertUtf8Replacing(chinese + "\xE4\xB8" + chinese, "GBK"), "");
+}
+
+// UTF-8 to GBK to UTF-16 in two passes of the converter, as the reply went
+// before: each character GBK cannot hold a "?", the GBK text cut at its first
+// zero byte, nothing for malformed UTF-8.
+std::u16string TwoStepDecoded(std::string_view utf8) {
+  // Malformed UTF-8 is what the converter refuses to read as Unicode.
+  iconv_t cd = iconv_open("UTF-32LE", "UTF-8");
+  std::string wide(4 * utf8.size() + 4, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  size_t in_left = utf8.size();
+  char* dst = wide.data();
+  size_t dst_left = wide.size();
+  const bool well_formed = iconv(cd, &in, &in_left, &dst, &dst_left) != static_cast<size_t>(-1);
+  iconv_close(cd);
+  if (!well_formed) return u"";
+  const std::string gbk = WholeTextEncoded(utf8, "UTF-8", &Utf8Length);
+  return WholeTextDecoded(gbk.substr(0, gbk.find('\0')));
+}
+
+// A reply converted straight from UTF-8 to UTF-16 gives exactly what the
+// two passes through GBK give: every scalar value in long texts, which take
+// the one-pass way where they can, and the replies kept for the fuzzer and
+// the sample day.
+TEST(Utf8ToUtf16ThroughGbk, EveryCharacterEqualsTwoPassesOfTheConverter) {
+  const std::string padding(16 * 1024, 'a');
+  constexpr uint32_t kBatch = 256;
+  for (uint32_t first = 1; first <= 0x10FFFF; first += kBatch) {
+    std::string batch;
+    for (uint32_t c = first; c < first + kBatch && c <= 0x10FFFF; ++c) {
+      if (c >= 0xD800 && c <= 0xDFFF) continue;
+      AppendUtf8(c, &batch);
+      batch += '"';
+    }
+    const std::string text = padding + batch;
+    ASSERT_EQ(Utf8ToUtf16ThroughGbk(text), TwoStepDecoded(text)) << std::hex << first;
+  }
+  // Each character of the first plane alone after a long ASCII stretch, which
+  // converts as it converts alone: a batch above takes the converter's way
+  // as a whole when one of its characters is one GBK cannot hold.
+  for (uint32_t c = 0x80; c <= 0xFFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::string alone;
+    AppendUtf8(c, &alone);
+    alone += '"';
+    ASSERT_EQ(Utf8ToUtf16ThroughGbk(padding + alone).substr(padding.size()), TwoStepDecoded(alone)) << std::hex << c;
+  }
+  std::string chinese;  // 18 KB of UTF-8 whose GBK text is 12 KB
+  for (uint32_t c = 0x4E00; c < 0x4E00 + 6000; ++c) AppendUtf8(c, &chinese);
+  std::vector<std::string> texts = {
+      chinese,
+      chinese + std::string("\0", 1) + chinese,     // a zero byte: the text ends before it
+      chinese + std::string("\0", 1) + "\xE4\xB8",  // malformed after it: nothing
+      chinese + "\xE4\xB8" + chinese,               // cut off inside
+      chinese + "\xC0\x80" + chinese,               // too long a form
+      chinese + "\xED\xA0\x80" + chinese,           // a surrogate
+      chinese + "\xF4\x90\x80\x80" + chinese,       // beyond U+10FFFF
+      chinese + "\xF0\x9F\x98\x80" + padding,       // an emoji
+      ReadFileBytes(SourcePath("tools/pool_service/fixture/pool.json")),
+  };
+  for (const char* folder : {"fuzz/reply_seeds", "fuzz/regressions"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(SourcePath(folder))) {
+      texts.push_back(ReadFileBytes(entry.path().string()));
+    }
+  }
+  for (const std::string& text : texts) {
+    ASSERT_EQ(Utf8ToUtf16ThroughGbk(text), TwoStepDecoded(text)) << text.size();
+  }
 }
 
 TEST(ConvertEncoding, SkippingInAConversionWhoseOutputGrows) {
