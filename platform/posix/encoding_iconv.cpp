@@ -36,18 +36,23 @@ class Converter {
   iconv_t handle_;
 };
 
+// How many bytes at the start of the input the converter is handed in one call.
+using PieceLength = size_t (*)(std::string_view rest);
+
 // One buffer on its way through a converter: the input not yet taken and the
 // output so far, which grows by `input size / 2 + 128` bytes whenever it fills.
 class Conversion {
  public:
   // The output starts at the input's size; `max_calls` bounds the calls of
-  // the converter over the whole conversion, or is kUnlimitedCalls.
-  Conversion(Converter& converter, std::string_view data, int max_calls)
+  // the converter over the whole conversion, or is kUnlimitedCalls; the
+  // converter gets the input `piece_length` at a time, or all at once.
+  Conversion(Converter& converter, std::string_view data, int max_calls, PieceLength piece_length = nullptr)
       : converter_(converter),
         in_(const_cast<char*>(data.data())),
         in_left_(data.size()),
         growth_(data.size() / 2 + 128),
         max_calls_(max_calls),
+        piece_length_(piece_length),
         out_(data.size(), '\0') {}
 
   // Converts until the input is used up (0) or the converter stops at input
@@ -57,10 +62,16 @@ class Conversion {
     for (;;) {
       char* dst = out_.data() + produced_;
       size_t dst_left = out_.size() - produced_;
-      size_t rc = iconv(converter_.get(), &in_, &in_left_, &dst, &dst_left);
+      const size_t piece = piece_length_ ? piece_length_(rest()) : in_left_;
+      size_t piece_left = piece;
+      size_t rc = iconv(converter_.get(), &in_, &piece_left, &dst, &dst_left);
+      in_left_ -= piece - piece_left;
       produced_ = out_.size() - dst_left;
       ++calls_;
-      if (rc != static_cast<size_t>(-1)) return 0;
+      if (rc != static_cast<size_t>(-1)) {
+        if (in_left_ == 0) return 0;
+        continue;
+      }
       if (errno != E2BIG) return errno;
       if (max_calls_ != kUnlimitedCalls && calls_ >= max_calls_) return E2BIG;
       out_.resize(out_.size() + growth_);
@@ -102,6 +113,7 @@ class Conversion {
   size_t in_left_;
   size_t growth_;
   int max_calls_;
+  PieceLength piece_length_;
   int calls_ = 0;
   size_t produced_ = 0;
   Bytes out_;
@@ -124,14 +136,28 @@ size_t Utf8CharLength(std::string_view s) {
   return len;
 }
 
+// UTF-8 is handed to the converter half a kilobyte at a time, each piece
+// ending before a character: where the C library stops at a character the
+// target cannot hold, it converts what it was handed again to find the place,
+// so that with the whole input at once every stop would cost as much as
+// converting tens of kilobytes, and a reply of emoji would take minutes.
+size_t Utf8Piece(std::string_view rest) {
+  constexpr size_t kPiece = 512;
+  if (rest.size() <= kPiece) return rest.size();
+  size_t end = kPiece;
+  // Back to the first byte of a character (at most three continuation bytes).
+  for (int back = 0; back < 3 && (static_cast<unsigned char>(rest[end]) & 0xC0) == 0x80; ++back) --end;
+  return end;
+}
+
 // How many bytes at the start of the input the converter stopped at get one
 // replacement; 0 makes the conversion fail.
 using ReplacedLength = size_t (*)(std::string_view rest);
 
 // Converts all of `data`, writing `replacement` wherever the converter stops.
 bool ConvertReplacing(Converter& converter, std::string_view data, std::string_view replacement,
-                      ReplacedLength replaced_length, Bytes* result) {
-  Conversion conversion(converter, data, kUnlimitedCalls);
+                      ReplacedLength replaced_length, Bytes* result, PieceLength piece_length = nullptr) {
+  Conversion conversion(converter, data, kUnlimitedCalls, piece_length);
   for (;;) {
     int stop = conversion.Run();
     if (stop == 0) return conversion.Finish(result);
@@ -495,7 +521,9 @@ Bytes ConvertUtf8Replacing(std::string_view data, const Text& to, char replaceme
   Converter converter("UTF-8", to.c_str());
   Bytes out;
   if (!converter.valid() || data.empty()) return out;
-  if (!ConvertReplacing(converter, data, std::string_view(&replacement, 1), &Utf8CharLength, &out)) return {};
+  if (!ConvertReplacing(converter, data, std::string_view(&replacement, 1), &Utf8CharLength, &out, &Utf8Piece)) {
+    return {};
+  }
   return out;
 }
 

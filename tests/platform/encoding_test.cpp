@@ -90,6 +90,32 @@ TEST(ConvertEncoding, ReplacingOnlyUnrepresentableCharacters) {
             "");
 }
 
+// Long texts are converted a piece at a time: a character of each length,
+// one GBK cannot hold among them, converts alike at every place, and a
+// malformed one still fails the whole text wherever it stands.
+TEST(ConvertEncoding, ReplacingGivesTheSameAtEveryPlaceOfALongText) {
+  struct Case {
+    const char* utf8;
+    const char* gbk;
+  } cases[] = {{"\xC3\xA9", "\xA8\xA6"}, {"\xE6\xB6\xA8", "\xD5\xC7"}, {"\xF0\x9F\x9A\x80", "?"}};
+  for (const Case& c : cases) {
+    for (size_t lead = 0; lead < 4; ++lead) {
+      SCOPED_TRACE(testing::PrintToString(c.utf8) + " after " + std::to_string(lead));
+      std::string text(lead, 'x'), expected(lead, 'x');
+      for (int i = 0; i < 700; ++i) {
+        text += std::string(c.utf8) + "a";
+        expected += std::string(c.gbk) + "a";
+      }
+      EXPECT_EQ(ConvertUtf8Replacing(text, "GBK"), expected);
+    }
+  }
+  for (size_t at : {500, 511, 512, 513, 1023, 1024, 1500}) {
+    SCOPED_TRACE(at);
+    const std::string text = std::string(at, 'a') + "\xE4\xB8" + std::string(2000 - at, 'a');
+    EXPECT_EQ(ConvertUtf8Replacing(text, "GBK"), "");
+  }
+}
+
 TEST(BytesToText, StopsAtTheFirstZeroByte) {
   EXPECT_EQ(BytesToText(std::string("ab\0cd", 5)), "ab");
   EXPECT_EQ(BytesToText(std::string("\0x", 2)), "");
