@@ -119,22 +119,26 @@ class Conversion {
   Bytes out_;
 };
 
-// Length of the well-formed UTF-8 character at the start of `s`, or 0.
-size_t Utf8CharLength(std::string_view s) {
-  if (s.empty()) return 0;
+// The code point of the well-formed UTF-8 character at the start of `s` and
+// its length in bytes, or a length of 0.
+std::pair<uint32_t, size_t> DecodeUtf8Char(std::string_view s) {
+  if (s.empty()) return {0, 0};
   auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
   unsigned char c = b(0);
   size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-  if (len == 0 || len > s.size()) return 0;
+  if (len == 0 || len > s.size()) return {0, 0};
   for (size_t i = 1; i < len; ++i) {
-    if ((b(i) & 0xC0) != 0x80) return 0;
+    if ((b(i) & 0xC0) != 0x80) return {0, 0};
   }
   uint32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
   for (size_t i = 1; i < len; ++i) cp = (cp << 6) | (b(i) & 0x3F);
   static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
+  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
+  return {cp, len};
 }
+
+// Length of the well-formed UTF-8 character at the start of `s`, or 0.
+size_t Utf8CharLength(std::string_view s) { return DecodeUtf8Char(s).second; }
 
 // UTF-8 is handed to the converter half a kilobyte at a time, each piece
 // ending before a character: where the C library stops at a character the
@@ -423,11 +427,8 @@ std::optional<Text> Utf8ToGbkByTable(const GbkCodeTable& table, std::string_view
     end += ascii;
     i += ascii;
     if (i == utf8.size()) break;
-    uint32_t c = static_cast<unsigned char>(utf8[i]);
-    const size_t length = Utf8CharLength(utf8.substr(i));
+    const auto [c, length] = DecodeUtf8Char(utf8.substr(i));
     if (length == 0) return std::nullopt;
-    c &= 0x7F >> length;
-    for (size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     if (!PutGbkOf(table, c, &end)) return std::nullopt;
     i += length;
   }
@@ -451,11 +452,8 @@ std::optional<std::u16string> Utf8ThroughGbkByTable(const GbkCodeTable& table, s
     n += ascii;
     i += ascii;
     if (i == utf8.size()) break;
-    uint32_t c = static_cast<unsigned char>(utf8[i]);
-    const size_t length = Utf8CharLength(utf8.substr(i));
+    const auto [c, length] = DecodeUtf8Char(utf8.substr(i));
     if (length == 0) return std::nullopt;
-    c &= 0x7F >> length;
-    for (size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     if (c >= 0x10000 || table.Code(static_cast<char16_t>(c)) == 0) return std::nullopt;
     out[n++] = static_cast<char16_t>(c);
     i += length;
