@@ -57,29 +57,23 @@ std::string_view WithoutByteOrderMark(std::string_view body) {
 
 }  // namespace
 
-Text PoolReplyText(std::string_view body, Status* conversion) {
-  body = WithoutByteOrderMark(body);
-  // One character GBK cannot hold (an emoji in a reason) must not lose the
-  // whole day's pool: it becomes "?", while malformed UTF-8 still fails.
-  const Bytes gbk = ConvertUtf8Replacing(body, "GBK", '?');
-  // Every character of UTF-8 converts to at least one byte: nothing from
-  // something is the conversion's failure.
-  if (conversion) {
-    *conversion = gbk.empty() && !body.empty()
-                      ? Status::Failure(Status::Code::kBadData, "the reply could not be converted from UTF-8 to GBK")
-                      : Status::Ok();
-  }
-  return BytesToText(gbk);
+// One character GBK cannot hold (an emoji in a reason) must not lose the whole
+// day's pool: it becomes "?", while malformed UTF-8 still fails.
+Text PoolReplyText(std::string_view body) {
+  return BytesToText(ConvertUtf8Replacing(WithoutByteOrderMark(body), "GBK", '?'));
 }
 
 std::u16string PoolReplyUtf16(std::string_view body, Status* conversion) {
-  std::u16string utf16 = Utf8ToUtf16ThroughGbk(WithoutByteOrderMark(body));
+  body = WithoutByteOrderMark(body);
+  std::u16string utf16 = Utf8ToUtf16ThroughGbk(body);
   if (conversion) {
-    *conversion = Status::Ok();
-    // Only a reply that gives no text can have failed to convert, and its GBK
-    // bytes tell whether it did: one that starts with a zero byte converts, to
-    // bytes that hold no text.
-    if (utf16.empty()) PoolReplyText(body, conversion);
+    // Every character of UTF-8 converts to at least one byte: nothing from
+    // something is the conversion's failure. Only a reply that gives no text
+    // can have failed, and its GBK bytes tell whether it did: one that starts
+    // with a zero byte converts, to bytes that hold no text.
+    const bool failed = utf16.empty() && !body.empty() && ConvertUtf8Replacing(body, "GBK", '?').empty();
+    *conversion = failed ? Status::Failure(Status::Code::kBadData, "the reply could not be converted from UTF-8 to GBK")
+                         : Status::Ok();
   }
   return utf16;
 }
@@ -226,10 +220,10 @@ std::vector<StockValues> ReadStocks(JsonDocument& document, int32_t count, Scrip
     stock.code.resize(GbkCutLength(stock.code, 6));  // never half a character, whatever the reply holds
   }
   if (!script_engine) return stocks;
-  const std::vector<Text> times = RenderLocalTimes(*script_engine, seconds, functions_defined);
+  std::vector<Text> times = RenderLocalTimes(*script_engine, seconds, functions_defined);
   for (size_t k = 0; k < stocks.size(); ++k) {
-    stocks[k].first_time = times[2 * k];
-    stocks[k].last_time = times[2 * k + 1];
+    stocks[k].first_time = std::move(times[2 * k]);
+    stocks[k].last_time = std::move(times[2 * k + 1]);
   }
 
   return stocks;

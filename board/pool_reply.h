@@ -24,10 +24,10 @@ extern const char kGetLocalTimeSource[];
 
 // The body, without a UTF-8 byte-order mark at its start, converted from
 // UTF-8 to GBK, up to its first zero byte. A character
-// GBK cannot hold becomes "?"; malformed UTF-8 gives the empty text, and
-// `*conversion`, when given, says so (kBadData); else it is success.
-Text PoolReplyText(std::string_view body, Status* conversion = nullptr);
-// The UTF-16 of PoolReplyText(body), converted in one pass where it can be.
+// GBK cannot hold becomes "?"; malformed UTF-8 gives the empty text.
+Text PoolReplyText(std::string_view body);
+// The UTF-16 of PoolReplyText(body), converted in one pass where it can be;
+// `*conversion`, when given, says whether malformed UTF-8 failed it (kBadData).
 std::u16string PoolReplyUtf16(std::string_view body, Status* conversion = nullptr);
 
 // The seven values of one stock as its row shows them.
