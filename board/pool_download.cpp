@@ -16,7 +16,6 @@
 #include "platform/fetch.h"
 #include "platform/local_time.h"
 #include "script/json_document.h"
-#include "script/json_grammar.h"
 
 namespace {
 

@@ -6,14 +6,7 @@
 
 namespace {
 
-bool IsJsonSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsHexDigit(char16_t c) { return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-// A character of a string's content that is neither an escape, a quote, a
-// control character nor half of a surrogate pair.
-bool IsPlain(char16_t c) { return c >= 0x20 && c != u'"' && c != u'\\' && (c < 0xD800 || c > 0xDFFF); }
 
 class Scanner {
  public:
@@ -21,10 +14,8 @@ class Scanner {
 
   bool minus_zero_integer() const { return minus_zero_integer_; }
 
-  // What made Check refuse the text.
-  enum class Fault { kNone, kGrammar, kValues, kArrayElements, kPoolStocks };
-
-  Fault Check() {
+  // What the text breaks first, or kNone.
+  JsonFault Check() {
     // The containers open around the current position: true for an object;
     // an array's elements so far; whether the array at depth 1 is the root
     // object's "data".
@@ -36,14 +27,14 @@ class Scanner {
     SkipSpace();
     for (;;) {
       // A value starts here.
-      if (++values > kMaxJsonValues) return Fault::kValues;
+      if (++values > kMaxJsonValues) return JsonFault::kValues;
       if (depth > 0 && !is_object[depth - 1]) {
         const int count = ++elements[depth - 1];
-        if (count > kMaxJsonArrayElements) return Fault::kArrayElements;
-        if (depth == 2 && pool_open && count > kMaxJsonPoolStocks) return Fault::kPoolStocks;
+        if (count > kMaxJsonArrayElements) return JsonFault::kArrayElements;
+        if (depth == 2 && pool_open && count > kMaxJsonPoolStocks) return JsonFault::kPoolStocks;
       }
       if (Next(u'{') || Next(u'[')) {
-        if (depth == kMaxJsonNesting) return Fault::kGrammar;
+        if (depth == kMaxJsonNesting) return JsonFault::kGrammar;
         const bool object = text_[at_ - 1] == u'{';
         if (depth == 1) pool_open = !object && data_named;
         elements[depth] = 0;
@@ -52,24 +43,24 @@ class Scanner {
         if (Next(object ? u'}' : u']')) {
           --depth;
         } else {
-          if (object && !MemberName(depth == 1 ? &data_named : nullptr)) return Fault::kGrammar;
+          if (object && !MemberName(depth == 1 ? &data_named : nullptr)) return JsonFault::kGrammar;
           continue;
         }
       } else if (!Scalar()) {
-        return Fault::kGrammar;
+        return JsonFault::kGrammar;
       }
       // The value ended: close what ends with it, then the next value or the end.
       for (;;) {
         SkipSpace();
-        if (depth == 0) return at_ == text_.size() ? Fault::kNone : Fault::kGrammar;
+        if (depth == 0) return at_ == text_.size() ? JsonFault::kNone : JsonFault::kGrammar;
         const bool object = is_object[depth - 1];
         if (Next(object ? u'}' : u']')) {
           --depth;
           continue;
         }
-        if (!Next(u',')) return Fault::kGrammar;
+        if (!Next(u',')) return JsonFault::kGrammar;
         SkipSpace();
-        if (object && !MemberName(depth == 1 ? &data_named : nullptr)) return Fault::kGrammar;
+        if (object && !MemberName(depth == 1 ? &data_named : nullptr)) return JsonFault::kGrammar;
         break;
       }
     }
@@ -165,9 +156,9 @@ class Scanner {
     if (e != u'u' || text_.size() - at_ < 4) return false;
     char16_t value = 0;
     for (int i = 0; i < 4; ++i) {
-      const char16_t h = text_[at_++];
-      if (!IsHexDigit(h)) return false;
-      value = static_cast<char16_t>(value * 16 + (IsDigit(h) ? h - u'0' : (h | 0x20) - u'a' + 10));
+      const int digit = HexDigitValue(text_[at_++]);
+      if (digit < 0) return false;
+      value = static_cast<char16_t>(value * 16 + digit);
     }
     *unit = value;
     return true;
@@ -205,28 +196,12 @@ class Scanner {
 
 bool IsStrictJson(std::u16string_view text, bool* minus_zero_integer) {
   Scanner scanner(text);
-  const bool strict = scanner.Check() == Scanner::Fault::kNone;
+  const bool strict = scanner.Check() == JsonFault::kNone;
   if (minus_zero_integer) *minus_zero_integer = scanner.minus_zero_integer();
   return strict;
 }
 
-JsonFault CheckJson(std::u16string_view text) {
-  switch (Scanner(text).Check()) {
-    case Scanner::Fault::kNone:
-      return JsonFault::kNone;
-    case Scanner::Fault::kGrammar:
-      return JsonFault::kGrammar;
-    case Scanner::Fault::kValues:
-      return JsonFault::kValues;
-    case Scanner::Fault::kArrayElements:
-      return JsonFault::kArrayElements;
-    case Scanner::Fault::kPoolStocks:
-      return JsonFault::kPoolStocks;
-  }
-  return JsonFault::kGrammar;
-}
-
-std::string JsonRefusal(std::u16string_view text) { return JsonRefusal(CheckJson(text)); }
+JsonFault CheckJson(std::u16string_view text) { return Scanner(text).Check(); }
 
 std::string JsonRefusal(JsonFault fault) {
   switch (fault) {

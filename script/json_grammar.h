@@ -17,6 +17,21 @@ constexpr int kMaxJsonValues = 400000;
 constexpr int kMaxJsonArrayElements = 100000;
 constexpr int kMaxJsonPoolStocks = 10000;
 
+// The characters both JSON readers tell apart the same way.
+constexpr bool IsJsonSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+constexpr bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+// A character of a string's content that is neither an escape, a quote, a
+// control character nor half of a surrogate pair.
+constexpr bool IsPlain(char16_t c) { return c >= 0x20 && c != u'"' && c != u'\\' && (c < 0xD800 || c > 0xDFFF); }
+// The value of a hexadecimal digit of a \u escape, or -1.
+constexpr int HexDigitValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
 // Whether `text` (UTF-16) is one JSON value with optional white space around
 // it, nested at most kMaxJsonNesting arrays and objects deep and within the
 // size limits above, whose strings hold no lone surrogate, raw or escaped. `minus_zero_integer`, when given,
@@ -29,9 +44,7 @@ bool IsStrictJson(std::u16string_view text, bool* minus_zero_integer = nullptr);
 enum class JsonFault { kNone, kGrammar, kValues, kArrayElements, kPoolStocks };
 JsonFault CheckJson(std::u16string_view text);
 
-// Why IsStrictJson refuses `text`, in English words that follow "the reply
-// is": "not JSON" for text outside the grammar or nested too deep, else the
-// size limit it passes; empty when the text is accepted.
-std::string JsonRefusal(std::u16string_view text);
-// The same words for what CheckJson found.
+// Why IsStrictJson refuses a text that CheckJson found `fault` in, in English
+// words that follow "the reply is": "not JSON" for text outside the grammar or
+// nested too deep, else the size limit it passes; empty for kNone.
 std::string JsonRefusal(JsonFault fault);

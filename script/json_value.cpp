@@ -11,18 +11,6 @@
 #include "base/number_text.h"
 #include "script/json_grammar.h"
 
-namespace {
-
-bool IsJsonSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-// A character of a string's content that is neither an escape, a quote, a
-// control character nor half of a surrogate pair.
-bool IsPlain(char16_t c) { return c >= 0x20 && c != u'"' && c != u'\\' && (c < 0xD800 || c > 0xDFFF); }
-
-}  // namespace
-
 // A reader that checks the text against the strict grammar and its limits
 // as it reads it, in one pass: it accepts exactly what IsStrictJson accepts.
 // A container's elements are read onto a stack of their own and moved side
@@ -132,13 +120,6 @@ class JsonReader {
     return true;
   }
 
-  static int HexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
-  }
-
   // Tells where the string's characters are: in the text itself when they
   // are all plain (no escape, control character or surrogate), else decoded
   // onto the parsed value's.
@@ -209,7 +190,7 @@ class JsonReader {
             if (json_.size() - at_ < 4) return false;
             int code = 0;
             for (int i = 0; i < 4; ++i) {
-              const int digit = HexDigit(json_[at_++]);
+              const int digit = HexDigitValue(json_[at_++]);
               if (digit < 0) return false;
               code = code * 16 + digit;
             }

@@ -140,7 +140,7 @@ TEST(StrictJson, RepliesAtTheSizeLimitsAreReadAndOneStepOverRefused) {
   for (const LargeReply& reply : LargeReplies()) {
     SCOPED_TRACE(reply.name);
     const Text text = Utf8ToGbk(reply.json);
-    EXPECT_EQ(JsonRefusal(GbkToUtf16(text)), reply.refusal);
+    EXPECT_EQ(JsonRefusal(CheckJson(GbkToUtf16(text))), reply.refusal);
     JsonDocument d;
     EXPECT_EQ(d.Parse(text), reply.within_limits());
     EXPECT_EQ(d.GetArrayCount("data"), reply.stocks);
@@ -149,8 +149,8 @@ TEST(StrictJson, RepliesAtTheSizeLimitsAreReadAndOneStepOverRefused) {
       EXPECT_EQ(ScriptParse(d, text) == "SyntaxError", !reply.within_limits());
     }
   }
-  EXPECT_EQ(JsonRefusal(u"[1,"), "not JSON");
-  EXPECT_EQ(JsonRefusal(u"[1]"), "");
+  EXPECT_EQ(JsonRefusal(CheckJson(u"[1,")), "not JSON");
+  EXPECT_EQ(JsonRefusal(CheckJson(u"[1]")), "");
 }
 
 TEST(StrictJson, TheBoardReadsAReplyWithAnInfiniteMemberItNeverReads) {
