@@ -96,14 +96,17 @@ bool ForEachPlainStep(std::string_view path, std::string_view root, Visit visit)
   return true;
 }
 
+// Whether a step leads to a prototype that the built-ins share.
+bool LeadsToSharedPrototype(const PathStep& step) {
+  return step.member == "constructor" || step.member == "__proto__" || step.member == "prototype";
+}
+
 // Whether evaluating a resolved path can touch nothing but the values below
 // the root: the root name followed by plain steps, none of which leads to a
 // prototype that the built-ins share. Any other path is script of its own, or
 // may change a built-in that evaluating a read relies on.
 bool StaysInData(std::string_view path, std::string_view root) {
-  return ForEachPlainStep(path, root, [](const PathStep& step) {
-    return step.member != "constructor" && step.member != "__proto__" && step.member != "prototype";
-  });
+  return ForEachPlainStep(path, root, [](const PathStep& step) { return !LeadsToSharedPrototype(step); });
 }
 
 // Appends to `shape` a resolved path written as the root name followed only
@@ -338,7 +341,7 @@ JsonDocument::ParsedRead JsonDocument::ReadParsedSteps(std::string_view steps, P
   ParsedRead read = from;
   const bool plain = ForEachPlainStep(steps, "", [&read, &parsed](const PathStep& step) {
     // A path that leads to a prototype the built-ins share does not stay in the data.
-    if (step.member == "constructor" || step.member == "__proto__" || step.member == "prototype") return false;
+    if (LeadsToSharedPrototype(step)) return false;
     if (read.kind != Kind::kValue || read.value->kind == JsonValue::Kind::kNull) {
       read = {Kind::kThrows, nullptr};  // a step below undefined or null
       return true;
@@ -491,8 +494,8 @@ const ComObject& JsonDocument::Engine() const {
 
 void JsonDocument::LoadParsedText() const {
   parsed_text_pending_ = false;
-  std::u16string json = parsed_text_->source();
-  parsed_text_.reset();
+  const std::shared_ptr<const ParsedJson> parsed = std::move(parsed_text_);
+  const std::u16string& json = parsed->source();
   CallTruth(engine_, "Eval", {CallArg::Of("var " + root_name_ + " = null")});
   // The text reaches the engine only as a string, never as script source: the value
   // of a compiled expression's parameter where the engine has them (which
@@ -501,8 +504,7 @@ void JsonDocument::LoadParsedText() const {
   // into text.
   if (features_.compiled_expressions) {
     CallVoid(engine_, "EvalCompiled",
-             {CallArg::OfUtf16(GbkToUtf16("void (" + root_name_ + " = JSON.parse($0))")),
-              CallArg::OfUtf16(std::move(json))});
+             {CallArg::OfUtf16(GbkToUtf16("void (" + root_name_ + " = JSON.parse($0))")), CallArg::OfUtf16(json)});
   } else {
     // The checked text is evaluated as one parenthesised expression: where the
     // engine's JSON.parse is the helper library's, written in script, that is
@@ -559,10 +561,12 @@ double JsonDocument::EvalPathNumber(const Text& before, const Text& path, const 
 bool JsonDocument::Parse(const Text& text) { return ParseUtf16(GbkToUtf16(text)); }
 
 bool JsonDocument::ParseUtf16(std::u16string text) {
-  const Status no_engine = Status::Failure(Status::Code::kOther, "the script component could not be created", "parse");
+  auto no_engine = [] {
+    return Status::Failure(Status::Code::kOther, "the script component could not be created", "parse");
+  };
   parse_failure_ = Status::Ok();
   if (engine_.IsEmpty()) {
-    parse_failure_ = no_engine;
+    parse_failure_ = no_engine();
     return false;
   }
   // An engine that nothing has used since it was made (no helper library,
@@ -579,7 +583,7 @@ bool JsonDocument::ParseUtf16(std::u16string text) {
       prepared_ = false;
     }
     if (engine_.IsEmpty()) {
-      parse_failure_ = no_engine;
+      parse_failure_ = no_engine();
       return false;
     }
   }
