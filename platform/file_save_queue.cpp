@@ -77,7 +77,6 @@ SaveReport FileSaveQueue::Finish() {
     WriteNext(lock);
   }
   --finishing_;
-  if (finishing_ == 0 && !waiting_.empty()) work_.notify_one();
   return std::exchange(report_, {});
 }
 

@@ -136,8 +136,8 @@ bool ProcessRuns(DWORD id) {
 }
 
 // Removes the temporary files beside `target` whose process no longer runs:
-// those of a replace that was killed. A live replace holds its file unshared
-// while it writes it.
+// those of a replace that was killed. Those of this process and of any other
+// that still runs are left alone, so a replace under way keeps its file.
 void RemoveLeftTemporaries(const std::wstring& target) {
   const std::wstring prefix = target + kTemporaryMark;
   WIN32_FIND_DATAW found;
