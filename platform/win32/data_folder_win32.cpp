@@ -11,7 +11,7 @@
 #include "platform/win32/wide_text_win32.h"
 
 Text BoardDataFolder() {
-  const std::wstring base = EnvironmentWide(L"LOCALAPPDATA");
+  const std::wstring base = EnvironmentWide(L"LOCALAPPDATA").value_or(L"");
   if (base.empty()) return {};
   // The folder below exists, so a name GBK cannot spell still has its short name.
   Text reaching = GbkPathFromWide(base);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,10 +41,11 @@ inline std::string Utf8FromWide(std::wstring_view wide) {
   return out;
 }
 
-// The environment variable `name` as the system holds it; empty when unset.
-inline std::wstring EnvironmentWide(const wchar_t* name) {
+// The environment variable `name` as the system holds it; nothing when unset
+// (a variable set to the empty text needs room for its terminating zero).
+inline std::optional<std::wstring> EnvironmentWide(const wchar_t* name) {
   DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
-  if (n == 0) return {};
+  if (n == 0) return std::nullopt;
   std::wstring value(n, L'\0');
   value.resize(GetEnvironmentVariableW(name, value.data(), n));
   return value;
