@@ -162,7 +162,7 @@ std::string ReplyChecker::CheckReplyText(const Text& reply) {
   // when it is not are the cells looked at one by one.
   Text cells;
   for (int32_t r = 1; r <= count; ++r) {
-    for (int32_t c = 0; c < table.ColumnCount(); ++c) cells += table.CellAt(r, c).text + '\n';
+    for (int32_t c = 0; c < table.ColumnCount(); ++c) cells.append(table.CellAt(r, c).text) += '\n';
   }
   if (!IsValidGbk(cells)) {
     for (int32_t r = 1; r <= count; ++r) {

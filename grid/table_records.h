@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "grid/byte_io.h"
 #include "grid/table.h"
 
 class TableRecords {

@@ -226,12 +226,6 @@ Bytes ConvertEncoding(std::string_view data, const Text& from, const Text& to, b
 
 namespace {
 
-// GBK keeps ASCII as it is, and most texts crossing into the script engine and
-// back (member names, paths, numbers) are ASCII: they skip the converter.
-bool IsAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // The length of the ASCII bytes that `text` starts with, looked at eight at a time.
 size_t AsciiPrefixLength(std::string_view text) {
   constexpr uint64_t kHighBits = 0x8080808080808080;
@@ -243,6 +237,10 @@ size_t AsciiPrefixLength(std::string_view text) {
   while (n < text.size() && static_cast<unsigned char>(text[n]) < 0x80) ++n;
   return n;
 }
+
+// GBK keeps ASCII as it is, and most texts crossing into the script engine and
+// back (member names, paths, numbers) are ASCII: they skip the converter.
+bool IsAscii(std::string_view text) { return AsciiPrefixLength(text) == text.size(); }
 
 bool IsAscii(std::u16string_view text) {
   return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
